@@ -1,0 +1,2 @@
+// main.cc - kavel's entry point
+int main() { return 0; }

@@ -1,0 +1,44 @@
+// devices.h - the pass-thru devices installed on this machine
+//
+// Windows: one subkey per device under HKEY_LOCAL_MACHINE\Software\
+// PassThruSupport.04.04 (the 32-bit registry view) with the values Name,
+// FunctionLibrary and the protocol flags. POSIX: one JSON file per device in
+// $HOME/.passthru/ (not recursive), taken in file-name order, the convention
+// that Linux pass-thru drivers install themselves by.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int MAX_PASSTHRU_DEVICES = 50;
+constexpr size_t DEVICE_TEXT_SIZE = 300;  // 299 characters and the terminator
+constexpr int DEVICE_PROTOCOL_COUNT = 6;
+
+// The protocol value names in the order they are queried and listed.
+extern const char *const kDeviceProtocolNames[DEVICE_PROTOCOL_COUNT];  // "CAN", "ISO9141", ...
+
+struct PlatformDevice {
+    bool Usable;                          // false: the entry is skipped; Problem says why
+    char Source[DEVICE_TEXT_SIZE];        // where it was found (file path or key name)
+    char Problem[DEVICE_TEXT_SIZE];       // why it is not usable
+    bool HasName;
+    char Name[DEVICE_TEXT_SIZE];
+    bool HasLibrary;
+    char Library[DEVICE_TEXT_SIZE];       // "~" already expanded on POSIX
+    bool HasProtocol[DEVICE_PROTOCOL_COUNT];
+    uint32_t Protocol[DEVICE_PROTOCOL_COUNT];  // the value when present (0 = not supported)
+    int LongSize;                         // width of the library's unsigned long: 4 or 8
+};
+
+enum DeviceListResult {
+    DEVICES_OK = 0,
+    DEVICES_NO_SOFTWARE_KEY = 1,   // Windows: HKLM\Software cannot be opened
+    DEVICES_NO_PASSTHRU_KEY = 2,   // Windows: ...\PassThruSupport.04.04 cannot be opened
+};
+
+// Fills `out` with at most `max` entries (usable and unusable ones, in
+// enumeration order) and sets `*count`. `where` receives a description of the
+// place searched (POSIX: the folder), "" when there is nothing to say.
+// Never blocks on anything but the file system or registry.
+DeviceListResult PlatformListDevices(PlatformDevice *out, int max, int *count, char *where,
+                                     size_t whereSize);

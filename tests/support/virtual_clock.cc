@@ -1,0 +1,28 @@
+// virtual_clock.cc - the tests' virtual clock
+#include "tests/support/virtual_clock.h"
+
+#include "platform/clock.h"
+
+namespace {
+
+uint64_t gVirtualNowUs = 0;  // the virtual time; written by sleeps and AdvanceUs
+
+uint64_t VirtualNow() { return gVirtualNowUs; }
+void VirtualSleepUntil(uint64_t us) {
+    if (us > gVirtualNowUs) gVirtualNowUs = us;
+}
+
+const PlatformClock kVirtualClock = {VirtualNow, VirtualSleepUntil, "Sat Dec 19 04:37:39 2026"};
+
+}  // namespace
+
+VirtualClock::VirtualClock(uint64_t startUs) {
+    gVirtualNowUs = startUs;
+    PlatformSetClock(&kVirtualClock);
+}
+
+VirtualClock::~VirtualClock() { PlatformSetClock(nullptr); }
+
+uint64_t VirtualClock::NowUs() const { return gVirtualNowUs; }
+
+void VirtualClock::AdvanceUs(uint64_t us) { gVirtualNowUs += us; }

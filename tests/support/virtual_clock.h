@@ -1,0 +1,19 @@
+// virtual_clock.h - a clock for tests on which sleeps and time-outs pass instantly
+#pragma once
+
+#include <cstdint>
+
+// Installs the virtual clock at `startUs` for as long as the object lives; every
+// PlatformSleepMs / PlatformSleepUntilUs then moves virtual time forward at once.
+// The calendar text of the log header is fixed ("Sat Dec 19 04:37:39 2026").
+class VirtualClock {
+  public:
+    explicit VirtualClock(uint64_t startUs = 1000000000u);
+    ~VirtualClock();
+    VirtualClock(const VirtualClock &) = delete;
+    VirtualClock &operator=(const VirtualClock &) = delete;
+
+    uint64_t NowUs() const;
+    void AdvanceUs(uint64_t us);
+    void AdvanceMs(uint64_t ms) { AdvanceUs(ms * 1000u); }
+};

@@ -1,0 +1,28 @@
+#include "tests/support/virtual_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/clock.h"
+
+TEST(VirtualClock, SleepsAdvanceTimeInstantly) {
+    VirtualClock clock(5000000);
+    EXPECT_EQ(PlatformTickMs(), 5000u);
+    PlatformSleepMs(1500);
+    EXPECT_EQ(PlatformNowUs(), 6500000u);
+    PlatformSleepUntilUs(6000000);  // already past: no change
+    EXPECT_EQ(PlatformNowUs(), 6500000u);
+    char text[32];
+    ASSERT_TRUE(PlatformCalendarTime(text, sizeof text));
+    EXPECT_STREQ(text, "Sat Dec 19 04:37:39 2026");
+}
+
+TEST(SystemClock, IsMonotonic) {
+    uint64_t a = PlatformNowUs();
+    PlatformSleepMs(2);
+    EXPECT_GE(PlatformNowUs() - a, 2000u);
+    char text[32];
+    ASSERT_TRUE(PlatformCalendarTime(text, sizeof text));
+    EXPECT_EQ(strlen(text), 24u);
+}
