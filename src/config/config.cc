@@ -54,9 +54,9 @@ constexpr DtcLetterRow kDtcLetters[] = {
 
 using FileCloser = int (*)(FILE *);
 
-// The file's lines, each with its own line end (the last may have none). A
-// carriage return before a line end is dropped, as text mode does where the
-// files are written.
+// The file's lines, each with its line end (a last line without one gets it, so
+// that its echo does not run into the next log line). A carriage return before
+// a line end is dropped, as text mode does where the files are written.
 bool ReadLines(const char *path, std::vector<std::string> &lines) {
     std::unique_ptr<FILE, FileCloser> file(fopen(path, "r"), fclose);
     if (!file) return false;
@@ -72,7 +72,7 @@ bool ReadLines(const char *path, std::vector<std::string> &lines) {
             line.push_back(static_cast<char>(c));
         }
     }
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty()) lines.push_back(line + "\n");
     return true;
 }
 

@@ -257,6 +257,18 @@ void ClearProtocolList() {
     gProtocolFound = 0;
 }
 
+void FillProtocolEntry(ProtocolEntry &entry, int protocolClass) {
+    const MasterRow &m = kMasterProtocols[protocolClass >= 0 && protocolClass < MAX_PROTOCOLS ? protocolClass : 0];
+    entry = ProtocolEntry{};
+    entry.ProtocolID = m.ProtocolID;
+    entry.Options = m.Options;
+    entry.HeaderSize = m.HeaderSize;
+    entry.BaudRate = m.BaudRate;
+    entry.ProtocolClass = static_cast<uint32_t>(protocolClass);
+    entry.PeriodicMsgID = NO_PERIODIC_MSG;
+    snprintf(entry.Name, sizeof entry.Name, "%s", m.Name);
+}
+
 void BuildProtocolList() {
     int type = gUserInput.Iso15765Type;
     if (type < 1 || type > 3) type = 2;  // unknown: try every protocol
@@ -264,18 +276,8 @@ void BuildProtocolList() {
     const int row = gProtocolRotation >= 0 && gProtocolRotation < PROTOCOL_ROTATIONS ? gProtocolRotation : 0;
     gProtocolList = {};
     gProtocolCount = kRotationLength[table];
-    for (int i = 0; i < gProtocolCount; i++) {
-        const uint8_t cls = kRotations[table][row][i];
-        const MasterRow &m = kMasterProtocols[cls];
-        ProtocolEntry &e = gProtocolList[static_cast<size_t>(i)];
-        e.ProtocolID = m.ProtocolID;
-        e.Options = m.Options;
-        e.HeaderSize = m.HeaderSize;
-        e.BaudRate = m.BaudRate;
-        e.ProtocolClass = cls;
-        e.PeriodicMsgID = NO_PERIODIC_MSG;
-        snprintf(e.Name, sizeof e.Name, "%s", m.Name);
-    }
+    for (int i = 0; i < gProtocolCount; i++)
+        FillProtocolEntry(gProtocolList[static_cast<size_t>(i)], kRotations[table][row][i]);
     gProtocolRotation = (row + 1) % PROTOCOL_ROTATIONS;
 }
 

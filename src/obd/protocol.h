@@ -44,5 +44,7 @@ int FindObdProtocol(int *found);
 // Collects the ECU addresses of a 29-bit vehicle on a raw CAN channel. PASS
 // when addresses were found, else FAIL.
 int ScanIso15765_29BitAddresses();
+// Makes `entry` the row `protocolClass` (0 to 8) of the master protocol table, not connected.
+void FillProtocolEntry(ProtocolEntry &entry, int protocolClass);
 // Empties the protocol list (each pass through the operator's questions).
 void ClearProtocolList();
