@@ -24,7 +24,6 @@ class DecodeTest : public EngineTest {
         SetupRequestMsg(request, &msg);
         ASSERT_EQ(ResetSidResponseData(msg), PASS);
     }
-    Lines Logged() { return Unstamped(LogLines()); }
     std::vector<uint8_t> Bytes(const uint8_t *data, int size) { return {data, data + size}; }
 
     int count_ = 0;

@@ -18,6 +18,8 @@ InitialEcuList gInitialEcuList = {};
 
 namespace {
 
+int gAllocatedSlots = 0;  // records in each store now; gEcuSlots may change before they are released
+
 // Zero-filled memory for `slots` records of T, or null after logging the failure.
 template <typename T>
 T *AllocateStore(const char *name) {
@@ -38,12 +40,13 @@ int AllocateEcuStores() {
     if (!(gstCompareResponse = AllocateStore<EcuResponse>("gstCompareResponse"))) return FAIL;
     if (!(gstEcuTimingData = AllocateStore<EcuTiming>("gstEcuTimingData"))) return FAIL;
     if (!(gstEcuSIDData = AllocateStore<EcuSidData>("gstEcuSIDData"))) return FAIL;
+    gAllocatedSlots = gEcuSlots;
     return PASS;
 }
 
 void ReleaseEcuStores() {
     if (gstEcuSIDData) {
-        for (int i = 0; i < gEcuSlots; i++) {
+        for (int i = 0; i < gAllocatedSlots; i++) {
             delete[] gstEcuSIDData[i].pCvn;
             delete[] gstEcuSIDData[i].pCalid;
         }
@@ -55,6 +58,7 @@ void ReleaseEcuStores() {
     gstResponse = gstCompareResponse = nullptr;
     gstEcuTimingData = nullptr;
     gstEcuSIDData = nullptr;
+    gAllocatedSlots = 0;
 }
 
 bool SameEcuHeader(const uint8_t *a, const uint8_t *b, int headerSize) {

@@ -1,21 +1,22 @@
-// engine_fixture.h - a fresh request engine for each test: operator's answers, ECU stores, current protocol
+// engine_fixture.h - GoogleTest fixtures for the request engine: alone, and against the simulated vehicle
 //
-// EngineTest gives a test the state the run flow leaves before the first test
-// section: a fresh log (LogTest), the operator's answers for a vehicle, the
-// four per-ECU stores allocated, and the protocol list cleared. Tests that talk
-// to a device use SimTest (sim_binding.h), which builds on this.
+// EngineTest: a fresh log (LogTest) and the state the run flow leaves before
+// the first test section (the operator's answers, the per-ECU stores, an
+// empty protocol list), with one protocol entry made current so that the
+// decoder and the store can be fed hand-built messages.
+// SimTest: the same with kavel's pass-thru table bound to the in-process
+// simulated vehicle, a vehicle loaded and the device open, all on the
+// virtual clock.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "passthru/j2534.h"
 #include "tests/support/log_fixture.h"
-
-// Puts every global of the request engine back to its program-start value:
-// stores released, protocol list and channel state cleared, ignore lists
-// freed, the initial ECU list forgotten, the switches off.
-void ResetEngineGlobals();
+#include "tests/support/sim_binding.h"
 
 // A message as the device delivers it: `bytes` (header first), receive status
 // and device time stamp; ExtraDataIndex = DataSize unless `checksumAt` names
@@ -23,10 +24,13 @@ void ResetEngineGlobals();
 PASSTHRU_MSG DeviceMsg(uint32_t protocolID, std::initializer_list<uint8_t> bytes, uint32_t rxStatus = 0,
                        uint32_t timestampUs = 0, uint32_t checksumAt = 0);
 
+// The log lines without their "+000000ms " stamps.
+std::vector<std::string> Unstamped(const std::vector<std::string> &lines);
+
 class EngineTest : public LogTest {
   protected:
     // A US OBD II light-duty gasoline car of model year 2010 with `ecus` OBD
-    // ECUs on ISO 15765 at 500 kbit/s; stores allocated for ecus + 5 slots.
+    // ECUs; the current protocol entry is 500K ISO15765 11 Bit.
     explicit EngineTest(int ecus = 2);
     ~EngineTest() override;
 
@@ -34,7 +38,34 @@ class EngineTest : public LogTest {
     void SetEcuCount(int ecus);
     // Makes the current protocol entry the master-table row `protocolClass`.
     void UseProtocol(int protocolClass);
+    // The log lines since the test began, without stamps.
+    std::vector<std::string> Logged() { return Unstamped(LogLines()); }
+
+    VehicleAnswers answers_;
+    int protocolClass_ = 5;
 };
 
-// The log lines without their "+000000ms " stamps.
-std::vector<std::string> Unstamped(const std::vector<std::string> &lines);
+// Needs the simulator (kavelsim) linked in.
+class SimTest : public EngineTest {
+  protected:
+    SimTest() { BindSimulator(); }
+    ~SimTest() override { UnbindSimulator(); }
+
+    // Loads a vehicle (a file of sim/vehicles, or a vehicle file's JSON text)
+    // and opens the device; fails the test when either fails.
+    void LoadVehicle(const std::string &name) {
+        std::string error;
+        ASSERT_TRUE(LoadSimVehicle(name, &error)) << error;
+        ASSERT_EQ(OpenSimDevice(), STATUS_NOERROR);
+    }
+    void LoadVehicleJson(const std::string &json) {
+        std::string error;
+        ASSERT_TRUE(LoadSimVehicleJson(json, &error)) << error;
+        ASSERT_EQ(OpenSimDevice(), STATUS_NOERROR);
+    }
+    // The operator's answers again, with the stores reallocated.
+    void Answer(const VehicleAnswers &answers) {
+        answers_ = answers;
+        SetEcuCount(answers.Ecus);
+    }
+};
