@@ -366,6 +366,9 @@ int DetermineProtocol() {
 
     gProtocolIndex = 0;
     BuildProtocolList();
+    // The slots are taken again in the order the ECUs answer now, so that an
+    // ECU that was not there before shows as one.
+    ClearEcuHeaders();
     gDetermining = 1;
     int found = 0;
     int result = FindObdProtocol(&found);

@@ -76,6 +76,10 @@ uint32_t GetEcuId(int index) {
     return h[2];
 }
 
+void ClearEcuHeaders() {
+    for (int i = 0; i < gEcuSlots && gstResponse; i++) memset(gstResponse[i].Header, 0, sizeof gstResponse[i].Header);
+}
+
 namespace {
 
 // The bitmap bytes of support entry `entry` of the ECU's list of `type`, or null.

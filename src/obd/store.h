@@ -146,6 +146,8 @@ void ReleaseEcuStores();
 // The identifier of the ECU in `index`: the CAN id on ISO 15765, the source
 // address otherwise; 0 when the slot is not in use.
 uint32_t GetEcuId(int index);
+// Frees every slot, so that the next answers take them again in the order they arrive.
+void ClearEcuHeaders();
 // Whether the ECU in `index` (or ANY_ECU) announces `id` of kind `type`; 1 or 0.
 int IsIdSupported(int index, int type, unsigned id);
 // The slot of the ECU that sent `msg` (taking a free one on its first answer)

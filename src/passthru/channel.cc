@@ -265,7 +265,9 @@ int ConnectProtocol() {
     // With loopback the device returns each transmitted message with its own
     // time stamp of the transmission, from which the answers are timed.
     if (Failed(SetConfigParameter(entry.ChannelID, LOOPBACK, 1), "PassThruIoctl(LOOPBACK)")) return ERRORS;
-    if (gJ2534Mode2 &&
+    // Mixed-format CAN is a parameter of CAN channels only: a J1850 or K-line
+    // channel refuses it, which would fail every later determination.
+    if (gJ2534Mode2 && entry.ProtocolID == ISO15765 &&
         Failed(SetConfigParameter(entry.ChannelID, CAN_MIXED_FORMAT, 1), "PassThruIoctl(CAN_MIXED_FORMAT)"))
         return ERRORS;
 

@@ -9,6 +9,7 @@
 // virtual clock.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -38,11 +39,18 @@ class EngineTest : public LogTest {
     void SetEcuCount(int ecus);
     // Makes the current protocol entry the master-table row `protocolClass`.
     void UseProtocol(int protocolClass);
-    // The log lines since the test began, without stamps.
-    std::vector<std::string> Logged() { return Unstamped(LogLines()); }
+    // The log lines since the test began (or since MarkLog), without stamps.
+    std::vector<std::string> Logged() {
+        std::vector<std::string> lines = Unstamped(LogLines());
+        lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(mark_, lines.size())));
+        return lines;
+    }
+    // Later calls of Logged return only the lines logged from now on.
+    void MarkLog() { mark_ = LogLines().size(); }
 
     VehicleAnswers answers_;
     int protocolClass_ = 5;
+    size_t mark_ = 0;
 };
 
 // Needs the simulator (kavelsim) linked in.
