@@ -1,0 +1,241 @@
+// control_file.cc - read, write and apply the simulator's control file
+#include "sim/control_file.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "sim/device.h"
+#include "sim/sim_control.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kHeader =
+    "# kavel-sim control file: written by `kavel-sim`, read by the simulator library\n"
+    "# at every call when it changed. See sim/README.md.\n";
+
+bool ParseCount(const std::string &word, long long lo, long long hi, long long *out) {
+    char *end = nullptr;
+    long long v = strtoll(word.c_str(), &end, 0);
+    if (word.empty() || *end != '\0' || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseOnOff(const std::string &word, const char *on, const char *off, int *out) {
+    if (word == on) *out = 1;
+    else if (word == off) *out = 0;
+    else return false;
+    return true;
+}
+
+bool ParseLine(const std::string &line, SimControlSettings *s) {
+    std::istringstream in(line);
+    std::string key, a, b;
+    in >> key;
+    if (key == "ignition") return in >> a && ParseOnOff(a, "on", "off", &s->Ignition) && !(in >> b);
+    if (key == "engine") return in >> a && ParseOnOff(a, "running", "off", &s->Engine) && !(in >> b);
+    if (key == "vehicle") {
+        std::getline(in >> std::ws, s->Vehicle);
+        return !s->Vehicle.empty();
+    }
+    long long n;
+    if (key == "reload") {
+        if (!(in >> a) || !ParseCount(a, 0, UINT32_MAX, &n)) return false;
+        s->Reload = static_cast<unsigned>(n);
+        return !(in >> b);
+    }
+    if (key == "fail") {
+        std::string id, entry, ioctl, status, count;
+        long long vid, vioctl, vstatus, vcount;
+        if (!(in >> id >> entry >> ioctl >> status >> count) || (in >> b)) return false;
+        int e = SimFindEntryPoint(entry.c_str());
+        if (e < 0 || !ParseCount(id, 1, UINT32_MAX, &vid) || !ParseCount(ioctl, 0, UINT32_MAX, &vioctl) ||
+            !ParseCount(status, 1, 0x7FFFFFFF, &vstatus) || !ParseCount(count, -1, 1000000, &vcount) || vcount == 0)
+            return false;
+        s->Faults.push_back({static_cast<unsigned>(vid), e, static_cast<uint32_t>(vioctl),
+                             static_cast<int32_t>(vstatus), static_cast<int>(vcount)});
+        return true;
+    }
+    if (key == "limit") {
+        if (!(in >> a >> b)) return false;
+        std::string extra;
+        if (in >> extra) return false;
+        if (a == "kl") return ParseOnOff(b, "on", "off", &s->KAndLLineInit);
+        if (!ParseCount(b, 0, 255, &n)) return false;
+        if (a == "fc1") s->FlowControlFiltersJ2534_1 = static_cast<int>(n);
+        else if (a == "fc2") s->FlowControlFiltersJ2534_2 = static_cast<int>(n);
+        else return false;
+        return true;
+    }
+    return false;
+}
+
+// What the library has seen of the control file.
+struct PollState {
+    bool Polled = false;
+    bool Existed = false;
+    fs::file_time_type Time{};
+    uintmax_t Size = 0;
+    SimControlSettings Applied;
+    unsigned MaxFaultId = 0;
+};
+
+std::mutex gPollMutex;   // serialises polls from kavel's main and Ctrl-C threads
+PollState gPoll;         // written by SimPollControlFile
+
+SimDeviceLimits MergedLimits(const SimControlSettings &s) {
+    SimDeviceLimits l = kSimDefaultLimits;
+    if (s.FlowControlFiltersJ2534_1 >= 0) l.FlowControlFiltersJ2534_1 = s.FlowControlFiltersJ2534_1;
+    if (s.FlowControlFiltersJ2534_2 >= 0) l.FlowControlFiltersJ2534_2 = s.FlowControlFiltersJ2534_2;
+    if (s.KAndLLineInit >= 0) l.KAndLLineInit = s.KAndLLineInit == 1;
+    return l;
+}
+
+}  // namespace
+
+std::string SimControlPath() {
+    if (const char *p = getenv("KAVEL_SIM_CONTROL"); p && *p) return p;
+    if (const char *home = getenv("HOME"); home && *home) return std::string(home) + "/.kavel-sim/control";
+    return "";
+}
+
+std::string SimStatusPath() {
+    std::string p = SimControlPath();
+    return p.empty() ? "" : p + ".status";
+}
+
+bool SimParseControl(const std::string &text, SimControlSettings *out, std::string *error) {
+    SimControlSettings s;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); number++) {
+        size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!ParseLine(line.substr(first), &s)) {
+            *error = "line " + std::to_string(number) + " is not understood: " + line;
+            return false;
+        }
+    }
+    *out = s;
+    return true;
+}
+
+std::string SimFormatControl(const SimControlSettings &s) {
+    std::ostringstream out;
+    out << kHeader;
+    if (s.Ignition >= 0) out << "ignition " << (s.Ignition ? "on" : "off") << "\n";
+    if (s.Engine >= 0) out << "engine " << (s.Engine ? "running" : "off") << "\n";
+    if (!s.Vehicle.empty()) out << "vehicle " << s.Vehicle << "\nreload " << s.Reload << "\n";
+    if (s.FlowControlFiltersJ2534_1 >= 0) out << "limit fc1 " << s.FlowControlFiltersJ2534_1 << "\n";
+    if (s.FlowControlFiltersJ2534_2 >= 0) out << "limit fc2 " << s.FlowControlFiltersJ2534_2 << "\n";
+    if (s.KAndLLineInit >= 0) out << "limit kl " << (s.KAndLLineInit ? "on" : "off") << "\n";
+    for (const SimControlFault &f : s.Faults)
+        out << "fail " << f.Id << " " << kSimEntryNames[f.Entry] << " 0x" << std::hex << f.Ioctl << " 0x"
+            << f.Status << std::dec << " " << f.Count << "\n";
+    return out.str();
+}
+
+bool SimReadControlFile(const std::string &path, SimControlSettings *out, std::string *error) {
+    std::ifstream in(path);
+    if (!in) {
+        *out = SimControlSettings{};
+        return true;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!SimParseControl(text.str(), out, error)) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
+bool SimWriteTextFile(const std::string &path, const std::string &text, std::string *error) {
+    std::error_code ec;
+    fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    std::string temp = path + ".new";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            *error = temp + ": cannot be written";
+            return false;
+        }
+    }
+    // Readers see the old file or the new one, never half of it.
+    fs::rename(temp, p, ec);
+    if (ec) {
+        *error = path + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool SimWriteControlFile(const std::string &path, const SimControlSettings &s, std::string *error) {
+    return SimWriteTextFile(path, SimFormatControl(s), error);
+}
+
+bool SimPollControlFile() {
+    std::lock_guard<std::mutex> lock(gPollMutex);
+    std::string path = SimControlPath();
+    if (path.empty()) return false;
+    std::error_code ec;
+    bool exists = fs::exists(path, ec);
+    fs::file_time_type time = exists ? fs::last_write_time(path, ec) : fs::file_time_type{};
+    uintmax_t size = exists ? fs::file_size(path, ec) : 0;
+    if (gPoll.Polled && exists == gPoll.Existed && time == gPoll.Time && size == gPoll.Size) return false;
+    bool first = !gPoll.Polled;
+    gPoll.Polled = true;
+    gPoll.Existed = exists;
+    gPoll.Time = time;
+    gPoll.Size = size;
+
+    SimControlSettings s;
+    std::string error;
+    if (!SimReadControlFile(path, &s, &error)) {
+        SimWriteStatus("control:  " + error);
+        return false;
+    }
+    const SimControlSettings &was = gPoll.Applied;
+    std::string note;
+    bool loaded = false;
+    if (!s.Vehicle.empty() && (first || s.Vehicle != was.Vehicle || s.Reload != was.Reload)) {
+        char why[512];
+        loaded = SimLoadVehicleFile(s.Vehicle.c_str(), why, sizeof why);
+        if (!loaded) note = std::string("control:  vehicle not loaded: ") + why;
+        SimRefuseOpen(loaded ? nullptr : why);
+    }
+    if (s.Ignition >= 0 && (first || loaded || s.Ignition != was.Ignition)) SimSetIgnition(s.Ignition == 1);
+    if (s.Engine >= 0 && (first || loaded || s.Engine != was.Engine)) SimSetEngineRunning(s.Engine == 1);
+    // Faults already in the file when the library starts belong to an earlier run.
+    for (const SimControlFault &f : s.Faults) {
+        if (f.Id <= gPoll.MaxFaultId) continue;
+        if (!first) SimInjectError(static_cast<SimEntryPoint>(f.Entry), f.Ioctl, f.Status, f.Count);
+        gPoll.MaxFaultId = f.Id;
+    }
+    SimSetDeviceLimits(MergedLimits(s));
+    gPoll.Applied = s;
+    SimWriteStatus(note);
+    return true;
+}
+
+void SimWriteStatus(const std::string &note) {
+    std::string path = SimStatusPath();
+    if (path.empty()) return;
+    char text[1024];
+    SimDescribe(text, sizeof text);
+    std::string error;
+    SimWriteTextFile(path, std::string(text) + (note.empty() ? "" : note + "\n"), &error);
+}
+
+void SimForgetControlFile() {
+    std::lock_guard<std::mutex> lock(gPollMutex);
+    gPoll = PollState{};
+}

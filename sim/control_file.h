@@ -1,0 +1,70 @@
+// control_file.h - the control file through which `kavel-sim` steers a running simulator library
+//
+// A small text file in a well-known place (KAVEL_SIM_CONTROL, default
+// $HOME/.kavel-sim/control) that works the same on every system: the command
+// rewrites it whole (a new file renamed over the old one), and the shared
+// library looks at its modification time and size at every entry-point call
+// and applies what changed. One setting a line:
+//   ignition on|off
+//   engine running|off
+//   vehicle PATH          the vehicle file to present
+//   reload N              the vehicle file is read again whenever N changes
+//   fail ID ENTRY IOCTL STATUS COUNT
+//                         one-shot fault: ENTRY fails with STATUS for COUNT
+//                         calls (-1: always); applied once, when ID is new
+//                         to the running library; IOCTL 0 = every ioctl
+//   limit fc1 N | limit fc2 N | limit kl on|off
+//                         flow-control filters in J2534-1 / J2534-2 mode, and
+//                         ISO 9141 initialisation on K and L line
+// Lines starting with '#' are comments. The library writes what it presents
+// to the status file beside it (the control path with ".status" added).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SimControlFault {
+    unsigned Id;
+    int Entry;        // SimEntryPoint
+    uint32_t Ioctl;
+    int32_t Status;
+    int Count;
+};
+
+struct SimControlSettings {
+    int Ignition = -1;           // -1 not set, 0 off, 1 on
+    int Engine = -1;             // -1 not set, 0 off, 1 running
+    std::string Vehicle;         // "" = not set
+    unsigned Reload = 0;
+    std::vector<SimControlFault> Faults;
+    int FlowControlFiltersJ2534_1 = -1;
+    int FlowControlFiltersJ2534_2 = -1;
+    int KAndLLineInit = -1;
+};
+
+// The control file's path ("" when neither KAVEL_SIM_CONTROL nor HOME is set)
+// and the status file's.
+std::string SimControlPath();
+std::string SimStatusPath();
+
+// Text to settings and back. Parsing fails on the first line it does not
+// understand, naming it.
+bool SimParseControl(const std::string &text, SimControlSettings *out, std::string *error);
+std::string SimFormatControl(const SimControlSettings &s);
+
+// A missing file reads as no settings. Writing creates the folder.
+bool SimReadControlFile(const std::string &path, SimControlSettings *out, std::string *error);
+bool SimWriteControlFile(const std::string &path, const SimControlSettings &s, std::string *error);
+bool SimWriteTextFile(const std::string &path, const std::string &text, std::string *error);
+
+// The library's side: applies what changed in the control file since the
+// last call (at the first call everything but earlier faults). Cheap when
+// nothing changed: one stat(). Returns true when something was applied.
+bool SimPollControlFile();
+
+// Writes the status file: what the simulator presents now, and `note`.
+void SimWriteStatus(const std::string &note);
+
+// Forgets what the library has seen (tests start each case afresh).
+void SimForgetControlFile();

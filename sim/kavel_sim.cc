@@ -1,0 +1,219 @@
+// kavel_sim.cc - the kavel-sim command: install the simulated device, steer the running simulator
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/control_file.h"
+#include "sim/sim_control.h"
+#include "sim/vehicle_file.h"
+
+namespace fs = std::filesystem;
+
+#ifndef KAVEL_SIM_LIBRARY
+#define KAVEL_SIM_LIBRARY "libkavel-sim.so"
+#endif
+#ifndef KAVEL_SIM64_LIBRARY
+#define KAVEL_SIM64_LIBRARY "libkavel-sim64.so"
+#endif
+
+namespace {
+
+constexpr const char *kUsage =
+    "usage: kavel-sim COMMAND\n"
+    "  install [--long-size 4|8]   install the simulated device in $HOME/.passthru/\n"
+    "  uninstall                   remove it again\n"
+    "  ignition on|off             turn the ignition key\n"
+    "  engine start|stop           start or stop the engine\n"
+    "  vehicle FILE                present the vehicle of FILE\n"
+    "  fail ENTRY STATUS [COUNT|always] [IOCTL]\n"
+    "                              make an entry point (PassThruReadMsgs ...) return STATUS\n"
+    "  limit fc1|fc2 N, limit kl on|off\n"
+    "                              flow-control filters in J2534-1 / J2534-2 mode, K and L line init\n"
+    "  status                      what the running simulator presents\n"
+    "  reset                       forget every setting (removes the control file)\n"
+    "  check FILE                  read a vehicle file and report its first problem\n";
+
+// The device files this command writes. Columns: file, long size, name, library.
+struct DeviceFile {
+    const char *File;
+    int LongSize;
+    const char *Name;
+    const char *Library;
+};
+constexpr DeviceFile kDeviceFiles[] = {
+    {"kavel-sim.json", 4, "kavel SIMULATED VEHICLE (not a real vehicle)", KAVEL_SIM_LIBRARY},
+    {"kavel-sim64.json", 8, "kavel SIMULATED VEHICLE, 64-bit longs (not a real vehicle)", KAVEL_SIM64_LIBRARY},
+};
+
+int Usage() {
+    fputs(kUsage, stderr);
+    return 2;
+}
+
+std::string DeviceFolder() {
+    const char *home = getenv("HOME");
+    return home && *home ? std::string(home) + "/.passthru" : "";
+}
+
+// Exactly one simulated device is installed, so that kavel asks no question.
+int Install(int longSize) {
+    std::string folder = DeviceFolder();
+    if (folder.empty()) {
+        fputs("kavel-sim: HOME is not set\n", stderr);
+        return 1;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    for (const DeviceFile &d : kDeviceFiles) {
+        std::string path = folder + "/" + d.File;
+        if (d.LongSize != longSize) {
+            fs::remove(path, ec);
+            continue;
+        }
+        nlohmann::ordered_json j;
+        j["NAME"] = d.Name;
+        j["FUNCTION_LIB"] = fs::absolute(d.Library).string();
+        for (const char *p : {"CAN", "ISO9141", "ISO14230", "ISO15765", "J1850VPW", "J1850PWM"}) j[p] = true;
+        j["LONG_SIZE"] = d.LongSize;
+        std::string error;
+        if (!SimWriteTextFile(path, j.dump(2) + "\n", &error)) {
+            fprintf(stderr, "kavel-sim: %s\n", error.c_str());
+            return 1;
+        }
+        printf("installed %s\n  library %s\n", path.c_str(), fs::absolute(d.Library).string().c_str());
+    }
+    return 0;
+}
+
+int Uninstall() {
+    std::string folder = DeviceFolder();
+    std::error_code ec;
+    for (const DeviceFile &d : kDeviceFiles)
+        if (!folder.empty() && fs::remove(folder + "/" + d.File, ec)) printf("removed %s/%s\n", folder.c_str(), d.File);
+    return 0;
+}
+
+int Check(const char *file) {
+    SimVehicle v;
+    std::string error;
+    if (!SimReadVehicleFile(file, &v, &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    printf("%s: \"%s\", %s, %zu ECUs\n", file, v.Name.c_str(), kSimProtocolClasses[v.ProtocolClass].Name,
+           v.Ecus.size());
+    return 0;
+}
+
+int Status(const std::string &control) {
+    std::ifstream in(SimStatusPath());
+    if (in) {
+        printf("%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+    } else {
+        printf("no simulator library has run yet (no %s)\n", SimStatusPath().c_str());
+    }
+    std::ifstream c(control);
+    if (c) printf("\n%s:\n%s", control.c_str(), std::string(std::istreambuf_iterator<char>(c), {}).c_str());
+    return 0;
+}
+
+bool Number(const char *text, long long lo, long long hi, long long *out) {
+    char *end = nullptr;
+    long long v = strtoll(text, &end, 0);
+    if (*text == '\0' || *end != '\0' || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+// Changes the settings as the command line says; false on a wrong command.
+bool Apply(int argc, char **argv, SimControlSettings &s) {
+    std::string cmd = argv[1];
+    if (cmd == "ignition" && argc == 3 && (!strcmp(argv[2], "on") || !strcmp(argv[2], "off"))) {
+        s.Ignition = !strcmp(argv[2], "on");
+        if (!s.Ignition) s.Engine = 0;
+        return true;
+    }
+    if (cmd == "engine" && argc == 3 && (!strcmp(argv[2], "start") || !strcmp(argv[2], "stop"))) {
+        s.Engine = !strcmp(argv[2], "start");
+        if (s.Engine) s.Ignition = 1;
+        return true;
+    }
+    if (cmd == "vehicle" && argc == 3) {
+        s.Vehicle = fs::absolute(argv[2]).string();
+        s.Reload++;
+        return true;
+    }
+    long long n;
+    if (cmd == "limit" && argc == 4) {
+        if (!strcmp(argv[2], "kl") && (!strcmp(argv[3], "on") || !strcmp(argv[3], "off"))) {
+            s.KAndLLineInit = !strcmp(argv[3], "on");
+            return true;
+        }
+        if (!Number(argv[3], 0, 255, &n)) return false;
+        if (!strcmp(argv[2], "fc1")) s.FlowControlFiltersJ2534_1 = static_cast<int>(n);
+        else if (!strcmp(argv[2], "fc2")) s.FlowControlFiltersJ2534_2 = static_cast<int>(n);
+        else return false;
+        return true;
+    }
+    if (cmd == "fail" && argc >= 4 && argc <= 6) {
+        int entry = SimFindEntryPoint(argv[2]);
+        long long status, count = 1, ioctl = 0;
+        if (entry < 0 || !Number(argv[3], 1, 0x7FFFFFFF, &status)) return false;
+        if (argc >= 5 && strcmp(argv[4], "always") != 0 && !Number(argv[4], 1, 1000000, &count)) return false;
+        if (argc >= 5 && !strcmp(argv[4], "always")) count = SIM_FAIL_ALWAYS;
+        if (argc == 6 && !Number(argv[5], 0, UINT32_MAX, &ioctl)) return false;
+        unsigned id = 1;
+        for (const SimControlFault &f : s.Faults) id = std::max(id, f.Id + 1);
+        s.Faults.push_back({id, entry, static_cast<uint32_t>(ioctl), static_cast<int32_t>(status), static_cast<int>(count)});
+        // Keep the file small: only the latest faults matter to a running library.
+        if (s.Faults.size() > 20) s.Faults.erase(s.Faults.begin());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) return Usage();
+    std::string cmd = argv[1];
+    if (cmd == "install") {
+        if (argc == 2) return Install(4);
+        if (argc == 4 && !strcmp(argv[2], "--long-size") && (!strcmp(argv[3], "4") || !strcmp(argv[3], "8")))
+            return Install(atoi(argv[3]));
+        return Usage();
+    }
+    if (cmd == "uninstall" && argc == 2) return Uninstall();
+    if (cmd == "check" && argc == 3) return Check(argv[2]);
+    std::string control = SimControlPath();
+    if (control.empty()) {
+        fputs("kavel-sim: neither KAVEL_SIM_CONTROL nor HOME is set\n", stderr);
+        return 1;
+    }
+    if (cmd == "status" && argc == 2) return Status(control);
+    if (cmd == "reset" && argc == 2) {
+        std::error_code ec;
+        fs::remove(control, ec);
+        printf("removed %s\n", control.c_str());
+        return 0;
+    }
+    SimControlSettings s;
+    std::string error;
+    if (!SimReadControlFile(control, &s, &error)) {
+        fprintf(stderr, "kavel-sim: %s (kavel-sim reset starts afresh)\n", error.c_str());
+        return 1;
+    }
+    if (cmd == "vehicle" && argc == 3 && Check(argv[2]) != 0) return 1;
+    if (!Apply(argc, argv, s)) return Usage();
+    if (!SimWriteControlFile(control, s, &error)) {
+        fprintf(stderr, "kavel-sim: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

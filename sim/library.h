@@ -1,0 +1,22 @@
+// library.h - what both simulator libraries do around their exported entry points
+//
+// The export files (export32.cc, export64.cc) stay thin: each entry point
+// calls SimLibraryEnter, forwards to its Sim* twin and, for the calls that
+// change what the device presents, SimLibraryChanged. A Windows DLL exports
+// the same names with __stdcall (J2534_API) through SIM_EXPORT and a .def file.
+#pragma once
+
+#if defined(_WIN32)
+#define SIM_EXPORT extern "C" __declspec(dllexport)
+#else
+#define SIM_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+// The first call chooses the vehicle: the control file's, else the file that
+// KAVEL_SIM_VEHICLE names, else the compliant car of the source tree (when it
+// cannot be read, PassThruOpen fails and says why). Every call then applies
+// what changed in the control file.
+void SimLibraryEnter();
+
+// Rewrites the status file (after open, close, connect and disconnect).
+void SimLibraryChanged();

@@ -1,0 +1,80 @@
+// sim_control.h - control of the simulated vehicle: vehicle files, operator state, faults, limits
+//
+// In-process callers (the tests) use these functions directly; the shared
+// library reaches them through its control file (control_file.h), which the
+// `kavel-sim` command writes. Every function takes the simulator's lock and
+// may be called from any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The entry points, in kavel's binding order (for error injection).
+enum SimEntryPoint : int {
+    SIM_CONNECT = 0,
+    SIM_DISCONNECT = 1,
+    SIM_READ_MSGS = 2,
+    SIM_WRITE_MSGS = 3,
+    SIM_START_PERIODIC_MSG = 4,
+    SIM_STOP_PERIODIC_MSG = 5,
+    SIM_START_MSG_FILTER = 6,
+    SIM_STOP_MSG_FILTER = 7,
+    SIM_SET_PROGRAMMING_VOLTAGE = 8,
+    SIM_READ_VERSION = 9,
+    SIM_GET_LAST_ERROR = 10,
+    SIM_IOCTL = 11,
+    SIM_OPEN = 12,
+    SIM_CLOSE = 13,
+    SIM_ENTRY_COUNT = 14,
+};
+
+// "PassThruConnect" ... "PassThruClose", indexed by SimEntryPoint.
+extern const char *const kSimEntryNames[SIM_ENTRY_COUNT];
+
+// The entry point of that name, or -1.
+int SimFindEntryPoint(const char *name);
+
+// Loads a vehicle file (JSON, comments allowed) or a vehicle given as JSON
+// text, replacing the vehicle; `source` names the text in messages. On
+// failure returns false with the reason in `error` and keeps the old vehicle.
+bool SimLoadVehicleFile(const char *path, char *error, size_t errorSize);
+bool SimLoadVehicleText(const char *text, const char *source, char *error, size_t errorSize);
+
+// True when a vehicle has been loaded.
+bool SimVehicleLoaded();
+
+// Closes the device (every channel), forgets injected errors and device
+// limits, and puts the vehicle back in the state its file describes.
+void SimReset();
+
+// The operator's state. Starting the engine turns the ignition on; turning
+// the ignition off stops the engine. With the ignition off no ECU answers.
+void SimSetIgnition(bool on);
+void SimSetEngineRunning(bool running);
+bool SimIgnitionOn();
+bool SimEngineRunning();
+
+// Makes `entry` fail with `status` for its next `count` calls (SIM_FAIL_ALWAYS:
+// every call). For SIM_IOCTL, `ioctlId` 0 means every ioctl, otherwise only
+// that one. The failing call does nothing else; PassThruGetLastError then
+// describes it. Returns false when all injection slots are taken.
+constexpr int SIM_FAIL_ALWAYS = -1;
+bool SimInjectError(SimEntryPoint entry, uint32_t ioctlId, int32_t status, int count);
+void SimClearInjectedErrors();
+
+// What the device can do; vehicle files may set them too, SimReset restores
+// the defaults.
+struct SimDeviceLimits {
+    int FlowControlFiltersJ2534_1;  // flow-control filters a channel takes in J2534-1 mode (10)
+    int FlowControlFiltersJ2534_2;  // ... after PassThruOpen("J2534-2:") (240)
+    bool KAndLLineInit;             // ISO 9141 initialisation on K and L line (true)
+};
+SimDeviceLimits SimGetDeviceLimits();
+void SimSetDeviceLimits(const SimDeviceLimits &limits);
+
+// Makes PassThruOpen fail with ERR_FAILED and this reason (the shared library
+// uses it when its vehicle file cannot be read); null or "" allows opening.
+void SimRefuseOpen(const char *reason);
+
+// A few lines describing the device and the vehicle (for `kavel-sim status`).
+void SimDescribe(char *out, size_t size);
