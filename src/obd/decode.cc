@@ -107,6 +107,50 @@ void StoreSupportGroups(SupportListOf<Entry> &list, const uint8_t *from, int byt
     }
 }
 
+// A support answer into `list`: groups of five (id, A to D) from the id on.
+// On the non-CAN protocols services $06 and $09 carry one byte more after the
+// id (component ID, message number), which is not part of the group. False
+// when the answer is too short to hold a group.
+bool SaveSupport(SupportList &list, const Answer &a, bool byteAfterId) {
+    const int extra = byteAfterId && !a.Can ? 1 : 0;
+    if (a.Size < a.H + 6 + extra) return false;
+    if (extra == 0) {
+        StoreSupportGroups(list, a.After(), a.Rest());
+    } else {
+        const uint8_t *m = a.After();
+        const uint8_t group[5] = {m[0], m[2], m[3], m[4], m[5]};
+        StoreSupportGroups(list, group, sizeof group);
+    }
+    return true;
+}
+
+// The texts of a service whose answers start with an identifier that has
+// support IDs (services $06, $08, $09): no identifier, a support answer too
+// short, an identifier the ECU does not announce (ECU, identifier).
+struct IdTexts {
+    const char *NoId;
+    const char *ShortSupport;
+    const char *Unsupported;
+};
+
+// Reads the answer's identifier into *id, stores a support answer into
+// `list`, warns about an identifier the ECU does not announce. PASS or FAIL.
+int ReadIdentifier(const Answer &a, SupportList &list, int idType, bool byteAfterId, const IdTexts &texts,
+                   uint8_t *id) {
+    if (a.Rest() < 1) {
+        Failure(a, texts.NoId);
+        return FAIL;
+    }
+    *id = a.After()[0];
+    if (IsSupportId(*id) && !SaveSupport(list, a, byteAfterId)) {
+        Failure(a, texts.ShortSupport);
+        return FAIL;
+    }
+    if (!IsIdSupported(a.Slot, idType, *id))
+        Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, texts.Unsupported, a.EcuId, static_cast<unsigned>(*id));
+    return PASS;
+}
+
 int SaveSid01(EcuResponse &r, const Answer &a, const SidRequest &request) {
     r.Answered = 1;
     if (a.Rest() < 1) {
@@ -120,13 +164,10 @@ int SaveSid01(EcuResponse &r, const Answer &a, const SidRequest &request) {
         r.Pid00Answered = 1;
         if (r.PidSupport.RangeCount > 0) return PASS;  // the first answer stays as stored
     }
-    if (IsSupportId(pid)) {
-        if (a.Size < a.H + 6) {
-            Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
-                "ECU %X  Not enough data in SID $01 PID $%02X support response message to process\n", a.EcuId, pid);
-            return FAIL;
-        }
-        StoreSupportGroups(r.PidSupport, a.After(), a.Rest());
+    if (IsSupportId(pid) && !SaveSupport(r.PidSupport, a, false)) {
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+            "ECU %X  Not enough data in SID $01 PID $%02X support response message to process\n", a.EcuId, pid);
+        return FAIL;
     }
     if (!gUnsupportedIdWarningOff && pid != 0x00 && !IsIdSupported(a.Slot, ID_PID, pid))
         Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  Unsupported SID $01 PID $%02X detected\n",
@@ -234,28 +275,11 @@ int SaveDtcs(EcuResponse &r, const Answer &a, uint8_t service, int *answerCount)
 
 int SaveSid06(EcuResponse &r, const Answer &a, int *answerCount) {
     if (a.Can) r.Answered = 1;
-    if (a.Rest() < 1) {
-        Failure(a, "ECU %X  Not enough data in SID $06 response message to process\n");
-        return FAIL;
-    }
-    const uint8_t mid = a.After()[0];
-    if (IsSupportId(mid)) {
-        // Non-CAN support answers carry a component ID after the MID.
-        if (a.Size < a.H + (a.Can ? 6 : 7)) {
-            Failure(a, "ECU %X  Not enough data in SID $06 support response message to process\n");
-            return FAIL;
-        }
-        if (a.Can) {
-            StoreSupportGroups(r.MidSupport, a.After(), a.Rest());
-        } else {
-            // TID, component ID, A to D: the component ID is not part of the group.
-            uint8_t group[5] = {mid, a.After()[2], a.After()[3], a.After()[4], a.After()[5]};
-            StoreSupportGroups(r.MidSupport, group, sizeof group);
-        }
-    }
-    if (!IsIdSupported(a.Slot, ID_MID, mid))
-        Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  Unsupported SID $06 MID $%02X detected\n",
-            a.EcuId, mid);
+    static const IdTexts kTexts = {"ECU %X  Not enough data in SID $06 response message to process\n",
+                                   "ECU %X  Not enough data in SID $06 support response message to process\n",
+                                   "ECU %X  Unsupported SID $06 MID $%02X detected\n"};
+    uint8_t mid;
+    if (ReadIdentifier(a, r.MidSupport, ID_MID, true, kTexts, &mid) != PASS) return FAIL;
     if (a.Can) {
         if (!StoreBytes(r.Sid06Data, r.Sid06Size, a.After(), a.Rest())) {
             Failure(a, "ECU %X  SID $06 response data exceeded buffer size\n");
@@ -295,21 +319,11 @@ int SaveSid06(EcuResponse &r, const Answer &a, int *answerCount) {
 
 int SaveSid08(EcuResponse &r, const Answer &a) {
     r.Answered = 1;
-    if (a.Rest() < 1) {
-        Failure(a, "ECU %X  Not enough data in SID $08 response message to process\n");
-        return FAIL;
-    }
-    const uint8_t tid = a.After()[0];
-    if (IsSupportId(tid)) {
-        if (a.Size < a.H + 6) {
-            Failure(a, "ECU %X  Not enough data in SID $08 support response message to process\n");
-            return FAIL;
-        }
-        StoreSupportGroups(r.TidSupport, a.After(), a.Rest());
-    }
-    if (!IsIdSupported(a.Slot, ID_TID, tid))
-        Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  Unsupported SID $08 TID $%02X detected\n",
-            a.EcuId, tid);
+    static const IdTexts kTexts = {"ECU %X  Not enough data in SID $08 response message to process\n",
+                                   "ECU %X  Not enough data in SID $08 support response message to process\n",
+                                   "ECU %X  Unsupported SID $08 TID $%02X detected\n"};
+    uint8_t tid;
+    if (ReadIdentifier(a, r.TidSupport, ID_TID, false, kTexts, &tid) != PASS) return FAIL;
     if (a.Rest() <= 1) {
         Failure(a, "ECU %X  Not enough data in SID $08 response message to process\n");
         return FAIL;
@@ -325,27 +339,11 @@ int SaveSid08(EcuResponse &r, const Answer &a) {
 
 int SaveSid09(EcuResponse &r, const Answer &a, int *answerCount) {
     if (a.Can) r.Answered = 1;
-    if (a.Rest() < 1) {
-        Failure(a, "ECU %X  Not enough data in SID $09 response message to process\n");
-        return FAIL;
-    }
-    const uint8_t inf = a.After()[0];
-    if (IsSupportId(inf)) {
-        // Non-CAN support answers carry a message number after the INF.
-        if (a.Size < a.H + (a.Can ? 6 : 7)) {
-            Failure(a, "ECU %X  Not enough data in SID $09 support response message to process.\n");
-            return FAIL;
-        }
-        if (a.Can) {
-            StoreSupportGroups(r.InfSupport, a.After(), a.Rest());
-        } else {
-            const uint8_t *m = a.After();
-            uint8_t group[5] = {inf, m[2], m[3], m[4], m[5]};
-            StoreSupportGroups(r.InfSupport, group, sizeof group);
-        }
-    }
-    if (!IsIdSupported(a.Slot, ID_INF, inf))
-        Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  Unsupported INF $%02X detected\n", a.EcuId, inf);
+    static const IdTexts kTexts = {"ECU %X  Not enough data in SID $09 response message to process\n",
+                                   "ECU %X  Not enough data in SID $09 support response message to process.\n",
+                                   "ECU %X  Unsupported INF $%02X detected\n"};
+    uint8_t inf;
+    if (ReadIdentifier(a, r.InfSupport, ID_INF, true, kTexts, &inf) != PASS) return FAIL;
     if (a.Rest() <= 1) {
         Failure(a, "ECU %X  Not enough data in SID $09 response message to process\n");
         return FAIL;

@@ -93,8 +93,19 @@ void CountLate(EcuTiming *t) {
     t->Late++;
 }
 
-void LogResponseTime(uint32_t us) {
-    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Calculated OBD Response time: %2.4f msec\n", us / 1000.0);
+// An answer `t` µs after its reference against `limitMs`: ERRORS (logged and
+// counted) when later, else PASS. `lateText` takes the ECU and the limit.
+int CheckLate(const char *lateText, uint32_t ecuId, uint32_t limitMs, uint32_t t, EcuTiming *timing, bool showTime)
+    __attribute__((format(printf, 1, 0)));
+int CheckLate(const char *lateText, uint32_t ecuId, uint32_t limitMs, uint32_t t, EcuTiming *timing,
+              bool showTime) {
+    if (t <= MsToUs(limitMs)) return PASS;
+    Log(LOG_FAILURE_ALT, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, lateText, ecuId, static_cast<int>(limitMs));
+    CountLate(timing);
+    if (showTime)
+        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Calculated OBD Response time: %2.4f msec\n",
+            t / 1000.0);
+    return ERRORS;
 }
 
 bool IsNegativeTo(const PASSTHRU_MSG &msg, int h, const SidRequest &request) {
@@ -272,15 +283,15 @@ int ProcessIso15765Response(const PASSTHRU_MSG &msg, RequestRound &round) {
     const uint32_t extra = timing ? timing->ExtraAllowance : 0;
 
     if (msg.RxStatus & ISO15765_FIRST_FRAME) {
-        const uint32_t limit = extra + P2_MS;
-        if (t > MsToUs(limit)) {
-            Log(LOG_FAILURE_ALT, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
-                "ECU %X  OBD First Frame Indication was later than allowed (> %dmsec)\n", ecuId, static_cast<int>(limit));
-            result |= ERRORS;
-            CountLate(timing);
+        // A late first frame is the only one whose time is counted.
+        const int late = CheckLate("ECU %X  OBD First Frame Indication was later than allowed (> %dmsec)\n", ecuId,
+                                   extra + P2_MS, t, timing, false);
+        if (late) {
             CountTime(timing, t, CanFrames(msg.DataSize));
-            LogResponseTime(t);
+            Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Calculated OBD Response time: %2.4f msec\n",
+                t / 1000.0);
         }
+        result |= late;
         // The rest of the answer follows at the ECU's pace.
         if (timing) {
             timing->ExtraAllowance = SEGMENTED_ALLOWANCE_MS;
@@ -299,14 +310,8 @@ int ProcessIso15765Response(const PASSTHRU_MSG &msg, RequestRound &round) {
             CountTime(timing, t, frames);
             timing->NrcCounted = 1;
         }
-        const uint32_t limit = (timing ? timing->NrcAllowance : 0) + P2_MS;
-        if (t > MsToUs(limit)) {
-            Log(LOG_FAILURE_ALT, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
-                "ECU %X  OBD Negative Response was later than allowed (> %dmsec)\n", ecuId, static_cast<int>(limit));
-            result |= ERRORS;
-            CountLate(timing);
-            LogResponseTime(t);
-        }
+        result |= CheckLate("ECU %X  OBD Negative Response was later than allowed (> %dmsec)\n", ecuId,
+                            (timing ? timing->NrcAllowance : 0) + P2_MS, t, timing, true);
         if (Save(msg, round) != PASS) return FAIL;
         LogCanNrc(ecuId, request.Sid, msg.Data[6]);
         return result | HandleCanNrc(msg, round, timing, ecuId);
@@ -316,14 +321,8 @@ int ProcessIso15765Response(const PASSTHRU_MSG &msg, RequestRound &round) {
         CountTime(timing, t, CanFrames(msg.DataSize));
     else if (timing)
         timing->NrcCounted = 0;
-    const uint32_t limit = extra + P2_MS;
-    if (t > MsToUs(limit)) {
-        Log(LOG_FAILURE_ALT, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
-            "ECU %X  OBD Response was later than allowed (> %dmsec)\n", ecuId, static_cast<int>(limit));
-        result |= ERRORS;
-        CountLate(timing);
-        LogResponseTime(t);
-    }
+    result |= CheckLate("ECU %X  OBD Response was later than allowed (> %dmsec)\n", ecuId, extra + P2_MS, t, timing,
+                        true);
 
     int slot;
     if (LookupEcuIndex(msg, &slot) != PASS) return FAIL;
@@ -383,14 +382,9 @@ int ProcessNonCanResponse(const PASSTHRU_MSG &msg, RequestRound &round) {
         Log(LOG_NETWORK, SCREEN_OFF, LOGFILE_ON, PROMPT_NONE, "EOM: %lu usec, SOM: %lu usec, DELTA: %lu usec\n",
             static_cast<unsigned long>(round.EndOfPreviousUs), static_cast<unsigned long>(start),
             static_cast<unsigned long>(t));
-    const uint32_t limit = round.Allowance + P2_MS;
     const uint32_t ecuId = msg.Data[2];
-    if (t > MsToUs(limit)) {
-        Log(LOG_FAILURE_ALT, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  OBD Response was later than allowed (> %dmsec)\n",
-            ecuId, static_cast<int>(limit));
-        result = ERRORS;
-        CountLate(timing);
-    }
+    result |= CheckLate("ECU %X  OBD Response was later than allowed (> %dmsec)\n", ecuId, round.Allowance + P2_MS, t,
+                        timing, false);
     // The next answer is due within P2 of this one.
     round.ReferenceTick = PlatformTickMs();
     round.EndOfPreviousUs = msg.Timestamp;
