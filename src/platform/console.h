@@ -17,8 +17,13 @@ void ConsoleWrite(const char *text);
 // Returns the number of characters stored, or -1 at end of input or on an error.
 int ConsoleReadLine(char *buf, size_t size);
 
-// Non-zero when a key press (or pending input) is waiting. Never blocks.
+// Non-zero when a key press is waiting on an interactive console. Never blocks.
+// Input that is not a terminal (a pipe, a file) has no key presses: 0.
 int ConsoleKeyPending();
+
+// Discards what the operator typed ahead on an interactive console. Input that
+// is not a terminal is left alone, so that piped answers are not lost.
+void ConsoleDiscardInput();
 
 // Reads one key without echo and without Enter. Extended keys arrive as two
 // codes: 0 or 0xE0, then the key's code (Page Up 0x49, Page Down 0x51); a lone
@@ -43,6 +48,7 @@ struct PlatformConsole {
     int (*read_line)(char *buf, size_t size);
     int (*key_pending)();
     int (*read_key)();
+    void (*discard_input)();
 };
 
 // Installs `console` for every later console call; null restores the real console.

@@ -1,7 +1,7 @@
 // devices.h - the pass-thru devices installed on this machine
 //
-// Windows: one subkey per device under HKEY_LOCAL_MACHINE\Software\
-// PassThruSupport.04.04 (the 32-bit registry view) with the values Name,
+// Windows: one subkey per device under the registry key
+// HKEY_LOCAL_MACHINE\Software\PassThruSupport.04.04 (the 32-bit view) with the values Name,
 // FunctionLibrary and the protocol flags. POSIX: one JSON file per device in
 // $HOME/.passthru/ (not recursive), taken in file-name order, the convention
 // that Linux pass-thru drivers install themselves by.

@@ -1,0 +1,353 @@
+// log.cc - Log: categorised, time-stamped lines on the console and in the log file, and the prompts
+#include "log/log.h"
+#include "log/ring.h"
+
+#include <atomic>
+#include <cctype>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "passthru/passthru_api.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/sysinfo.h"
+
+FILE *gLogFile = nullptr;
+char gLogFileName[LOG_FILE_NAME_SIZE] = "";
+FILE *gTempLogFile = nullptr;
+char gTempLogFileName[LOG_FILE_NAME_SIZE] = "";
+
+uint32_t gUserWarningCount = 0;
+uint32_t gFailureCount = 0;
+uint32_t gWarningCount = 0;
+uint32_t gJ2534FailureCount = 0;
+uint32_t gCommentCount = 0;
+
+int gTestStepFailed = 0;
+int gRunFailureSeen = 0;
+int gProgramFailed = 0;
+int gAllYes = 0;
+int gScreenEchoOff = 0;
+int gLogBuffered = 0;
+int gInputClosed = 0;
+
+int gTestSection = 0;
+int gTestSubsection = 0;
+
+void (*gEndOfInputHandler)() = nullptr;
+
+namespace {
+
+// Serialises whole lines between the main thread and the Ctrl-C thread. Never
+// held while the operator's answer is read.
+std::recursive_mutex gLogMutex;
+
+// The thread that ends the program after Ctrl-C; every other thread that logs
+// afterwards waits for the end instead.
+std::atomic<bool> gShutdown{false};
+std::thread::id gShutdownThread;
+
+uint32_t gLastLogTick = 0;  // tick of the previous time-stamped log line
+
+void WaitIfShutDown() {
+    if (gShutdown.load() && std::this_thread::get_id() != gShutdownThread)
+        for (;;) PlatformSleepMs(1000);  // the Ctrl-C thread ends the process
+}
+
+void Screen(const char *text) { ConsoleWrite(text); }
+
+// The prompt line text that follows "PROMPT: " for a message of `type`.
+void PromptText(LogType type, int kind, const char *message, char *out, size_t size) {
+    const bool enter = kind == PROMPT_ENTER;
+    switch (type) {
+    case LOG_FAILURE:
+    case LOG_ALL_FAILED:
+        snprintf(out, size, "%s",
+                 enter ? "Failure(s) detected.  " : "Failure(s) detected.  Do you wish to continue?  ");
+        break;
+    case LOG_TEST_FAILED:
+        snprintf(out, size, "%sFailure(s) detected.  Do you wish to continue?  ", message);
+        break;
+    case LOG_PROMPT:
+        snprintf(out, size, "%s", message);
+        break;
+    default:
+        snprintf(out, size, "%s", enter ? " " : "Do you wish to continue?  ");
+        break;
+    }
+}
+
+// Shows `line` as a prompt (with its leading newline) when the screen is used.
+void ShowPrompt(const char *line, bool screen) {
+    if (!screen) return;
+    Screen("\n");
+    Screen(line);
+}
+
+// Reads one answer; returns its upper-cased first character (0 when empty).
+char ReadAnswer(char *answer, size_t size) {
+    if (ReadOperatorLine(answer, size) < 0) answer[0] = '\0';
+    return static_cast<char>(toupper(static_cast<unsigned char>(answer[0])));
+}
+
+// Asks for a comment with `line` as the prompt; logs a non-empty one.
+// Returns true when a comment was logged.
+bool AskComment(const char *line, bool screen, int toLog) {
+    ShowPrompt(line, screen);
+    char comment[COMMENT_MAX + 1];
+    if (ReadOperatorLine(comment, sizeof comment) <= 0) return false;
+    char text[COMMENT_MAX + 16];
+    snprintf(text, sizeof text, "COMMENT: %s\n", comment);
+    if (toLog) WriteLogLine(text, LOG_INFORMATION);
+    gCommentCount++;
+    return true;
+}
+
+// The prompt and the answer, logged as one line.
+void LogPromptLine(const char *line, const char *answer, int toLog) {
+    if (!toLog) return;
+    char text[LOG_MESSAGE_MAX + ANSWER_LINE_MAX + 64];
+    snprintf(text, sizeof text, "%s%s\n\n", line, answer);
+    WriteLogLine(text, LOG_PROMPT);
+}
+
+// Repeats the question `line` until the answer starts with one of `accepted`.
+// Once operator input has closed, `closed` is taken as the answer.
+char AskUntil(const char *line, const char *accepted, char closed, bool screen, char *answer,
+              size_t size) {
+    for (;;) {
+        FlushKeyboard();
+        ShowPrompt(line, screen);
+        char c = ReadAnswer(answer, size);
+        if (c != 0 && strchr(accepted, c)) return c;
+        if (gInputClosed) {
+            snprintf(answer, size, "%c", closed);
+            return closed;
+        }
+    }
+}
+
+char Ask(LogType type, int toScreen, int toLog, int kind, const char *message) {
+    if (kind > PROMPT_COMMENT) kind = PROMPT_ENTER;
+    const bool screen = toScreen == 1 && !gScreenEchoOff;
+    char text[LOG_MESSAGE_MAX + 128];
+    PromptText(type, kind, message, text, sizeof text);
+    char line[sizeof text + 96];
+    char answer[ANSWER_LINE_MAX + 1] = "";
+    char result = 'Y';
+
+    switch (kind) {
+    case PROMPT_ENTER:
+        snprintf(line, sizeof line, "PROMPT: %s (Press Enter to continue):  ", text);
+        FlushKeyboard();
+        ShowPrompt(line, screen);
+        ReadAnswer(answer, sizeof answer);
+        result = 'Y';
+        break;
+    case PROMPT_YES_NO:
+        snprintf(line, sizeof line, "PROMPT: %s (Enter Yes or No):  ", text);
+        result = AskUntil(line, "YN", 'N', screen, answer, sizeof answer);
+        break;
+    case PROMPT_YES_NO_ALL_COMMENT:
+        snprintf(line, sizeof line, "PROMPT: %s (Enter Yes, No, All yes, or Comment):  ", text);
+        if (gAllYes) {
+            FlushKeyboard();
+            ShowPrompt(line, screen);
+            if (screen) Screen("Y\n");
+            snprintf(answer, sizeof answer, "Y");
+            result = 'Y';
+            break;
+        }
+        result = AskUntil(line, "YNAC", 'N', screen, answer, sizeof answer);
+        if (result == 'A') gAllYes = 1;
+        if (result == 'C') {
+            LogPromptLine(line, answer, toLog);
+            char commentLine[128];
+            snprintf(commentLine, sizeof commentLine,
+                     "PROMPT: Type a comment (%d chars max) (Press Enter to continue):  ", COMMENT_MAX);
+            AskComment(commentLine, screen, toLog);
+            snprintf(line, sizeof line, "PROMPT: Do you wish to continue?  (Enter Yes or No):  ");
+            result = AskUntil(line, "YN", 'N', screen, answer, sizeof answer);
+        }
+        break;
+    case PROMPT_QUIT_CONTINUE:
+        snprintf(line, sizeof line, "PROMPT: %s (Enter Quit or Continue):  ", text);
+        result = AskUntil(line, "CQ", 'Q', screen, answer, sizeof answer);
+        break;
+    case PROMPT_NO_WAIT:
+        snprintf(line, sizeof line, "PROMPT: %s", text);
+        ShowPrompt(line, screen);
+        return 'Y';
+    case PROMPT_COMMENT:
+        if (!screen) return 'Y';
+        snprintf(line, sizeof line, "PROMPT: %s  Type a comment (%d chars max) (Press Enter to continue):  ",
+                 text, COMMENT_MAX);
+        FlushKeyboard();
+        if (!AskComment(line, true, toLog) && toLog) WriteLogLine("\n", LOG_PLAIN);
+        return 'Y';
+    default:
+        return 'Y';
+    }
+    LogPromptLine(line, answer, toLog);
+    return result;
+}
+
+}  // namespace
+
+char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, ...) {
+    WaitIfShutDown();
+    char message[LOG_MESSAGE_MAX + 1];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(message, sizeof message, format, ap);
+    va_end(ap);
+
+    char text[LOG_MESSAGE_MAX + 256];
+    text[0] = '\0';
+    switch (type) {
+    case LOG_USER_WARNING:
+        snprintf(text, sizeof text, "USER WARNING: %s", message);
+        gUserWarningCount++;
+        break;
+    case LOG_FAILURE:
+    case LOG_FAILURE_ALT:
+        snprintf(text, sizeof text, "FAILURE: %s", message);
+        gFailureCount++;
+        gTestStepFailed = gRunFailureSeen = gProgramFailed = 1;
+        break;
+    case LOG_WARNING:
+        snprintf(text, sizeof text, "WARNING: %s", message);
+        gWarningCount++;
+        break;
+    case LOG_INFORMATION:
+        snprintf(text, sizeof text, "INFORMATION: %s", message);
+        break;
+    case LOG_PROMPT:
+        break;
+    case LOG_TEST_BEGIN:
+        snprintf(text, sizeof text, "%s %d.%d %s %s\n", "TEST: **** Test", gTestSection, gTestSubsection,
+                 message, "****");
+        break;
+    case LOG_TEST_PASSED:
+    case LOG_TEST_FAILED:
+    case LOG_TEST_INCOMPLETE:
+        snprintf(text, sizeof text, "%s %d.%d %s %s\n\n", "RESULTS: **** Test", gTestSection, gTestSubsection,
+                 type == LOG_TEST_PASSED ? "PASSED" : type == LOG_TEST_FAILED ? "FAILED" : "INCOMPLETE", "****");
+        break;
+    case LOG_ALL_PASSED:
+        snprintf(text, sizeof text, "\n\n%s %s %s %s\n\n", "RESULTS: **** All Kavel-3", message, "Tests PASSED",
+                 "****");
+        break;
+    case LOG_ALL_FAILED:
+        snprintf(text, sizeof text, "\n\n%s %s %s %s\n\n", "RESULTS: **** Kavel-3", message, "Test FAILED", "****");
+        break;
+    case LOG_ALL_INCOMPLETE:
+        snprintf(text, sizeof text, "\n\n%s %s %s %s\n\n", "RESULTS: **** Kavel-3", message, "Test INCOMPLETE",
+                 "****");
+        break;
+    case LOG_PLAIN:
+        snprintf(text, sizeof text, "%s", message);
+        break;
+    case LOG_NETWORK:
+        snprintf(text, sizeof text, "NETWORK: %s", message);
+        break;
+    case LOG_RESULTS:
+        snprintf(text, sizeof text, "RESULTS: %s", message);
+        break;
+    case LOG_J2534_FAILURE: {
+        char deviceText[256] = "";
+        if (gPassThruApi.PassThruGetLastError) gPassThruApi.PassThruGetLastError(deviceText);
+        deviceText[sizeof deviceText - 1] = '\0';
+        snprintf(text, sizeof text, "%s  %s  PassThruGetLastError=%s\n", "J2534 FAILURE:", message, deviceText);
+        gJ2534FailureCount++;
+        gTestStepFailed = gRunFailureSeen = gProgramFailed = 1;
+        break;
+    }
+    }
+
+    if (type != LOG_PROMPT) {
+        std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+        if (toScreen == 1 && !gScreenEchoOff) Screen(text);
+        if (toLog == 1) WriteLogLine(text, type);
+    }
+    if (prompt == PROMPT_NONE) return 'Y';
+    return Ask(type, toScreen, toLog, prompt, message);
+}
+
+void WriteLogLine(const char *text, LogType type) {
+    WaitIfShutDown();
+    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+    if (!gLogFile) return;
+    char line[LOG_MESSAGE_MAX + ANSWER_LINE_MAX + 128];
+    if (type == LOG_PLAIN) {
+        snprintf(line, sizeof line, "%s", text);
+    } else {
+        // Leading line ends and blanks would separate the stamp from its text.
+        int skipped = 0;
+        while (skipped < 4 && *text && (*text == ' ' || iscntrl(static_cast<unsigned char>(*text)))) {
+            text++;
+            skipped++;
+        }
+        uint32_t now = PlatformTickMs();
+        long elapsed = static_cast<long>(now - gLastLogTick);
+        gLastLogTick = now;
+        snprintf(line, sizeof line, type == LOG_PROMPT ? "\n+%06ldms %s" : "+%06ldms %s", elapsed, text);
+    }
+    if (gLogBuffered) {
+        LogRingWrite(line);
+    } else {
+        fputs(line, gLogFile);
+        fflush(gLogFile);
+    }
+}
+
+void LogResetLineTick() { gLastLogTick = PlatformTickMs(); }
+
+void LogHeader(int toScreen, int toLog) {
+    char date[64];
+    if (!PlatformCalendarTime(date, sizeof date)) snprintf(date, sizeof date, "(date unknown)");
+    Log(LOG_INFORMATION, toScreen, LOGFILE_ON, PROMPT_NONE, "%s\n\n", date);
+    Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** LOG FILENAME %s ****\n", gLogFileName);
+    LogBuildBanner(toScreen, toLog);
+    Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** NOTE: Timestamp on left is from the PC ****\n");
+    Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE,
+        "**** NOTE: Timestamp with messages is from the J2534 interface ****\n\n");
+    char os[256];
+    bool warn = PlatformOsLine(os, sizeof os);
+    Log(warn ? LOG_WARNING : LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "%s", os);
+}
+
+void LogBuildBanner(int toScreen, int toLog) {
+    Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** Norvik %s Build Revision %s  (Build Date: %s) ****\n\n",
+        "Kavel-3", "17.07.00", "Jun 20 2025");
+}
+
+void FlushKeyboard() {
+    while (ConsoleKeyPending()) {
+        int c = ConsoleReadKey();
+        if (c < 0 || c == '\n' || c == '\r') break;
+    }
+    ConsoleDiscardInput();
+}
+
+int ReadOperatorLine(char *buf, size_t size) {
+    if (size == 0) return -1;
+    buf[0] = '\0';
+    if (gInputClosed) return 0;
+    int n = ConsoleReadLine(buf, size);
+    if (n >= 0) return n;
+    buf[0] = '\0';
+    gInputClosed = 1;
+    if (gEndOfInputHandler) gEndOfInputHandler();
+    return -1;
+}
+
+void LogBeginShutdown() {
+    gShutdownThread = std::this_thread::get_id();
+    gShutdown.store(true);
+    gInputClosed = 1;
+}
+
+uint32_t GetFailureCount() { return gFailureCount; }

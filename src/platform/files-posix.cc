@@ -1,0 +1,45 @@
+// files-posix.cc - temporary log files, delete, rename on POSIX
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FILE *CreateTempLogFile(char *name, size_t size) {
+    char pattern[] = "kavelXXXXXX";
+    if (size < sizeof pattern) return nullptr;
+    int fd = mkstemp(pattern);  // unique, created with mode 0600, in the current directory
+    if (fd < 0) return nullptr;
+    FILE *f = fdopen(fd, "w+");
+    if (!f) {
+        close(fd);
+        unlink(pattern);
+        return nullptr;
+    }
+    snprintf(name, size, "%s", pattern);
+    return f;
+}
+
+FILE *CreateNewFile(const char *path, bool *existed) {
+    *existed = false;
+    int fd = open(path, O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+        *existed = errno == EEXIST;
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "w+");
+    if (!f) close(fd);
+    return f;
+}
+
+bool FileExists(const char *path) {
+    struct stat st;
+    return stat(path, &st) == 0;
+}
+
+bool FileDelete(const char *path) { return unlink(path) == 0; }
+
+bool FileRename(const char *from, const char *to) { return rename(from, to) == 0; }
