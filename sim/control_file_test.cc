@@ -1,1 +1,136 @@
-// placeholder
+// control_file_test.cc - the control file: its text, and what a library applies when it changes
+#include "sim/control_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sim/sim_api.h"
+#include "sim/sim_control.h"
+#include "sim/sim_test_support.h"
+
+#ifndef KAVEL_SIM_VEHICLES
+#define KAVEL_SIM_VEHICLES "sim/vehicles"
+#endif
+
+namespace fs = std::filesystem;
+
+TEST(SimControlText, SettingsRoundTrip) {
+    SimControlSettings s;
+    s.Ignition = 1;
+    s.Engine = 0;
+    s.Vehicle = "/cars/my car.json";
+    s.Reload = 3;
+    s.FlowControlFiltersJ2534_1 = 4;
+    s.KAndLLineInit = 0;
+    s.Faults.push_back({7, SIM_READ_MSGS, 0, 0x07, 2});
+    s.Faults.push_back({8, SIM_IOCTL, 0x03, 0x08, -1});
+    std::string text = SimFormatControl(s);
+    EXPECT_NE(text.find("ignition on\nengine off\nvehicle /cars/my car.json\nreload 3\nlimit fc1 4\nlimit kl off\n"
+                        "fail 7 PassThruReadMsgs 0x0 0x7 2\nfail 8 PassThruIoctl 0x3 0x8 -1\n"),
+              std::string::npos)
+        << text;
+    SimControlSettings back;
+    std::string error;
+    ASSERT_TRUE(SimParseControl(text, &back, &error)) << error;
+    EXPECT_EQ(SimFormatControl(back), text);
+}
+
+TEST(SimControlText, LinesItDoesNotUnderstand) {
+    const char *kCases[] = {
+        "engine on",                            // running or off
+        "fail 1 PassThruFly 0x7 1",             // no such entry point
+        "fail 1 PassThruOpen 0 7",              // count missing
+        "fail 1 PassThruOpen 0 0 1",            // status 0 is no failure
+        "limit fc3 4",
+        "vehicle",
+        "reload x",
+    };
+    for (const char *line : kCases) {
+        SCOPED_TRACE(line);
+        SimControlSettings s;
+        std::string error;
+        EXPECT_FALSE(SimParseControl(std::string("# ok\n\nignition on\n") + line + "\n", &s, &error));
+        EXPECT_EQ(error, std::string("line 4 is not understood: ") + line);
+    }
+}
+
+// A library applies the settings of the control file when it changes:
+// operator state at once, faults only when they are new to it.
+class SimControlPoll : public SimTest {
+  protected:
+    fs::path dir;
+    std::string control;
+
+    void SetUp() override {
+        SimTest::SetUp();
+        char name[] = "/tmp/kavel-sim-control-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        control = (dir / "control").string();
+        setenv("KAVEL_SIM_CONTROL", control.c_str(), 1);
+        LoadSample("compliant-car.json");
+    }
+    void TearDown() override {
+        unsetenv("KAVEL_SIM_CONTROL");
+        SimForgetControlFile();
+        SimRefuseOpen(nullptr);
+        fs::remove_all(dir);
+        SimTest::TearDown();
+    }
+    void Write(const SimControlSettings &s) {
+        std::string error;
+        ASSERT_TRUE(SimWriteControlFile(control, s, &error)) << error;
+    }
+};
+
+TEST_F(SimControlPoll, AppliesWhatChanged) {
+    SimControlSettings s;
+    s.Engine = 1;
+    s.Faults.push_back({1, SIM_OPEN, 0, ERR_DEVICE_NOT_CONNECTED, 1});  // there before the library: an earlier run's
+    Write(s);
+    EXPECT_TRUE(SimPollControlFile());
+    EXPECT_TRUE(SimEngineRunning());
+    EXPECT_FALSE(SimPollControlFile());
+    Open();
+    SimPassThruClose(device);
+
+    s.Ignition = 0;
+    s.Engine = 0;
+    s.Faults.push_back({2, SIM_OPEN, 0, ERR_DEVICE_NOT_CONNECTED, 1});
+    Write(s);
+    EXPECT_TRUE(SimPollControlFile());
+    EXPECT_FALSE(SimIgnitionOn());
+    uint32_t id;
+    EXPECT_EQ(SimPassThruOpen(nullptr, &id), ERR_DEVICE_NOT_CONNECTED);
+    EXPECT_EQ(SimPassThruOpen(nullptr, &id), STATUS_NOERROR);
+
+    // The status file says what the simulator presents.
+    std::ifstream status(control + ".status");
+    std::string text((std::istreambuf_iterator<char>(status)), {});
+    EXPECT_NE(text.find("vehicle:  Compliant 2022 US light-duty gasoline car"), std::string::npos) << text;
+    EXPECT_NE(text.find("ignition: off\nengine:   off\n"), std::string::npos) << text;
+}
+
+TEST_F(SimControlPoll, LoadsTheVehicleItNames) {
+    SimControlSettings s;
+    s.Vehicle = std::string(KAVEL_SIM_VEHICLES) + "/iso9141-car.json";
+    Write(s);
+    EXPECT_TRUE(SimPollControlFile());
+    char text[1024];
+    SimDescribe(text, sizeof text);
+    EXPECT_NE(std::string(text).find("protocol: ISO9141, 1 ECUs"), std::string::npos) << text;
+    // A file that cannot be read keeps the old vehicle, and opening says why.
+    s.Vehicle = (dir / "missing.json").string();
+    s.Reload++;
+    Write(s);
+    EXPECT_TRUE(SimPollControlFile());
+    uint32_t id;
+    EXPECT_EQ(SimPassThruOpen(nullptr, &id), ERR_FAILED);
+    char error[80];
+    SimPassThruGetLastError(error);
+    EXPECT_EQ(std::string(error), (dir / "missing.json").string() + ": cannot be read");
+}

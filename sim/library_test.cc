@@ -1,1 +1,186 @@
-// placeholder
+// library_test.cc - the two shared libraries, loaded and bound by name as kavel binds a vendor's
+//
+// They run on the real clock (the library has its own), so these tests are
+// short; the time stamps are still computed, so their differences are exact.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "passthru/j2534.h"
+#include "sim/sim_test_support.h"
+
+#ifndef KAVEL_SIM_LIBRARY
+#define KAVEL_SIM_LIBRARY "libkavel-sim.so"
+#endif
+#ifndef KAVEL_SIM64_LIBRARY
+#define KAVEL_SIM64_LIBRARY "libkavel-sim64.so"
+#endif
+
+namespace {
+
+constexpr const char *kEntryPoints[] = {
+    "PassThruConnect",     "PassThruDisconnect",      "PassThruReadMsgs",       "PassThruWriteMsgs",
+    "PassThruStartPeriodicMsg", "PassThruStopPeriodicMsg", "PassThruStartMsgFilter", "PassThruStopMsgFilter",
+    "PassThruSetProgrammingVoltage", "PassThruReadVersion", "PassThruGetLastError", "PassThruIoctl",
+    "PassThruOpen",        "PassThruClose",
+};
+
+// The entry points of a library whose `unsigned long` is ULong.
+template <typename ULong>
+struct Library {
+    using Msg = PassThruMsgT<ULong>;
+    int32_t (*Open)(void *, ULong *);
+    int32_t (*Close)(ULong);
+    int32_t (*Connect)(ULong, ULong, ULong, ULong, ULong *);
+    int32_t (*ReadMsgs)(ULong, Msg *, ULong *, ULong);
+    int32_t (*WriteMsgs)(ULong, Msg *, ULong *, ULong);
+    int32_t (*StartMsgFilter)(ULong, ULong, Msg *, Msg *, Msg *, ULong *);
+    int32_t (*ReadVersion)(ULong, char *, char *, char *);
+    int32_t (*GetLastError)(char *);
+    int32_t (*Ioctl)(ULong, ULong, void *, void *);
+    void *Handle = nullptr;
+
+    template <typename F>
+    void Bind(F *&f, const char *name) {
+        void *symbol = dlsym(Handle, name);
+        ASSERT_NE(symbol, nullptr) << name;
+        memcpy(&f, &symbol, sizeof f);
+    }
+    void Load(const char *path) {
+        Handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(Handle, nullptr) << dlerror();
+        for (const char *name : kEntryPoints) ASSERT_NE(dlsym(Handle, name), nullptr) << name;
+        Bind(Open, "PassThruOpen");
+        Bind(Close, "PassThruClose");
+        Bind(Connect, "PassThruConnect");
+        Bind(ReadMsgs, "PassThruReadMsgs");
+        Bind(WriteMsgs, "PassThruWriteMsgs");
+        Bind(StartMsgFilter, "PassThruStartMsgFilter");
+        Bind(ReadVersion, "PassThruReadVersion");
+        Bind(GetLastError, "PassThruGetLastError");
+        Bind(Ioctl, "PassThruIoctl");
+    }
+    ~Library() {
+        if (Handle) dlclose(Handle);
+    }
+
+    static Msg Message(uint32_t protocol, uint32_t flags, const char *hex) {
+        PASSTHRU_MSG m = SimMsg(protocol, flags, hex);
+        Msg out{};
+        out.ProtocolID = m.ProtocolID;
+        out.TxFlags = m.TxFlags;
+        out.DataSize = m.DataSize;
+        out.ExtraDataIndex = m.ExtraDataIndex;
+        memcpy(out.Data, m.Data, m.DataSize);
+        return out;
+    }
+};
+
+// The control and status files go to a folder of the test's own.
+class SimLibraryTest : public ::testing::Test {
+  protected:
+    std::string dir;
+    void SetUp() override {
+        char name[] = "/tmp/kavel-sim-lib-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        setenv("KAVEL_SIM_CONTROL", (dir + "/control").c_str(), 1);
+        unsetenv("KAVEL_SIM_VEHICLE");
+    }
+    void TearDown() override {
+        unsetenv("KAVEL_SIM_CONTROL");
+        std::filesystem::remove_all(dir);
+    }
+
+    // Opens the device, asks service $01 PID $00 on the default vehicle (the
+    // compliant car) and checks what comes back.
+    template <typename ULong>
+    void Exercise(Library<ULong> &lib) {
+        using Msg = typename Library<ULong>::Msg;
+        ULong device = 0, channel = 0, filter = 0;
+        ASSERT_EQ(lib.Open(nullptr, &device), STATUS_NOERROR);
+        char fw[80], dll[80], api[80];
+        ASSERT_EQ(lib.ReadVersion(device, fw, dll, api), STATUS_NOERROR);
+        EXPECT_STREQ(fw, "kavel-sim 1.0 SIMULATED VEHICLE");
+        // The voltage lands in the library's own long, all of it.
+        ULong mv = ~ULong{0};
+        ASSERT_EQ(lib.Ioctl(device, READ_VBATT, nullptr, &mv), STATUS_NOERROR);
+        EXPECT_EQ(mv, ULong{12600});
+        ASSERT_EQ(lib.Connect(device, ISO15765, 0, 500000, &channel), STATUS_NOERROR);
+        SConfigT<ULong> params[2] = {{LOOPBACK, 1}, {DATA_RATE, 0}};
+        SConfigListT<ULong> list{1, params};
+        ASSERT_EQ(lib.Ioctl(channel, SET_CONFIG, &list, nullptr), STATUS_NOERROR);
+        list.NumOfParams = 2;
+        params[0].Value = 0;
+        ASSERT_EQ(lib.Ioctl(channel, GET_CONFIG, &list, nullptr), STATUS_NOERROR);
+        EXPECT_EQ(params[0].Value, ULong{1});
+        EXPECT_EQ(params[1].Value, ULong{500000});
+        Msg mask = Library<ULong>::Message(ISO15765, ISO15765_FRAME_PAD, "FF FF FF FF");
+        Msg pattern = Library<ULong>::Message(ISO15765, ISO15765_FRAME_PAD, "00 00 07 E8");
+        Msg flow = Library<ULong>::Message(ISO15765, ISO15765_FRAME_PAD, "00 00 07 E0");
+        ASSERT_EQ(lib.StartMsgFilter(channel, FLOW_CONTROL_FILTER, &mask, &pattern, &flow, &filter), STATUS_NOERROR);
+        Msg request = Library<ULong>::Message(ISO15765, ISO15765_FRAME_PAD, "00 00 07 DF 01 00");
+        ULong n = 1;
+        ASSERT_EQ(lib.WriteMsgs(channel, &request, &n, 500), STATUS_NOERROR);
+        Msg got[4] = {};
+        n = 3;
+        ASSERT_EQ(lib.ReadMsgs(channel, got, &n, 1000), STATUS_NOERROR);
+        ASSERT_EQ(n, ULong{3});
+        EXPECT_EQ(got[0].RxStatus, ULong{TX_MSG_TYPE | TX_INDICATION});
+        EXPECT_EQ(got[1].RxStatus, ULong{TX_MSG_TYPE});
+        EXPECT_EQ(SimHex(got[2].Data, got[2].DataSize), "00 00 07 E8 41 00 BE 3F B8 13");
+        EXPECT_EQ(got[2].Timestamp - got[1].Timestamp, ULong{12000});
+        // Nothing else arrives (only the ECM has a filter).
+        n = 1;
+        EXPECT_EQ(lib.ReadMsgs(channel, got, &n, 30), ERR_BUFFER_EMPTY);
+        EXPECT_EQ(n, ULong{0});
+        char error[80];
+        ASSERT_EQ(lib.GetLastError(error), STATUS_NOERROR);
+        EXPECT_STREQ(error, "PassThruReadMsgs: no message");
+        EXPECT_EQ(lib.Close(device), STATUS_NOERROR);
+    }
+};
+
+}  // namespace
+
+TEST_F(SimLibraryTest, ExportsOnlyTheFourteenEntryPoints) {
+    for (const char *path : {KAVEL_SIM_LIBRARY, KAVEL_SIM64_LIBRARY}) {
+        SCOPED_TRACE(path);
+        void *h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(h, nullptr) << dlerror();
+        for (const char *name : kEntryPoints) EXPECT_NE(dlsym(h, name), nullptr) << name;
+        for (const char *name : {"SimPassThruOpen", "PlatformNowUs", "SimReset", "_Z15SimPassThruOpenPvPj"})
+            EXPECT_EQ(dlsym(h, name), nullptr) << name;
+        dlclose(h);
+    }
+}
+
+TEST_F(SimLibraryTest, ThirtyTwoBitLibraryAnswers) {
+    Library<uint32_t> lib;
+    ASSERT_NO_FATAL_FAILURE(lib.Load(KAVEL_SIM_LIBRARY));
+    Exercise(lib);
+}
+
+TEST_F(SimLibraryTest, SixtyFourBitLibraryAnswersInItsOwnRecords) {
+    static_assert(sizeof(unsigned long) == 8, "an LP64 system");
+    Library<unsigned long> lib;
+    ASSERT_NO_FATAL_FAILURE(lib.Load(KAVEL_SIM64_LIBRARY));
+    Exercise(lib);
+}
+
+// Without a readable vehicle the library does not open, and says why.
+TEST_F(SimLibraryTest, UnreadableVehicleFileRefusesToOpen) {
+    setenv("KAVEL_SIM_VEHICLE", (dir + "/none.json").c_str(), 1);
+    Library<uint32_t> lib;
+    ASSERT_NO_FATAL_FAILURE(lib.Load(KAVEL_SIM_LIBRARY));
+    uint32_t device;
+    EXPECT_EQ(lib.Open(nullptr, &device), ERR_FAILED);
+    char error[80];
+    lib.GetLastError(error);
+    EXPECT_EQ(std::string(error), dir + "/none.json: cannot be read");
+    unsetenv("KAVEL_SIM_VEHICLE");
+}

@@ -1,2 +1,4 @@
-// main.cc - kavel's entry point
-int main() { return 0; }
+// main.cc - kavel's entry point: no command-line arguments, the exit code is the run's result
+#include "app/run.h"
+
+int main() { return KavelMain(); }

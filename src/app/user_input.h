@@ -49,3 +49,23 @@ struct UserInput {
 extern UserInput gUserInput;        // the operator's answers; written by the question pass
 extern int gTesterPresentEnabled;   // 0 once Q13 was answered Yes; never set again
 extern int gEngineRunning;          // engine state the current test step expects: 0 off, 1 running
+
+// The question texts: the "%s" of the numbered questions and the start of each
+// answer line in the log (a later run finds its earlier answers by them).
+extern const char *const QUESTION_MODEL_YEAR;     // "Model Year of this vehicle? "
+extern const char *const QUESTION_ENGINE_YEAR;    // "Engine Certification Year of this vehicle?  "
+extern const char *const QUESTION_OBD_ECUS;
+extern const char *const QUESTION_REPROG_ECUS;
+extern const char *const QUESTION_ENGINE;
+extern const char *const QUESTION_POWERTRAIN;
+extern const char *const QUESTION_COMPLIANCE;
+extern const char *const QUESTION_VEHICLE;
+extern const char *const QUESTION_ISO15765;
+
+// Display names, by stored value; "UNKNOWN" for 0 and anything out of range.
+const char *ComplianceName(int complianceType);
+const char *EngineName(int engineType);
+const char *PowertrainName(int powertrainType);
+const char *VehicleTypeName(int vehicleType);
+// By the Q14 answer itself (0 when Q14 was not asked).
+const char *Iso15765Name(int q14Answer);

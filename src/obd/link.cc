@@ -1,26 +1,19 @@
 // link.cc - the link-active and engine-state checks the test sequences run between their steps
 #include "obd/link.h"
 
+#include "app/run.h"
 #include "app/user_input.h"
 #include "log/log.h"
 #include "obd/decode.h"
 #include "obd/protocol.h"
 #include "obd/request.h"
 #include "obd/store.h"
-#include "platform/process.h"
-
-void (*gAbortRunHandler)() = nullptr;
 
 namespace {
 
-[[noreturn]] void Abort() {
-    if (gAbortRunHandler) gAbortRunHandler();
-    PlatformExit(4);
-}
-
 // The operator decides whether a disagreement stops the run.
 int AskQuitOrContinue(LogType type, const char *text, int resultOnContinue) {
-    if (Log(type, SCREEN_ON, LOGFILE_ON, PROMPT_QUIT_CONTINUE, "%s", text) == 'Q') Abort();
+    if (Log(type, SCREEN_ON, LOGFILE_ON, PROMPT_QUIT_CONTINUE, "%s", text) == 'Q') AbortRun();
     return resultOnContinue;
 }
 

@@ -9,9 +9,5 @@ int VerifyLinkActive();
 
 // Reads the engine speed and compares it with `expectedState` (0 off, 1
 // running). PASS; FAIL when the state cannot be read and the operator goes on;
-// does not return when the operator quits (the run ends as an operator abort).
+// does not return when the operator quits (AbortRun: exit code 4).
 int VerifyVehicleState(int expectedState, int hybrid);
-
-// Ends the program as an operator abort; set by the run flow to its AbortRun.
-// Without it the program ends with exit code 4.
-extern void (*gAbortRunHandler)();

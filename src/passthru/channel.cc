@@ -9,7 +9,6 @@
 #include "obd/protocol.h"
 #include "passthru/passthru_api.h"
 
-uint32_t gDeviceID = 0;
 int gJ2534Mode2 = 0;
 uint32_t gInterRequestDelay = 100;
 uint8_t gKeyBytes[2] = {0, 0};

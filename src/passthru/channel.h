@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "passthru/binding.h"  // gDeviceID
 #include "passthru/j2534.h"
 
 constexpr int MAX_FLOW_CONTROL_FILTERS = 239;  // one per ECU on 29-bit CAN
@@ -36,7 +37,6 @@ struct ProtocolEntry {
     char Name[PROTOCOL_NAME_MAX + 1];  // "500K ISO15765 11 Bit" ...
 };
 
-extern uint32_t gDeviceID;          // the open device; written by the start-up and the J2534-2 re-open
 extern int gJ2534Mode2;             // the device was re-opened as "J2534-2:"; written by ConnectProtocol
 extern uint32_t gInterRequestDelay; // ms slept before each request; written by ConnectProtocol
 extern uint8_t gKeyBytes[2];        // key bytes of the last five-baud initialisation; written by ConnectProtocol

@@ -58,31 +58,27 @@ enum J2534Protocol : uint32_t {
     ISO15765 = 6,
 };
 
+// Connect flags, transmit flags and receive status bits are combined with |
+// (ISO15765_FRAME_PAD | CAN_29BIT_ID), so they are plain constants.
+
 // Connect flags (PassThruConnect).
-enum J2534ConnectFlag : uint32_t {
-    CAN_29BIT_ID = 0x00000100,        // also a transmit flag and a receive status bit
-    ISO9141_NO_CHECKSUM = 0x00000200,
-    CAN_ID_BOTH = 0x00000800,
-    ISO9141_K_LINE_ONLY = 0x00001000,
-};
+constexpr uint32_t CAN_29BIT_ID = 0x00000100;         // also a transmit flag and a receive status bit
+constexpr uint32_t ISO9141_NO_CHECKSUM = 0x00000200;
+constexpr uint32_t CAN_ID_BOTH = 0x00000800;
+constexpr uint32_t ISO9141_K_LINE_ONLY = 0x00001000;
 
 // Transmit flags (PASSTHRU_MSG.TxFlags).
-enum J2534TxFlag : uint32_t {
-    ISO15765_FRAME_PAD = 0x00000040,
-    ISO15765_ADDR_TYPE = 0x00000080,  // extended addressing; J2534-2 mixed format on connect
-    WAIT_P3_MIN_ONLY = 0x00000200,
-};
+constexpr uint32_t ISO15765_FRAME_PAD = 0x00000040;
+constexpr uint32_t ISO15765_ADDR_TYPE = 0x00000080;   // extended addressing; J2534-2 mixed format on connect
+constexpr uint32_t WAIT_P3_MIN_ONLY = 0x00000200;
 
 // Receive status bits (PASSTHRU_MSG.RxStatus).
-enum J2534RxStatus : uint32_t {
-    TX_MSG_TYPE = 0x00000001,          // loopback copy of a transmitted message
-    START_OF_MESSAGE = 0x00000002,     // K-line / J1850 start-of-message indication
-    ISO15765_FIRST_FRAME = 0x00000002, // ISO 15765 first-frame indication
-    RX_BREAK = 0x00000004,
-    TX_INDICATION = 0x00000008,        // transmit done
-    ISO15765_PADDING_ERROR = 0x00000010,
-    ISO15765_ADDR_TYPE_RX = 0x00000080,
-};
+constexpr uint32_t TX_MSG_TYPE = 0x00000001;          // loopback copy of a transmitted message
+constexpr uint32_t START_OF_MESSAGE = 0x00000002;     // K-line / J1850 start-of-message indication
+constexpr uint32_t ISO15765_FIRST_FRAME = 0x00000002; // ISO 15765 first-frame indication
+constexpr uint32_t RX_BREAK = 0x00000004;
+constexpr uint32_t TX_INDICATION = 0x00000008;        // transmit done
+constexpr uint32_t ISO15765_PADDING_ERROR = 0x00000010;
 
 // Filter types (PassThruStartMsgFilter).
 enum J2534FilterType : uint32_t {

@@ -5,10 +5,11 @@
 #include <dlfcn.h>
 
 namespace {
-char gDynLibError[512] = "";  // the last dlerror() text
-}
 
-DynLib *DynLibOpen(const char *path) {
+char gDynLibError[512] = "";                // the last dlerror() text
+const PlatformDynLib *gDynLibFake = nullptr;  // tests' in-process loader
+
+DynLib *RealOpen(const char *path) {
     dlerror();
     void *h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!h) {
@@ -18,7 +19,7 @@ DynLib *DynLibOpen(const char *path) {
     return static_cast<DynLib *>(h);
 }
 
-void *DynLibSymbol(DynLib *lib, const char *name) {
+void *RealSymbol(DynLib *lib, const char *name) {
     dlerror();
     void *sym = dlsym(lib, name);
     if (!sym) {
@@ -28,7 +29,7 @@ void *DynLibSymbol(DynLib *lib, const char *name) {
     return sym;
 }
 
-bool DynLibClose(DynLib *lib) {
+bool RealClose(DynLib *lib) {
     if (!lib) return false;
     if (dlclose(lib) != 0) {
         const char *e = dlerror();
@@ -38,4 +39,22 @@ bool DynLibClose(DynLib *lib) {
     return true;
 }
 
-const char *DynLibError() { return gDynLibError; }
+}  // namespace
+
+DynLib *DynLibOpen(const char *path) {
+    return gDynLibFake && gDynLibFake->open ? gDynLibFake->open(path) : RealOpen(path);
+}
+
+void *DynLibSymbol(DynLib *lib, const char *name) {
+    return gDynLibFake && gDynLibFake->symbol ? gDynLibFake->symbol(lib, name) : RealSymbol(lib, name);
+}
+
+bool DynLibClose(DynLib *lib) {
+    return gDynLibFake && gDynLibFake->close ? gDynLibFake->close(lib) : RealClose(lib);
+}
+
+const char *DynLibError() {
+    return gDynLibFake && gDynLibFake->error ? gDynLibFake->error() : gDynLibError;
+}
+
+void PlatformSetDynLib(const PlatformDynLib *loader) { gDynLibFake = loader; }

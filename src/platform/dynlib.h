@@ -16,3 +16,16 @@ bool DynLibClose(DynLib *lib);
 // The operating system's text for the last failure of the functions above
 // ("" when it has none). Valid until the next call.
 const char *DynLibError();
+
+// A replacement loader for tests: binds "libraries" that live in the test
+// binary itself (the in-process simulated vehicle). A null member falls back
+// to the real loader.
+struct PlatformDynLib {
+    DynLib *(*open)(const char *path);
+    void *(*symbol)(DynLib *lib, const char *name);
+    bool (*close)(DynLib *lib);
+    const char *(*error)();
+};
+
+// Installs `loader` for every later call; null restores the real loader.
+void PlatformSetDynLib(const PlatformDynLib *loader);

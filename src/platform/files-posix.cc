@@ -1,7 +1,9 @@
 // files-posix.cc - temporary log files, delete, rename on POSIX
 #include "platform/files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,18 @@ FILE *CreateTempLogFile(char *name, size_t size) {
         return nullptr;
     }
     snprintf(name, size, "%s", pattern);
+    return f;
+}
+
+FILE *CreateNewFile(const char *path, bool *existed) {
+    *existed = false;
+    int fd = open(path, O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+        *existed = errno == EEXIST;
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "w+");
+    if (!f) close(fd);
     return f;
 }
 

@@ -9,6 +9,11 @@
 // when no file could be created.
 FILE *CreateTempLogFile(char *name, size_t size);
 
+// Creates the file `path` for update ("w+") only if no file of that name
+// exists, in one step, so that an existing file is never overwritten. Returns
+// null on failure; `*existed` tells whether the name was taken.
+FILE *CreateNewFile(const char *path, bool *existed);
+
 // True when a file of that name exists.
 bool FileExists(const char *path);
 

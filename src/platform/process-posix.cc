@@ -35,7 +35,10 @@ void RestoreAtExit() { ConsoleRestore(); }
 }  // namespace
 
 void PlatformInstallCtrlHandler(void (*handler)()) {
+    static bool installed = false;  // one thread for the program, however often kavel starts in-process
     gCtrlHandler = handler;
+    if (installed) return;
+    installed = true;
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);

@@ -18,7 +18,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ChannelTest : public SimTest {
+class ChannelTest : public EngineSimTest {
   protected:
     // A fresh device with `vehicle`, and the current entry the master-table row `protocolClass`.
     void Vehicle(const std::string &vehicle, int protocolClass) {

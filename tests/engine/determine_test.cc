@@ -16,7 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class DetermineTest : public SimTest {
+class DetermineTest : public EngineSimTest {
   protected:
     // The log lines other than the message trace.
     Lines Findings() {

@@ -1,5 +1,5 @@
 // The link-active and engine-state checks against the simulated vehicle.
-#include <stdexcept>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "obd/link.h"
 #include "obd/protocol.h"
 #include "obd/request.h"
+#include "platform/process.h"
 #include "sim/sim_control.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/vehicle_json.h"
@@ -16,15 +17,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Aborted : std::runtime_error {
-    Aborted() : std::runtime_error("operator abort") {}
+// The program's end, caught: the exit code.
+struct Exited {
+    int code;
 };
-void ThrowAbort() { throw Aborted(); }
+[[noreturn]] void ThrowExit(int code) { throw Exited{code}; }
 
-class LinkTest : public SimTest {
+class LinkTest : public EngineSimTest {
   protected:
-    LinkTest() { gAbortRunHandler = ThrowAbort; }
-    ~LinkTest() override { gAbortRunHandler = nullptr; }
+    LinkTest() { PlatformSetExitHook(ThrowExit); }
+    ~LinkTest() override { PlatformSetExitHook(nullptr); }
 
     void Connect(const std::string &vehicle, int ecus) {
         answers_.Ecus = ecus;
@@ -82,7 +84,7 @@ struct StateCase {
     int expected;          // 0 off, 1 running
     int hybrid;
     const char *answer;    // the operator's answer, null: none asked
-    int result;            // -1: the run is aborted
+    int result;
     Lines findings;
 } const kStateCases[] = {
     {"running as expected", "0B B8", 1, 0, nullptr, PASS,
@@ -105,11 +107,6 @@ struct StateCase {
     {"300 rpm is running", "04 B0", 1, 0, nullptr, PASS,
      {"INFORMATION: ECU 7E8  PID $0C  RPM = 300",
       "INFORMATION: VerifyVehicleState - Expected State: Running, RPM: 300, Hybrid: No"}},
-    {"quit ends the run", "04 AC", 1, 0, "quit", -1,
-     {"INFORMATION: ECU 7E8  PID $0C  RPM = 299",
-      "INFORMATION: VerifyVehicleState - Expected State: Running, RPM: 299, Hybrid: No",
-      "USER WARNING: Engine is off, when it should be running.", "",
-      "PROMPT: Do you wish to continue?   (Enter Quit or Continue):  quit", ""}},
     {"no answer, continue", nullptr, 1, 0, "C", FAIL,
      {"WARNING: No response to OBD request", "FAILURE: No response to SID $01 PID $0C (RPM) request.", "",
       "PROMPT: Cannot determine engine state.", " (Enter Quit or Continue):  C", ""}},
@@ -128,15 +125,30 @@ TEST_F(LinkTest, EngineStateAgainstTheStep) {
         ASSERT_TRUE(LoadSimVehicleJson(
             VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8", "", "\"overrides\": [" + answer + "]")}), &error));
         if (c.answer) console_.Answer(c.answer);
-        int result = -1;
-        try {
-            result = VerifyVehicleState(c.expected, c.hybrid);
-        } catch (const Aborted &) {
-        }
-        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(VerifyVehicleState(c.expected, c.hybrid), c.result);
         EXPECT_EQ(Findings(), c.findings);
         EXPECT_EQ(console_.AnswersLeft(), 0u);
     }
+}
+
+TEST_F(LinkTest, QuitEndsTheRunAsAnOperatorAbort) {
+    Connect(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8")}), 1);
+    console_.Answer("quit");
+    int code = -1;
+    try {
+        VerifyVehicleState(1, 0);  // the engine is off
+    } catch (const Exited &e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 4);
+    const Lines findings = Findings();
+    const auto warning =
+        std::find(findings.begin(), findings.end(), "USER WARNING: Engine is off, when it should be running.");
+    ASSERT_NE(warning, findings.end());
+    EXPECT_EQ(Lines(warning, warning + 6),
+              (Lines{"USER WARNING: Engine is off, when it should be running.", "",
+                     "PROMPT: Do you wish to continue?   (Enter Quit or Continue):  quit", "",
+                     "FAILURE: User Aborted :: terminating application", ""}));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class RequestTest : public SimTest {
+class RequestTest : public EngineSimTest {
   protected:
     // Determines the protocol of `vehicle` (which must pass) and marks the log.
     // The ECUs' support answers are asked first, so that answers to what they

@@ -14,7 +14,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class SampleVehicleTest : public SimTest {};
+class SampleVehicleTest : public EngineSimTest {};
 
 // Columns: the file; the operator's answers; the answer to the battery
 // question (24 V trucks are outside the 11 to 18 V of a car); the

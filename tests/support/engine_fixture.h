@@ -4,7 +4,7 @@
 // the first test section (the operator's answers, the per-ECU stores, an
 // empty protocol list), with one protocol entry made current so that the
 // decoder and the store can be fed hand-built messages.
-// SimTest: the same with kavel's pass-thru table bound to the in-process
+// EngineSimTest: the same with kavel's pass-thru table bound to the in-process
 // simulated vehicle, a vehicle loaded and the device open, all on the
 // virtual clock.
 #pragma once
@@ -54,10 +54,10 @@ class EngineTest : public LogTest {
 };
 
 // Needs the simulator (kavelsim) linked in.
-class SimTest : public EngineTest {
+class EngineSimTest : public EngineTest {
   protected:
-    SimTest() { BindSimulator(); }
-    ~SimTest() override { UnbindSimulator(); }
+    EngineSimTest() { BindSimulator(); }
+    ~EngineSimTest() override { UnbindSimulator(); }
 
     // Loads a vehicle (a file of sim/vehicles, or a vehicle file's JSON text)
     // and opens the device; fails the test when either fails.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "log/log.h"
+
 #include <string>
 #include <vector>
 

@@ -26,7 +26,13 @@ ScriptedConsole::~ScriptedConsole() {
 void ScriptedConsole::Write(const char *text) { gActive->screen_ += text; }
 
 int ScriptedConsole::ReadLine(char *buf, size_t size) {
-    if (gActive->answers_.empty()) return -1;
+    if (gActive->answers_.empty()) {
+        if (void (*action)() = gActive->whenDone_) {
+            gActive->whenDone_ = nullptr;
+            action();
+        }
+        return -1;
+    }
     std::string line = gActive->answers_.front();
     gActive->answers_.pop_front();
     gActive->screen_ += line + "\n";  // what the operator typed shows on the screen

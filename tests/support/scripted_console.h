@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ class ScriptedConsole {
 
     void Answer(const std::string &line) { answers_.push_back(line); }
     void Key(int code) { keys_.push_back(code); }
+    // When the answers are used up, `action` runs (once) instead of end of input
+    // (for example the Ctrl-C handler, as if the operator pressed it then).
+    void WhenDone(void (*action)()) { whenDone_ = action; }
     size_t AnswersLeft() const { return answers_.size(); }
 
     // Everything written to the screen so far.
@@ -33,4 +37,5 @@ class ScriptedConsole {
     std::deque<std::string> answers_;
     std::deque<int> keys_;
     std::string screen_;
+    void (*whenDone_)() = nullptr;
 };

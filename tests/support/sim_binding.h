@@ -9,7 +9,7 @@
 // so that the benchmark can use them too; the GoogleTest fixtures are in
 // engine_fixture.h.
 //
-// Typical use (see SimTest):
+// Typical use (see EngineSimTest):
 //     ResetEngineGlobals();
 //     AnswerVehicleQuestions({.Ecus = 2});
 //     BindSimulator();

@@ -1,0 +1,93 @@
+// kavel_sim_test.cc - the kavel-sim command: installing the device, writing the control file
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#ifndef KAVEL_SIM_COMMAND
+#define KAVEL_SIM_COMMAND "kavel-sim"
+#endif
+#ifndef KAVEL_SIM_VEHICLES
+#define KAVEL_SIM_VEHICLES "sim/vehicles"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path &p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The command runs with a home and a control file of the test's own.
+class SimCommandTest : public ::testing::Test {
+  protected:
+    fs::path home;
+    void SetUp() override {
+        char name[] = "/tmp/kavel-sim-home-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        home = name;
+    }
+    void TearDown() override { fs::remove_all(home); }
+    int Run(const std::string &args) {
+        std::string cmd = "HOME='" + home.string() + "' KAVEL_SIM_CONTROL='" + (home / "control").string() + "' '" +
+                          KAVEL_SIM_COMMAND + "' " + args + " >'" + (home / "out").string() + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Output() { return ReadFile(home / "out"); }
+};
+
+}  // namespace
+
+// kavel finds the device by this file, like any Linux pass-thru driver's.
+TEST_F(SimCommandTest, InstallWritesTheDeviceFile) {
+    ASSERT_EQ(Run("install"), 0) << Output();
+    nlohmann::json j = nlohmann::json::parse(ReadFile(home / ".passthru/kavel-sim.json"));
+    EXPECT_EQ(j["NAME"], "kavel SIMULATED VEHICLE (not a real vehicle)");
+    std::string lib = j["FUNCTION_LIB"];
+    EXPECT_TRUE(fs::path(lib).is_absolute());
+    EXPECT_TRUE(fs::exists(lib)) << lib;
+    EXPECT_EQ(fs::path(lib).filename(), "libkavel-sim.so");
+    for (const char *p : {"CAN", "ISO9141", "ISO14230", "ISO15765", "J1850VPW", "J1850PWM"}) EXPECT_EQ(j[p], true) << p;
+    EXPECT_EQ(j["LONG_SIZE"], 4);
+    // The 64-bit library replaces it, so that exactly one simulated device is listed.
+    ASSERT_EQ(Run("install --long-size 8"), 0) << Output();
+    EXPECT_FALSE(fs::exists(home / ".passthru/kavel-sim.json"));
+    j = nlohmann::json::parse(ReadFile(home / ".passthru/kavel-sim64.json"));
+    EXPECT_EQ(j["LONG_SIZE"], 8);
+    EXPECT_EQ(fs::path(j["FUNCTION_LIB"].get<std::string>()).filename(), "libkavel-sim64.so");
+    ASSERT_EQ(Run("uninstall"), 0);
+    EXPECT_FALSE(fs::exists(home / ".passthru/kavel-sim64.json"));
+}
+
+TEST_F(SimCommandTest, CommandsWriteTheControlFile) {
+    ASSERT_EQ(Run("engine start"), 0) << Output();
+    ASSERT_EQ(Run("fail PassThruReadMsgs 0x7 2"), 0) << Output();
+    ASSERT_EQ(Run(std::string("vehicle ") + KAVEL_SIM_VEHICLES + "/iso9141-car.json"), 0) << Output();
+    ASSERT_EQ(Run("limit fc1 4"), 0) << Output();
+    std::string control = ReadFile(home / "control");
+    EXPECT_NE(control.find("ignition on\nengine running\nvehicle "), std::string::npos) << control;
+    EXPECT_NE(control.find("/iso9141-car.json\nreload 1\nlimit fc1 4\nfail 1 PassThruReadMsgs 0x0 0x7 2\n"),
+              std::string::npos)
+        << control;
+    ASSERT_EQ(Run("ignition off"), 0);
+    EXPECT_NE(ReadFile(home / "control").find("ignition off\nengine off\n"), std::string::npos);
+    EXPECT_EQ(Run("engine idle"), 2);
+    EXPECT_NE(Output().find("usage: kavel-sim COMMAND"), std::string::npos);
+    EXPECT_EQ(Run("vehicle /nonexistent.json"), 1);
+    EXPECT_EQ(Output(), "/nonexistent.json: cannot be read\n");
+    ASSERT_EQ(Run("reset"), 0);
+    EXPECT_FALSE(fs::exists(home / "control"));
+}
+
+TEST_F(SimCommandTest, CheckReadsAVehicleFile) {
+    EXPECT_EQ(Run(std::string("check ") + KAVEL_SIM_VEHICLES + "/heavy-duty-diesel.json"), 0);
+    EXPECT_NE(Output().find("\"2023 US heavy-duty diesel truck\", 250K ISO15765 29 Bit, 12 ECUs"), std::string::npos)
+        << Output();
+}

@@ -1,0 +1,294 @@
+// run.cc - start-up, the menu loop, the static and dynamic run chains, and every end of the program
+#include "app/run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/user_input.h"
+#include "log/log.h"
+#include "passthru/binding.h"
+#include "passthru/devices.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "sequences/sections.h"
+
+int gRunPart = RUN_NONE;
+int gRunIncomplete = 0;
+int gOperatorAbort = 0;
+int gResumeDynamic = 0;
+int gIso15765Answer = 0;
+
+namespace {
+
+constexpr uint32_t SECTION_PAUSE_MS = 5000;  // between two static sections
+constexpr long MAX_LOG_COUNTER = 999999;     // of the static log's file name
+constexpr size_t LOG_NAME_MAX = 79;          // characters of the static log's file name
+
+const char kBanner[] =
+    "\n"
+    "    #    #    ##    #    #  ######  #\n"
+    "    #   #    #  #   #    #  #       #\n"
+    "    ####    #    #  #    #  #####   #\n"
+    "    #  #    ######   #  #   #       #\n"
+    "    #   #   #    #    ##    #       #\n"
+    "    #    #  #    #    ##    ######  ######\n"
+    "\n"
+    "    OBD-II compliance tester\n\n";
+
+// Operator input has ended (a pipe or file ran out, or the terminal closed).
+void OnEndOfInput() {
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "End of operator input: no further answers can be read\n");
+    AbortRun();
+}
+
+// The static log's name for `counter`: "%d-%s-%s-%ld.log", with make and
+// model shortened (each keeps at least an equal share) when the whole name
+// would not fit in 79 characters. Different counters never give equal names.
+void StaticLogName(char *name, size_t size, long counter) {
+    char tail[32];
+    snprintf(tail, sizeof tail, "-%ld.log", counter);
+    char year[16];
+    snprintf(year, sizeof year, "%d-", gUserInput.ModelYear);
+    size_t room = LOG_NAME_MAX - strlen(year) - strlen(tail) - 1;  // the dash between make and model
+    size_t make = strlen(gUserInput.Make), model = strlen(gUserInput.Model);
+    if (make + model > room) {
+        size_t half = room / 2;
+        if (make > half && model > room - half) {
+            make = half;
+            model = room - half;
+        } else if (make > half) {
+            make = room - model;
+        } else {
+            model = room - make;
+        }
+    }
+    snprintf(name, size, "%s%.*s-%.*s%s", year, static_cast<int>(make), gUserInput.Make, static_cast<int>(model),
+             gUserInput.Model, tail);
+}
+
+// Copies the whole temporary log to the end of the current log file.
+void CopyTempLog() {
+    if (!gTempLogFile || !gLogFile || gTempLogFile == gLogFile) return;
+    fflush(gTempLogFile);
+    rewind(gTempLogFile);
+    char line[4096];
+    while (fgets(line, sizeof line, gTempLogFile)) fputs(line, gLogFile);
+    fseek(gTempLogFile, 0, SEEK_END);
+    fflush(gLogFile);
+}
+
+// Makes the temporary log the current log file again.
+void UseTempLog() {
+    gLogFile = gTempLogFile;
+    snprintf(gLogFileName, sizeof gLogFileName, "%s", gTempLogFileName);
+}
+
+// Whether protocol determination has found the vehicle's protocol.
+bool ProtocolDetermined() {
+    return false;  // no test section determines a protocol in this version
+}
+
+// Runs sections 5 to 9; the first result that is not PASS stops the chain.
+int StaticRun() {
+    char name[LOG_NAME_MAX + 1];
+    FILE *log = nullptr;
+    for (long counter = 1; counter <= MAX_LOG_COUNTER && !log; counter++) {
+        StaticLogName(name, sizeof name, counter);
+        bool existed = false;
+        log = CreateNewFile(name, &existed);  // never overwrites an earlier log
+        if (!log && !existed) break;
+    }
+    if (!log) {
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "Cannot open log file %s\n", name);
+        EndRun(FAIL, gTestSection);
+        PlatformExit(FAIL);
+    }
+    gLogFile = log;
+    snprintf(gLogFileName, sizeof gLogFileName, "%s", name);
+    LogHeader(SCREEN_ON, LOGFILE_ON);
+    CopyTempLog();
+
+    Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_ENTER, "(Q12) Enter your name and/or contact information (optional)\n");
+    gRunFailureSeen = 0;
+    gRunIncomplete = 0;
+    gEngineRunning = 0;
+
+    typedef int (*Section)();
+    static const Section kSections[] = {TestSection5, TestSection6, TestSection7, TestSection8, TestSection9};
+    int result = PASS;
+    for (int s = 5; s <= 9; s++) {
+        if (s > 5) PlatformSleepMs(SECTION_PAUSE_MS);
+        gTestSection = s;
+        if (kSections[s - 5]() != PASS) {
+            result = FAIL;
+            break;
+        }
+    }
+    if (gRunFailureSeen) result = FAIL;
+    Log(result == PASS ? LOG_ALL_PASSED : LOG_ALL_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Static");
+    return result;
+}
+
+// Runs sections 10 and 11; returns the dynamic run's result.
+int DynamicRun() {
+    gResumeDynamic = 0;
+    gRunFailureSeen = 0;
+    gRunIncomplete = 0;
+    gTestSection = 10;
+    int result = TestSection10(&gResumeDynamic);
+    if (result == FAIL) {
+        Log(LOG_ALL_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Dynamic");
+        return FAIL;
+    }
+    if (result == ALREADY_COMPLETED) return ALREADY_COMPLETED;
+
+    int failed10 = gRunFailureSeen, incomplete10 = gRunIncomplete;
+    gRunFailureSeen = gRunIncomplete = 0;
+    gTestSection = 11;
+    result = TestSection11(gResumeDynamic);
+    if (result == FAIL || failed10 || gRunFailureSeen) {
+        Log(LOG_ALL_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Dynamic");
+        return FAIL;
+    }
+    if (result == INCOMPLETE || incomplete10 || gRunIncomplete) {
+        Log(LOG_ALL_INCOMPLETE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Dynamic");
+        return INCOMPLETE;
+    }
+    Log(LOG_ALL_PASSED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Dynamic");
+    return PASS;
+}
+
+// The closing steps of a static or dynamic run; returns the exit code.
+int CloseRun(int result) {
+    EndRun(result, gTestSection);
+    return result;
+}
+
+}  // namespace
+
+int KavelMain() {
+    PlatformInstallCtrlHandler(CtrlHandler);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    ResetLogRing();
+    LogResetLineTick();
+    gEndOfInputHandler = OnEndOfInput;
+    gUserInput = UserInput{};
+    gTesterPresentEnabled = 1;
+    gOperatorAbort = gRunIncomplete = 0;
+    gTestSection = gTestSubsection = 0;
+
+    ConsoleWrite(kBanner);
+    PlatformSleepMs(1000);
+
+    gTempLogFile = CreateTempLogFile(gTempLogFileName, sizeof gTempLogFileName);
+    if (!gTempLogFile) {
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "Cannot open temp log file\n");
+        PlatformExit(EXIT_STARTUP_FAILED);
+    }
+    UseTempLog();
+
+    if (SelectPassThruDevice() != PASS) {
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "J2534 interface not found\n");
+        PlatformExit(EXIT_STARTUP_FAILED);
+    }
+    int32_t r = gPassThruApi.PassThruOpen(nullptr, &gDeviceID);
+    if (r != STATUS_NOERROR) {
+        Log(LOG_J2534_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s returned %ld", "PassThruOpen", static_cast<long>(r));
+        PlatformExit(EXIT_STARTUP_FAILED);
+    }
+
+    for (;;) {
+        int part = AskVehicleQuestions();
+        if (part == RUN_REPORT) {
+            VehicleReport();
+            continue;
+        }
+        int result;
+        if (part == RUN_STATIC) {
+            result = StaticRun();
+            if (!ProtocolDetermined()) {
+                Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "\n\n");
+                Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+                    "Protocol determination unsuccessful. Unable to continue to Dynamic Tests.\n\n");
+                return CloseRun(result);
+            }
+            if (Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO, "Would you like to run dynamic tests?") != 'Y')
+                return CloseRun(result);
+            fclose(gLogFile);
+            UseTempLog();
+        }
+        result = DynamicRun();
+        return CloseRun(result);
+    }
+}
+
+void ExitAtMenu() {
+    // The temporary log holds nothing that another file does not: remove it.
+    if (gTempLogFile) fclose(gTempLogFile);
+    gTempLogFile = gLogFile = nullptr;
+    if (gTempLogFileName[0]) FileDelete(gTempLogFileName);
+    PlatformExit(PASS);
+}
+
+void EndRun(int result, int section) {
+    const char *named = section == 10 ? gTempLogFileName : gLogFileName;
+    bool closingLine = false;
+    if (result == FAIL || gProgramFailed) {
+        Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "\n\n");
+        Log(LOG_RESULTS, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "**** Failures detected, view %s file ****\n\n", named);
+        closingLine = true;
+    } else if (gOperatorAbort) {
+        Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "\n\n");
+        Log(LOG_RESULTS, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "**** Test terminated by user, view %s file ****\n\n",
+            named);
+        closingLine = true;
+    }
+    if ((closingLine || section != 0) && gPassThruApi.PassThruClose) gPassThruApi.PassThruClose(gDeviceID);
+
+    bool separateLog = gLogFile && gLogFile != gTempLogFile;
+    if (separateLog) fclose(gLogFile);
+    if (gTempLogFile) fclose(gTempLogFile);
+    gLogFile = gTempLogFile = nullptr;
+
+    char text[LOG_FILE_NAME_SIZE + 96];
+    if (section == 10 && result != ALREADY_COMPLETED) {
+        if (separateLog) {
+            if (!FileDelete(gTempLogFileName)) {
+                snprintf(text, sizeof text, "Unable to delete tempfile %s.", gTempLogFileName);
+                ConsoleWrite(text);
+                ConsoleWrite("\n");
+            }
+            if (!FileRename(gLogFileName, gTempLogFileName)) {
+                snprintf(text, sizeof text, "Unable to move logfile to tempfile %s.", gTempLogFileName);
+                ConsoleWrite(text);
+                ConsoleWrite("\n");
+            }
+        }
+        snprintf(text, sizeof text, "Test 10 did not complete successfully.\nResults so far saved in tempfile %s.",
+                 gTempLogFileName);
+        ConsoleWrite(text);
+        ConsoleWrite("\n");
+    } else if (gTempLogFileName[0] && !FileDelete(gTempLogFileName)) {
+        snprintf(text, sizeof text, "Unable to delete tempfile %s.", gTempLogFileName);
+        ConsoleWrite(text);
+        ConsoleWrite("\n");
+    }
+    if (!UnloadPassThruLibrary()) ConsoleWrite("Unable to Free J2534 DLL\n\n");
+}
+
+void AbortRun() {
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "User Aborted :: terminating application\n\n");
+    gOperatorAbort = 1;
+    EndRun(EXIT_OPERATOR_ABORT, gTestSection);
+    PlatformExit(EXIT_OPERATOR_ABORT);
+}
+
+void CtrlHandler() {
+    LogBeginShutdown();
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Ctrl-C :: terminating application\n\n");
+    gOperatorAbort = 1;
+    EndRun(EXIT_CTRL_C, gTestSection);
+    PlatformExit(EXIT_CTRL_C);
+}

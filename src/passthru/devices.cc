@@ -1,0 +1,89 @@
+// devices.cc - find the installed pass-thru devices, let the operator pick one, load its library
+#include "passthru/devices.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "log/log.h"
+#include "passthru/binding.h"
+
+PassThruDevice gDeviceTable[MAX_PASSTHRU_DEVICES];
+int gDeviceCount = 0;
+
+namespace {
+
+PlatformDevice gFound[MAX_PASSTHRU_DEVICES];  // what the platform reported, usable or not
+
+}  // namespace
+
+int EnumeratePassThruDevices() {
+    gDeviceCount = 0;
+    int found = 0;
+    char where[512];
+    DeviceListResult r = PlatformListDevices(gFound, MAX_PASSTHRU_DEVICES, &found, where, sizeof where);
+    if (r == DEVICES_NO_SOFTWARE_KEY) {
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot open HKEY_LOCAL_MACHINE->Software key\n");
+        return FAIL;
+    }
+    if (r == DEVICES_NO_PASSTHRU_KEY) {
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+            "Cannot open HKEY_LOCAL_MACHINE->Software->PassThruSupport key\n");
+        return FAIL;
+    }
+    if (where[0]) Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Searching for pass-thru devices in %s\n", where);
+
+    for (int i = 0; i < found; i++) {
+        const PlatformDevice &d = gFound[i];
+        if (!d.Usable) {
+            Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Device file %s skipped: %s\n", d.Source, d.Problem);
+            continue;
+        }
+        PassThruDevice &e = gDeviceTable[gDeviceCount++];
+        e = PassThruDevice{};
+        if (d.HasName) {
+            snprintf(e.Name, sizeof e.Name, "%s", d.Name);
+            Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Device = %s\n", e.Name);
+        }
+        char protocols[128] = "";
+        for (int p = 0; p < DEVICE_PROTOCOL_COUNT; p++) {
+            if (d.HasProtocol[p] && d.Protocol[p] != 0) {
+                strcat(protocols, kDeviceProtocolNames[p]);
+                strcat(protocols, ",");
+            }
+        }
+        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ProtocolsSupported = %s\n", protocols);
+        if (d.HasLibrary) snprintf(e.Library, sizeof e.Library, "%s", d.Library);
+        e.LongSize = d.LongSize;
+    }
+    return PASS;
+}
+
+int SelectPassThruDevice() {
+    if (EnumeratePassThruDevices() != PASS) return FAIL;
+    if (gDeviceCount == 0) {
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "No interfaces found in registry\n");
+        return FAIL;
+    }
+    LogBuildBanner(SCREEN_ON, LOGFILE_OFF);
+
+    int chosen = 1;
+    if (gDeviceCount >= 2) {
+        Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_NO_WAIT, "(Q01) Select tool from following list:\n\n");
+        for (int i = 0; i < gDeviceCount; i++)
+            Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "    %d %s (%s)\n", i + 1, gDeviceTable[i].Name,
+                gDeviceTable[i].Library);
+        do {
+            Log(LOG_PLAIN, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "\nEnter device number (1-%d): ", gDeviceCount);
+            char answer[4];  // at most three characters
+            if (ReadOperatorLine(answer, sizeof answer) < 0) answer[0] = '\0';
+            if (gInputClosed && answer[0] == '\0') return FAIL;
+            chosen = atoi(answer);  // anything that is not a number counts as 0
+        } while (chosen < 1 || chosen > gDeviceCount);
+        Log(LOG_PLAIN, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "\n");
+        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Device %d selected\n", chosen);
+    }
+    const PassThruDevice &d = gDeviceTable[chosen - 1];
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Loading %s library\n\n", d.Library);
+    return LoadPassThruLibrary(d.Library, d.LongSize);
+}

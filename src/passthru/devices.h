@@ -1,0 +1,21 @@
+// devices.h - the pass-thru devices installed on this machine and the operator's choice
+#pragma once
+
+#include "platform/devices.h"
+
+// One row of the device table.
+struct PassThruDevice {
+    char Name[DEVICE_TEXT_SIZE];     // display name, empty when the device has none
+    char Library[DEVICE_TEXT_SIZE];  // path of its function library, empty when missing
+    int LongSize;                    // width of the library's unsigned long: 4 or 8
+};
+
+extern PassThruDevice gDeviceTable[MAX_PASSTHRU_DEVICES];  // usable devices in enumeration order
+extern int gDeviceCount;                                   // rows in use; written by EnumeratePassThruDevices
+
+// Fills the device table, logging each device and its protocols. PASS or FAIL.
+int EnumeratePassThruDevices();
+
+// Finds the devices, asks the operator to pick one when there are several
+// (Q01), and loads and binds its library. PASS, or FAIL after a FAILURE line.
+int SelectPassThruDevice();

@@ -1,0 +1,33 @@
+// sections.cc - the test sections this version of kavel does not have yet
+//
+// A section that is not built must never look as if it ran: it logs one
+// FAILURE that says so, and the run it belongs to fails.
+#include "sequences/sections.h"
+
+#include "log/log.h"
+
+namespace {
+
+int NotAvailable(int section) {
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+        "Test section %d is not available in this version of kavel\n", section);
+    return FAIL;
+}
+
+}  // namespace
+
+int TestSection5() { return NotAvailable(5); }
+int TestSection6() { return NotAvailable(6); }
+int TestSection7() { return NotAvailable(7); }
+int TestSection8() { return NotAvailable(8); }
+int TestSection9() { return NotAvailable(9); }
+int TestSection10(int *resumed) {
+    *resumed = 0;
+    return NotAvailable(10);
+}
+int TestSection11(int) { return NotAvailable(11); }
+
+int VehicleReport() {
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "The vehicle report is not available in this version of kavel\n");
+    return FAIL;
+}

@@ -1,0 +1,286 @@
+// run_flow_test.cc - the program's run flow, start to end, with a scripted operator
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/run.h"
+#include "app/user_input.h"
+#include "log/log.h"
+#include "tests/support/kavel_run.h"
+
+namespace {
+
+class RunFlowTest : public ::testing::Test {
+  protected:
+    RunFlowTest() { kavel.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32); }
+
+    // How often `text` appears on the screen.
+    size_t Shown(const std::string &text) {
+        size_t n = 0;
+        const std::string &s = kavel.console.Screen();
+        for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) n++;
+        return n;
+    }
+    std::string TempLogName() {
+        for (const std::string &f : kavel.Files())
+            if (f.rfind("kavel", 0) == 0) return f;
+        return "";
+    }
+
+    KavelRun kavel;
+};
+
+TEST_F(RunFlowTest, ExitAtTheMenu) {
+    kavel.Answers({"4", "x", "", "e"});  // only 1, 2, 3 and E are choices
+    EXPECT_EQ(kavel.Run(), 0);
+    EXPECT_EQ(Shown("(Q02) Select the sections"), 4u);
+    EXPECT_EQ(Shown("(Q03)"), 0u);
+    EXPECT_EQ(kavel.Files(), std::vector<std::string>{});  // the temporary log is gone
+}
+
+TEST_F(RunFlowTest, AStaticRunFailsWhileItsSectionsAreMissing) {
+    std::vector<std::string> answers = StaticAnswers();
+    answers.push_back("no");             // Q13
+    answers.push_back("Jo Tester");      // Q12
+    kavel.Answers(answers);
+    EXPECT_EQ(kavel.Run(), FAIL);
+    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"2010-Ford-F-150-1.log"});
+    std::vector<std::string> expected = {
+        "INFORMATION: Sat Dec 19 04:37:39 2026",
+        "",
+        "INFORMATION: **** LOG FILENAME 2010-Ford-F-150-1.log ****",
+        "INFORMATION: **** Norvik Kavel-3 Build Revision 17.07.00  (Build Date: Jun 20 2025) ****",
+        "",
+        "INFORMATION: **** NOTE: Timestamp on left is from the PC ****",
+        "INFORMATION: **** NOTE: Timestamp with messages is from the J2534 interface ****",
+        "",
+        "<os>",
+        "INFORMATION: Searching for pass-thru devices in " + kavel.home.DeviceFolder(),
+        "INFORMATION: Device = Test device",
+        "INFORMATION: ProtocolsSupported = CAN,ISO15765,",
+        std::string("INFORMATION: Loading ") + FAKE_PASSTHRU_32 + " library",
+        "",
+        "",
+        "PROMPT: (Q13) Disable Tester Present Messages for ISO15765 vehicles?",
+        "(All other protocols will send Tester Present Messages regardless",
+        "of the response to this prompt)   (Enter Yes or No):  no",
+        "",
+        "INFORMATION: Model Year of this vehicle? 2010",
+        "INFORMATION: Engine Certification Year of this vehicle?  2010",
+        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  2",
+        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  1",
+        "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
+        "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
+        "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
+        "INFORMATION: What type of ISO15765 is to be used?  ISO15765 @ 500k only",
+        "INFORMATION: What type of compliance test is to be performed?  US OBD II",
+        "",
+        "INFORMATION: Tester Present Messages Enabled",
+        "",
+        "",
+        "PROMPT: (Q12) Enter your name and/or contact information (optional)",
+        " (Press Enter to continue):  Jo Tester",
+        "",
+        "FAILURE: Test section 5 is not available in this version of kavel",
+        "RESULTS: **** Kavel-3 Static Test FAILED ****",
+        "",
+        "",
+        "",
+        "INFORMATION: Protocol determination unsuccessful. Unable to continue to Dynamic Tests.",
+        "",
+        "",
+        "",
+        "RESULTS: **** Failures detected, view 2010-Ford-F-150-1.log file ****",
+        "",
+    };
+    std::vector<std::string> lines = kavel.Lines("2010-Ford-F-150-1.log");
+    ASSERT_GT(lines.size(), 8u);
+    lines[8] = "<os>";
+    EXPECT_EQ(lines, expected);
+    // The questions themselves go to the screen only.
+    EXPECT_EQ(Shown("(Q02)"), 1u);
+    EXPECT_EQ(Shown("(Q11)"), 1u);
+}
+
+TEST_F(RunFlowTest, RangesAreAskedAgain) {
+    kavel.Answers({"1", "1980", "2040", "1981",         // Q03: only 1981 to 2039
+                   "Ford:T", "a/b", std::string(80, 'm'), std::string(79, 'M'),  // Q04
+                   "CR-V",                              // Q05
+                   "0", "240", "495", "239",            // Q06: 495 must not wrap to 239
+                   "1", "3", "1", "1", "1", "1", "n", ""});  // Q07, Q08 (3 is asked again), Q09 to Q12
+    EXPECT_EQ(kavel.Run(), FAIL);
+    EXPECT_EQ(Shown("(Q03)"), 3u);
+    EXPECT_EQ(Shown("(Q04)"), 4u);
+    EXPECT_EQ(Shown("(Q06)"), 4u);
+    EXPECT_EQ(gUserInput.VinModelYear, 1981);
+    EXPECT_EQ(gUserInput.ObdEcuCount, 239);
+    EXPECT_EQ(std::string(gUserInput.Make), std::string(79, 'M'));
+}
+
+// Compliance answers and what they store and ask.
+struct ComplianceCase {
+    std::vector<std::string> answers;  // from Q10 on
+    int compliance, iso15765Type, vehicleType, modelYear;
+    bool q14, q11, q15;
+    const char *isoLine;  // the ISO 15765 answer line
+} const kComplianceCases[] = {
+    // Heavy-duty US: no Q14, no Q11 (a heavy-duty truck), the engine year is asked.
+    {{"2", "2012", "", "n"}, HD_OBD, 1, HD, 2012, false, false, true, "ISO15765 @ 500k only"},
+    // European without IUMPR, 500k only with the BUS_OFF work-around.
+    {{"4", "2", "1", "n"}, EOBD_NO_IUMPR, 1, LD, 2010, true, true, false,
+     "ISO15765 @ 500k only, BUS_OFF work-around"},
+    // India, both bit rates; an engine-dyno medium-duty truck asks Q15.
+    {{"6", "1", "3", "2010", "n"}, IOBD_NO_IUMPR, 2, MDDC, 2010, true, true, true, "ISO15765 @ 500k and 250k"},
+    // China: no Q14.
+    {{"10", "1", "n"}, CNOBD, 1, LD, 2010, false, true, false, "ISO15765 @ 500k only"},
+};
+
+TEST_F(RunFlowTest, ComplianceChoices) {
+    for (const ComplianceCase &c : kComplianceCases) {
+        KavelRun run;
+        run.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32);
+        std::vector<std::string> answers = {"2", "2010", "2", "1", "1", "1"};  // dynamic run: no make or model
+        answers.insert(answers.end(), c.answers.begin(), c.answers.end());
+        run.Answers(answers);
+        EXPECT_EQ(run.Run(), FAIL);
+        EXPECT_EQ(gUserInput.ComplianceType, c.compliance);
+        EXPECT_EQ(gUserInput.Iso15765Type, c.iso15765Type);
+        EXPECT_EQ(gUserInput.VehicleType, c.vehicleType);
+        EXPECT_EQ(gUserInput.ModelYear, c.modelYear);
+        const std::string &s = run.console.Screen();
+        EXPECT_EQ(s.find("(Q14)") != std::string::npos, c.q14);
+        EXPECT_EQ(s.find("(Q11)") != std::string::npos, c.q11);
+        EXPECT_EQ(s.find("(Q15)") != std::string::npos, c.q15);
+        EXPECT_NE(s.find(std::string("INFORMATION: What type of ISO15765 is to be used?  ") + c.isoLine + "\n"),
+                  std::string::npos);
+        EXPECT_EQ(run.console.AnswersLeft(), 0u);
+    }
+}
+
+TEST_F(RunFlowTest, EngineYearDifferentFromTheVinYearIsNoted) {
+    kavel.Answers({"2", "2010", "2", "1", "2", "1", "2", "2012", "", "n"});
+    EXPECT_EQ(kavel.Run(), FAIL);
+    EXPECT_EQ(gUserInput.VinModelYear, 2010);
+    EXPECT_EQ(gUserInput.ModelYear, 2012);
+    // The dynamic run has no log of its own here, so the temporary log is kept.
+    std::string text = kavel.File(TempLogName());
+    EXPECT_NE(text.find("PROMPT: NOTE: The Engine Certification Year does not match the VIN Year\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("INFORMATION: Engine Certification Year of this vehicle?  2012\n"), std::string::npos);
+    EXPECT_NE(text.find("INFORMATION: What type of engine is in this vehicle?  DIESEL\n"), std::string::npos);
+}
+
+TEST_F(RunFlowTest, ADynamicRunFailsAndKeepsItsTemporaryLog) {
+    kavel.Answers({"2", "2015", "1", "1", "1", "3", "1", "1", "yes"});
+    EXPECT_EQ(kavel.Run(), FAIL);
+    std::string temp = TempLogName();
+    ASSERT_NE(temp, "");
+    EXPECT_EQ(kavel.Files(), std::vector<std::string>{temp});
+    std::vector<std::string> lines = kavel.Lines(temp);
+    std::vector<std::string> tail(lines.end() - 10, lines.end());
+    std::vector<std::string> expected = {
+        "",
+        "INFORMATION: Tester Present Messages Disabled",
+        "",
+        "FAILURE: Test section 10 is not available in this version of kavel",
+        "RESULTS: **** Kavel-3 Dynamic Test FAILED ****",
+        "",
+        "",
+        "",
+        "RESULTS: **** Failures detected, view " + temp + " file ****",
+        "",
+    };
+    EXPECT_EQ(tail, expected);
+    EXPECT_NE(kavel.console.Screen().find("Test 10 did not complete successfully.\nResults so far saved in tempfile " +
+                                          temp + "."),
+              std::string::npos);
+    EXPECT_EQ(gTesterPresentEnabled, 0);
+}
+
+TEST_F(RunFlowTest, TheMenuComesBackAfterTheReport) {
+    kavel.Answers({"3", "2010", "2", "1", "1", "1", "1", "1", "n",  // report
+                   "3", "2011", "1", "1", "1", "1", "n",            // again: Q06 and Q07 are kept
+                   "E"});
+    EXPECT_EQ(kavel.Run(), 0);
+    EXPECT_EQ(Shown("(Q02)"), 3u);
+    EXPECT_EQ(Shown("(Q06)"), 1u);
+    EXPECT_EQ(Shown("(Q07)"), 1u);
+    EXPECT_EQ(Shown("FAILURE: The vehicle report is not available in this version of kavel\n"), 2u);
+}
+
+TEST_F(RunFlowTest, ExistingLogsAreNeverOverwritten) {
+    for (const char *name : {"2010-Ford-F-150-1.log", "2010-Ford-F-150-2.log"}) {
+        FILE *f = fopen((kavel.Folder() + "/" + name).c_str(), "w");
+        fputs("earlier\n", f);
+        fclose(f);
+    }
+    std::vector<std::string> answers = StaticAnswers();
+    answers.push_back("n");
+    answers.push_back("");
+    kavel.Answers(answers);
+    EXPECT_EQ(kavel.Run(), FAIL);
+    EXPECT_EQ(kavel.File("2010-Ford-F-150-1.log"), "earlier\n");
+    EXPECT_EQ(kavel.File("2010-Ford-F-150-2.log"), "earlier\n");
+    EXPECT_TRUE(kavel.Exists("2010-Ford-F-150-3.log"));
+}
+
+TEST_F(RunFlowTest, LongMakeAndModelStillGiveANewFile) {
+    std::string make(79, 'M'), model(79, 'm'), first;
+    for (int run = 1; run <= 2; run++) {
+        KavelRun k;
+        k.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32);
+        if (run == 2) fclose(fopen((k.Folder() + "/" + first).c_str(), "w"));  // the first run's file is there
+        k.Answers({"1", "2010", make, model, "1", "1", "1", "1", "1", "1", "n", ""});
+        EXPECT_EQ(k.Run(), FAIL);
+        std::vector<std::string> files = k.Files();
+        ASSERT_EQ(files.size(), static_cast<size_t>(run));
+        std::string made = files.back();
+        EXPECT_EQ(made.size(), 79u);
+        EXPECT_EQ(made.substr(made.size() - 6), run == 1 ? "-1.log" : "-2.log");
+        EXPECT_EQ(made.substr(0, 8), "2010-MMM");
+        if (run == 1) first = made;
+    }
+}
+
+TEST_F(RunFlowTest, EndOfInputIsAnOperatorAbort) {
+    kavel.Answers({"1", "2010"});  // input ends at Q04
+    EXPECT_EQ(kavel.Run(), 4);
+    std::string temp = TempLogName();
+    EXPECT_EQ(temp, "");  // closing steps delete the temporary log
+    const std::string &s = kavel.console.Screen();
+    EXPECT_NE(s.find("INFORMATION: End of operator input: no further answers can be read\n"
+                     "FAILURE: User Aborted :: terminating application\n\n"),
+              std::string::npos);
+    EXPECT_NE(s.find("RESULTS: **** Failures detected, view "), std::string::npos);
+}
+
+TEST_F(RunFlowTest, CtrlCEndsWithCode32) {
+    kavel.Answers({"1", "2010"});
+    kavel.console.WhenDone(CtrlHandler);  // the operator presses Ctrl-C at Q04
+    EXPECT_EQ(kavel.Run(), 32);
+    EXPECT_NE(kavel.console.Screen().find("FAILURE: Ctrl-C :: terminating application\n\n\n\n"
+                                          "RESULTS: **** Failures detected, view kavel"),
+              std::string::npos);
+    EXPECT_EQ(kavel.Files(), std::vector<std::string>{});
+}
+
+TEST(RunFlowStartup, NoDeviceEndsWithCode2) {
+    KavelRun kavel;
+    EXPECT_EQ(kavel.Run(), 2);
+    const std::string &s = kavel.console.Screen();
+    EXPECT_NE(s.find("FAILURE: No interfaces found in registry\nFAILURE: J2534 interface not found\n"),
+              std::string::npos);
+}
+
+TEST(RunFlowStartup, DeviceThatCannotOpenEndsWithCode2) {
+    KavelRun kavel;
+    kavel.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32);
+    setenv("FAKE_PASSTHRU_OPEN_ERROR", "8", 1);
+    EXPECT_EQ(kavel.Run(), 2);
+    unsetenv("FAKE_PASSTHRU_OPEN_ERROR");
+    EXPECT_NE(kavel.console.Screen().find(
+                  "J2534 FAILURE:  PassThruOpen returned 8  PassThruGetLastError=fake last error\n"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// device_home.cc - the tests' temporary $HOME with device files
+#include "tests/support/device_home.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+DeviceHome::DeviceHome() {
+    const char *old = getenv("HOME");
+    hadHome_ = old != nullptr;
+    if (old) oldHome_ = old;
+    char pattern[] = "/tmp/kavel-homeXXXXXX";
+    home_ = mkdtemp(pattern);
+    std::filesystem::create_directory(DeviceFolder());
+    setenv("HOME", home_.c_str(), 1);
+}
+
+DeviceHome::~DeviceHome() {
+    if (hadHome_)
+        setenv("HOME", oldHome_.c_str(), 1);
+    else
+        unsetenv("HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(home_, ec);
+}
+
+void DeviceHome::WriteDeviceFile(const std::string &fileName, const std::string &text) {
+    std::ofstream(DeviceFolder() + "/" + fileName) << text;
+}
+
+void DeviceHome::AddDevice(const std::string &fileName, const std::string &name, const std::string &library,
+                           int longSize) {
+    std::string text = "{ \"NAME\": \"" + name + "\", \"FUNCTION_LIB\": \"" + library +
+                       "\", \"CAN\": true, \"ISO15765\": true";
+    if (longSize) text += ", \"LONG_SIZE\": " + std::to_string(longSize);
+    WriteDeviceFile(fileName, text + " }\n");
+}

@@ -1,0 +1,23 @@
+#!/bin/sh
+# deps.sh - make sure the build dependencies are on this machine (Debian)
+#
+# As root, missing packages are installed with apt-get; otherwise the missing
+# ones are named in one line and the script fails.
+PACKAGES="cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev"
+
+missing=""
+for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" = 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq $missing >/dev/null || {
+        echo "deps.sh: apt-get could not install:$missing" >&2
+        exit 1
+    }
+else
+    echo "kavel needs these Debian packages:$missing -- install them with: sudo apt-get install -y$missing" >&2
+    exit 1
+fi
