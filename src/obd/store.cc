@@ -47,8 +47,15 @@ int AllocateEcuStores() {
 void ReleaseEcuStores() {
     if (gstEcuSIDData) {
         for (int i = 0; i < gAllocatedSlots; i++) {
-            delete[] gstEcuSIDData[i].pCvn;
-            delete[] gstEcuSIDData[i].pCalid;
+            EcuSidData &d = gstEcuSIDData[i];
+            delete[] d.pCvn;
+            delete[] d.pCalid;
+            // The dynamic sections' records (calloc'ed by the run flow) that a
+            // run which ended early did not release.
+            free(d.pTest10_10_Ipt);
+            free(d.pIpt);
+            free(d.pFEOCNTR);
+            free(d.pLatestFEOCNTR);
         }
     }
     free(gstResponse);
