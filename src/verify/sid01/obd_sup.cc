@@ -77,8 +77,7 @@ constexpr const char *kObdSupNames[] = {
     "reserved",                    // $3E
     "reserved",                    // $3F
 };
-static_assert(sizeof kObdSupNames / sizeof kObdSupNames[0] == OBDSUP_VALUES,
-              "every OBDSUP value in range has a name");
+static_assert(sizeof kObdSupNames / sizeof kObdSupNames[0] == OBDSUP_VALUES, "every OBDSUP value in range has a name");
 
 // A set of OBDSUP values, one bit per value.
 constexpr uint64_t Values(std::initializer_list<unsigned> values) {
