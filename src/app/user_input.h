@@ -23,6 +23,9 @@ enum ComplianceType {
     CNOBD = 10,
 };
 
+// "US OBD II" and "HD OBD": the compliance types of the US rules.
+inline bool IsUsOrHd(int complianceType) { return complianceType == US_OBDII || complianceType == HD_OBD; }
+
 enum EngineType { ENGINE_UNKNOWN = 0, GASOLINE = 1, DIESEL = 2 };
 enum PowertrainType { PWRTRN_UNKNOWN = 0, CONV = 1, SS = 2, HEV = 3, PHEV = 4 };
 enum VehicleType { VEHICLE_UNKNOWN = 0, LD = 1, MD = 2, MDDC = 3, HD = 4 };

@@ -8,18 +8,18 @@
 namespace {
 
 struct EscapeCase {
-    std::string bytes;     // what the vehicle sent
-    size_t room;           // characters of the output, terminator included
-    const char *shown;     // what the operator sees
+    std::string bytes;  // what the vehicle sent
+    size_t room;        // characters of the output, terminator included
+    const char *shown;  // what the operator sees
 } const kCases[] = {
-    {"KAVELECM22000001", 80, "KAVELECM22000001"},          // printable text is shown unchanged
-    {" ~", 80, " ~"},                                      // the ends of the printable range
-    {std::string("AB\x1B[2JCD"), 80, "AB\\x1B[2JCD"},      // an escape sequence cannot clear the screen
+    {"KAVELECM22000001", 80, "KAVELECM22000001"},      // printable text is shown unchanged
+    {" ~", 80, " ~"},                                  // the ends of the printable range
+    {std::string("AB\x1B[2JCD"), 80, "AB\\x1B[2JCD"},  // an escape sequence cannot clear the screen
     {std::string("\r\n\t\x7F\x80\xFF", 6), 80, "\\x0D\\x0A\\x09\\x7F\\x80\\xFF"},  // controls, DEL, high bytes
-    {"A\\x41", 80, "A\\\\x41"},                            // a backslash is escaped, so "\x41" stays readable
-    {std::string("A\0B", 3), 80, "A\\x00B"},               // a zero byte inside the given length
-    {std::string("AB\x01", 3), 6, "AB"},                  // no room for the whole escape: none of it
-    {std::string("ABCDEF"), 4, "ABC"},                     // cut to the room there is
+    {"A\\x41", 80, "A\\\\x41"},               // a backslash is escaped, so "\x41" stays readable
+    {std::string("A\0B", 3), 80, "A\\x00B"},  // a zero byte inside the given length
+    {std::string("AB\x01", 3), 6, "AB"},      // no room for the whole escape: none of it
+    {std::string("ABCDEF"), 4, "ABC"},        // cut to the room there is
     {"", 80, ""},
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "obd/protocol.h"
 #include "passthru/j2534.h"
 #include "tests/support/log_fixture.h"
 #include "tests/support/sim_binding.h"
@@ -47,6 +48,15 @@ class EngineTest : public LogTest {
     }
     // Later calls of Logged return only the lines logged from now on.
     void MarkLog() { mark_ = LogLines().size(); }
+    // Logged() without the message trace (the "NETWORK: " lines) and the
+    // request engine's note on multi-frame answers: what the checks found.
+    std::vector<std::string> FindingLines() {
+        std::vector<std::string> out;
+        for (const std::string &line : Logged())
+            if (line.rfind("NETWORK: ", 0) != 0 && line != "INFORMATION: Receiving segmented responses, please wait...")
+                out.push_back(line);
+        return out;
+    }
 
     VehicleAnswers answers_;
     int protocolClass_ = 5;
@@ -75,5 +85,17 @@ class EngineSimTest : public EngineTest {
     void Answer(const VehicleAnswers &answers) {
         answers_ = answers;
         SetEcuCount(answers.Ecus);
+    }
+    // The answers given, the vehicle (a file of sim/vehicles, a path, or a
+    // vehicle file's JSON text when it starts with '{') loaded and the protocol
+    // determined; Logged() then starts after the determination.
+    void Connect(const std::string &vehicle, const VehicleAnswers &answers) {
+        Answer(answers);
+        if (vehicle.rfind('{', 0) == 0)
+            LoadVehicleJson(vehicle);
+        else
+            LoadVehicle(vehicle);
+        ASSERT_EQ(DetermineProtocol(), PASS);
+        MarkLog();
     }
 };
