@@ -12,10 +12,6 @@
 #include "sim/sim_control.h"
 #include "sim/sim_test_support.h"
 
-#ifndef KAVEL_SIM_VEHICLES
-#define KAVEL_SIM_VEHICLES "sim/vehicles"
-#endif
-
 namespace fs = std::filesystem;
 
 TEST(SimControlText, SettingsRoundTrip) {
@@ -67,9 +63,8 @@ class SimControlPoll : public SimTest {
 
     void SetUp() override {
         SimTest::SetUp();
-        char name[] = "/tmp/kavel-sim-control-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = SimTempDir("kavel-sim-control");
+        ASSERT_FALSE(dir.empty());
         control = (dir / "control").string();
         setenv("KAVEL_SIM_CONTROL", control.c_str(), 1);
         LoadSample("compliant-car.json");

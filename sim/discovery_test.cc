@@ -10,12 +10,6 @@
 #include "tests/support/device_home.h"
 #include "tests/support/log_fixture.h"
 
-#ifndef KAVEL_SIM_COMMAND
-#define KAVEL_SIM_COMMAND "kavel-sim"
-#endif
-#ifndef KAVEL_SIM_LIBRARY
-#define KAVEL_SIM_LIBRARY "libkavel-sim.so"
-#endif
 #ifndef KAVEL_SIM64_LIBRARY
 #define KAVEL_SIM64_LIBRARY "libkavel-sim64.so"
 #endif

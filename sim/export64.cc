@@ -119,10 +119,7 @@ SIM_EXPORT int32_t J2534_API PassThruOpen(void *pName, ULong *pDeviceID) {
 }
 
 SIM_EXPORT int32_t J2534_API PassThruClose(ULong DeviceID) {
-    SimLibraryEnter();
-    int32_t status = SimPassThruClose(Narrow(DeviceID));
-    SimLibraryChanged();
-    return status;
+    return SimLibraryChangingCall(SimPassThruClose, Narrow(DeviceID));
 }
 
 SIM_EXPORT int32_t J2534_API PassThruConnect(ULong DeviceID, ULong ProtocolID, ULong Flags, ULong BaudRate,
@@ -136,10 +133,7 @@ SIM_EXPORT int32_t J2534_API PassThruConnect(ULong DeviceID, ULong ProtocolID, U
 }
 
 SIM_EXPORT int32_t J2534_API PassThruDisconnect(ULong ChannelID) {
-    SimLibraryEnter();
-    int32_t status = SimPassThruDisconnect(Narrow(ChannelID));
-    SimLibraryChanged();
-    return status;
+    return SimLibraryChangingCall(SimPassThruDisconnect, Narrow(ChannelID));
 }
 
 SIM_EXPORT int32_t J2534_API PassThruReadMsgs(ULong ChannelID, Msg *pMsg, ULong *pNumMsgs, ULong Timeout) {
@@ -175,8 +169,7 @@ SIM_EXPORT int32_t J2534_API PassThruStartPeriodicMsg(ULong ChannelID, Msg *pMsg
 }
 
 SIM_EXPORT int32_t J2534_API PassThruStopPeriodicMsg(ULong ChannelID, ULong MsgID) {
-    SimLibraryEnter();
-    return SimPassThruStopPeriodicMsg(Narrow(ChannelID), Narrow(MsgID));
+    return SimLibraryCall(SimPassThruStopPeriodicMsg, Narrow(ChannelID), Narrow(MsgID));
 }
 
 SIM_EXPORT int32_t J2534_API PassThruStartMsgFilter(ULong ChannelID, ULong FilterType, Msg *pMaskMsg,
@@ -189,24 +182,20 @@ SIM_EXPORT int32_t J2534_API PassThruStartMsgFilter(ULong ChannelID, ULong Filte
 }
 
 SIM_EXPORT int32_t J2534_API PassThruStopMsgFilter(ULong ChannelID, ULong FilterID) {
-    SimLibraryEnter();
-    return SimPassThruStopMsgFilter(Narrow(ChannelID), Narrow(FilterID));
+    return SimLibraryCall(SimPassThruStopMsgFilter, Narrow(ChannelID), Narrow(FilterID));
 }
 
 SIM_EXPORT int32_t J2534_API PassThruSetProgrammingVoltage(ULong DeviceID, ULong PinNumber, ULong Voltage) {
-    SimLibraryEnter();
-    return SimPassThruSetProgrammingVoltage(Narrow(DeviceID), Narrow(PinNumber), Narrow(Voltage));
+    return SimLibraryCall(SimPassThruSetProgrammingVoltage, Narrow(DeviceID), Narrow(PinNumber), Narrow(Voltage));
 }
 
 SIM_EXPORT int32_t J2534_API PassThruReadVersion(ULong DeviceID, char *pFirmwareVersion, char *pDllVersion,
                                                  char *pApiVersion) {
-    SimLibraryEnter();
-    return SimPassThruReadVersion(Narrow(DeviceID), pFirmwareVersion, pDllVersion, pApiVersion);
+    return SimLibraryCall(SimPassThruReadVersion, Narrow(DeviceID), pFirmwareVersion, pDllVersion, pApiVersion);
 }
 
 SIM_EXPORT int32_t J2534_API PassThruGetLastError(char *pErrorDescription) {
-    SimLibraryEnter();
-    return SimPassThruGetLastError(pErrorDescription);
+    return SimLibraryCall(SimPassThruGetLastError, pErrorDescription);
 }
 
 SIM_EXPORT int32_t J2534_API PassThruIoctl(ULong ChannelID, ULong IoctlID, void *pInput, void *pOutput) {

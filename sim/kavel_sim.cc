@@ -15,9 +15,6 @@
 
 namespace fs = std::filesystem;
 
-#ifndef KAVEL_SIM_LIBRARY
-#define KAVEL_SIM_LIBRARY "libkavel-sim.so"
-#endif
 #ifndef KAVEL_SIM64_LIBRARY
 #define KAVEL_SIM64_LIBRARY "libkavel-sim64.so"
 #endif

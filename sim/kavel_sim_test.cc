@@ -8,12 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#ifndef KAVEL_SIM_COMMAND
-#define KAVEL_SIM_COMMAND "kavel-sim"
-#endif
-#ifndef KAVEL_SIM_VEHICLES
-#define KAVEL_SIM_VEHICLES "sim/vehicles"
-#endif
+#include "sim/sim_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +24,8 @@ class SimCommandTest : public ::testing::Test {
   protected:
     fs::path home;
     void SetUp() override {
-        char name[] = "/tmp/kavel-sim-home-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        home = name;
+        home = SimTempDir("kavel-sim-home");
+        ASSERT_FALSE(home.empty());
     }
     void TearDown() override { fs::remove_all(home); }
     int Run(const std::string &args) {

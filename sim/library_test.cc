@@ -13,9 +13,6 @@
 #include "passthru/j2534.h"
 #include "sim/sim_test_support.h"
 
-#ifndef KAVEL_SIM_LIBRARY
-#define KAVEL_SIM_LIBRARY "libkavel-sim.so"
-#endif
 #ifndef KAVEL_SIM64_LIBRARY
 #define KAVEL_SIM64_LIBRARY "libkavel-sim64.so"
 #endif
@@ -85,9 +82,8 @@ class SimLibraryTest : public ::testing::Test {
   protected:
     std::string dir;
     void SetUp() override {
-        char name[] = "/tmp/kavel-sim-lib-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = SimTempDir("kavel-sim-lib");
+        ASSERT_FALSE(dir.empty());
         setenv("KAVEL_SIM_CONTROL", (dir + "/control").c_str(), 1);
         unsetenv("KAVEL_SIM_VEHICLE");
     }

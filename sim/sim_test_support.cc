@@ -2,6 +2,7 @@
 #include "sim/sim_test_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -9,10 +10,6 @@
 #include "sim/sim_api.h"
 #include "sim/sim_control.h"
 #include "sim/vehicle.h"
-
-#ifndef KAVEL_SIM_VEHICLES
-#define KAVEL_SIM_VEHICLES "sim/vehicles"
-#endif
 
 std::string SimHex(const uint8_t *data, size_t size) {
     std::string s;
@@ -48,6 +45,11 @@ std::string SimDescribe(const PASSTHRU_MSG &m, uint64_t t0Us) {
     if (body > 0) s += " " + SimHex(m.Data, body);
     if (body < m.DataSize) s += " [" + SimHex(m.Data + body, m.DataSize - body) + "]";
     return s;
+}
+
+std::string SimTempDir(const char *prefix) {
+    std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
+    return mkdtemp(name.data()) ? name : "";
 }
 
 void SimTest::SetUp() {

@@ -8,10 +8,6 @@
 
 #include "sim/sim_test_support.h"
 
-#ifndef KAVEL_SIM_VEHICLES
-#define KAVEL_SIM_VEHICLES "sim/vehicles"
-#endif
-
 namespace {
 
 bool Parse(const std::string &text, SimVehicle *v, std::string *error) {
