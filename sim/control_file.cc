@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "sim/device.h"
 #include "sim/sim_control.h"
+#include "sim/text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -142,37 +142,13 @@ std::string SimFormatControl(const SimControlSettings &s) {
 }
 
 bool SimReadControlFile(const std::string &path, SimControlSettings *out, std::string *error) {
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    if (!SimReadTextFile(path, &text)) {
         *out = SimControlSettings{};
         return true;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!SimParseControl(text.str(), out, error)) {
+    if (!SimParseControl(text, out, error)) {
         *error = path + ": " + *error;
-        return false;
-    }
-    return true;
-}
-
-bool SimWriteTextFile(const std::string &path, const std::string &text, std::string *error) {
-    std::error_code ec;
-    fs::path p(path);
-    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            *error = temp + ": cannot be written";
-            return false;
-        }
-    }
-    // Readers see the old file or the new one, never half of it.
-    fs::rename(temp, p, ec);
-    if (ec) {
-        *error = path + ": " + ec.message();
         return false;
     }
     return true;

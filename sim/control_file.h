@@ -56,7 +56,6 @@ std::string SimFormatControl(const SimControlSettings &s);
 // A missing file reads as no settings. Writing creates the folder.
 bool SimReadControlFile(const std::string &path, SimControlSettings *out, std::string *error);
 bool SimWriteControlFile(const std::string &path, const SimControlSettings &s, std::string *error);
-bool SimWriteTextFile(const std::string &path, const std::string &text, std::string *error);
 
 // The library's side: applies what changed in the control file since the
 // last call (at the first call everything but earlier faults). Cheap when

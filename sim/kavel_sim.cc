@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "sim/control_file.h"
 #include "sim/sim_control.h"
+#include "sim/text_file.h"
 #include "sim/vehicle_file.h"
 
 namespace fs = std::filesystem;
@@ -109,14 +109,12 @@ int Check(const char *file) {
 }
 
 int Status(const std::string &control) {
-    std::ifstream in(SimStatusPath());
-    if (in) {
-        printf("%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
-    } else {
+    std::string text;
+    if (SimReadTextFile(SimStatusPath(), &text))
+        printf("%s", text.c_str());
+    else
         printf("no simulator library has run yet (no %s)\n", SimStatusPath().c_str());
-    }
-    std::ifstream c(control);
-    if (c) printf("\n%s:\n%s", control.c_str(), std::string(std::istreambuf_iterator<char>(c), {}).c_str());
+    if (SimReadTextFile(control, &text)) printf("\n%s:\n%s", control.c_str(), text.c_str());
     return 0;
 }
 

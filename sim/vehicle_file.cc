@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "sim/text_file.h"
 
 namespace {
 
@@ -772,12 +772,10 @@ bool SimParseVehicle(const std::string &text, const std::string &source, SimVehi
 }
 
 bool SimReadVehicleFile(const std::string &path, SimVehicle *out, std::string *error) {
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    if (!SimReadTextFile(path, &text)) {
         *error = path + ": cannot be read";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return SimParseVehicle(text.str(), path, out, error);
+    return SimParseVehicle(text, path, out, error);
 }
