@@ -60,6 +60,18 @@ TEST_F(SimCommandTest, InstallWritesTheDeviceFile) {
     EXPECT_FALSE(fs::exists(home / ".passthru/kavel-sim64.json"));
 }
 
+// The script the README's run command calls, given the build folder.
+TEST_F(SimCommandTest, InstallScriptInstallsTheBuiltLibrary) {
+    fs::path build = fs::path(KAVEL_SIM_COMMAND).parent_path().parent_path();
+    fs::path script = fs::path(KAVEL_SIM_VEHICLES).parent_path() / "install-device.sh";
+    std::string cmd = "HOME='" + home.string() + "' sh '" + script.string() + "' '" + build.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    nlohmann::json j = nlohmann::json::parse(ReadFile(home / ".passthru/kavel-sim.json"));
+    EXPECT_EQ(fs::path(j["FUNCTION_LIB"].get<std::string>()), fs::absolute(build / "sim/libkavel-sim.so"));
+    cmd = "HOME='" + home.string() + "' sh '" + script.string() + "' '" + home.string() + "' 2>/dev/null";
+    EXPECT_NE(std::system(cmd.c_str()), 0);  // no build there
+}
+
 TEST_F(SimCommandTest, CommandsWriteTheControlFile) {
     ASSERT_EQ(Run("engine start"), 0) << Output();
     ASSERT_EQ(Run("fail PassThruReadMsgs 0x7 2"), 0) << Output();

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "sim/sim_test_support.h"
+#include "sim/text_file.h"
 
 namespace {
 
@@ -34,6 +36,24 @@ TEST(SimVehicleFile, EverySampleReads) {
         count++;
     }
     EXPECT_EQ(count, 7);
+}
+
+// The examples of sim/README.md read as they are written there.
+TEST(SimVehicleFile, TheReadmeExamplesRead) {
+    std::string readme;
+    ASSERT_TRUE(SimReadTextFile(std::string(KAVEL_SIM_VEHICLES) + "/../README.md", &readme));
+    std::vector<std::string> blocks;
+    for (size_t at = readme.find("```jsonc\n"); at != std::string::npos; at = readme.find("```jsonc\n", at + 1)) {
+        size_t start = at + 9, end = readme.find("```", start);
+        blocks.push_back(readme.substr(start, end - start));
+    }
+    ASSERT_EQ(blocks.size(), 2u);
+    SimVehicle v;
+    std::string error;
+    EXPECT_TRUE(Parse(blocks[0], &v, &error)) << error;
+    EXPECT_EQ(v.Ecus.size(), 1u);
+    EXPECT_TRUE(Parse(WithEcu("{\"id\": \"7E8\", " + blocks[1] + "}"), &v, &error)) << error;
+    EXPECT_EQ(v.Ecus[0].Overrides.size(), 6u);
 }
 
 // Numbers are taken in the PID's unit and stored as its raw bytes.
