@@ -332,10 +332,11 @@ uint64_t SimTransmit(SimChannel &ch, const uint8_t *data, size_t size, uint32_t 
     uint64_t end = start + TesterMessageUs(ch, size, txFlags);
     ch.BusFreeUs = end;
     if (SimConfig(ch, LOOPBACK)) {
-        SimBytes copy(data, data + size);
+        // On CAN the copy says, like a received frame, which identifier length it has.
+        uint32_t status = TX_MSG_TYPE | (SimChannelFamily(ch) == SIM_FAMILY_CAN ? txFlags & CAN_29BIT_ID : 0u);
         if (ch.ProtocolID == ISO15765 && size >= 4)
-            SimQueue(ch, end, end, TX_MSG_TYPE | TX_INDICATION, txFlags, SimBytes(data, data + 4), 4);
-        SimQueue(ch, end, end, TX_MSG_TYPE, txFlags, copy, static_cast<uint32_t>(size));
+            SimQueue(ch, end, end, status | TX_INDICATION, txFlags, SimBytes(data, data + 4), 4);
+        SimQueue(ch, end, end, status, txFlags, SimBytes(data, data + size), static_cast<uint32_t>(size));
     }
     ScheduleAnswers(ch, data, size, end);
     return end;

@@ -36,7 +36,53 @@ std::string OneEcuCar(const char *overrides = "[]") {
 
 }  // namespace
 
-class SimDeviceTest : public SimTest {};
+class SimDeviceTest : public SimTest {
+  protected:
+    // Whether some ECU answers service $01 PID $00 on protocol class `cls`,
+    // set up as kavel sets it up; a failed initialisation or key bytes
+    // that are not OBD's mean no.
+    bool Determines(int cls) {
+        const SimProtocolClass &c = kSimProtocolClasses[cls];
+        std::vector<uint8_t> addresses;
+        if (c.Ext29) {
+            uint32_t raw = Connect(CAN, CAN_29BIT_ID, c.BaudRate);
+            EXPECT_EQ(PassFilter(raw, CAN, CAN_29BIT_ID, "FF FF FF 00", "18 DA F1 00"), STATUS_NOERROR);
+            Write(raw, CAN, CAN_29BIT_ID, "18 DB 33 F1 02 01 00 00 00 00 00 00");
+            PASSTHRU_MSG m{};
+            uint32_t n = 1;
+            while (SimPassThruReadMsgs(raw, &m, &n, 500) == STATUS_NOERROR) {
+                if (m.DataSize > 5 && m.Data[5] == 0x41) addresses.push_back(m.Data[3]);
+                n = 1;
+            }
+            SimPassThruDisconnect(raw);
+            if (addresses.empty()) return false;
+        }
+        uint32_t flags = c.Ext29 ? uint32_t{CAN_29BIT_ID} : 0u;
+        if (c.ProtocolID == ISO9141) flags = ISO9141_K_LINE_ONLY;
+        uint32_t ch = Connect(c.ProtocolID, flags, c.BaudRate);
+        SetConfig(ch, LOOPBACK, 1);
+        uint8_t keys[2] = {0, 0};
+        if (c.Init == SIM_INIT_FIVE_BAUD) {
+            uint8_t address = 0x33;
+            SBYTE_ARRAY in{1, &address}, out{2, keys};
+            if (SimPassThruIoctl(ch, FIVE_BAUD_INIT, &in, &out) != STATUS_NOERROR) return false;
+        } else if (c.Init == SIM_INIT_FAST) {
+            PASSTHRU_MSG in = SimMsg(ISO14230, 0, "C1 33 F1 81"), out{};
+            if (SimPassThruIoctl(ch, FAST_INIT, &in, &out) != STATUS_NOERROR) return false;
+            keys[0] = out.Data[4];
+            keys[1] = out.Data[5];
+        }
+        bool kwp = keys[1] == 0x8F && (keys[0] == 0xE9 || keys[0] == 0x6B || keys[0] == 0x6D || keys[0] == 0xEF);
+        bool iso9141 = keys[0] == keys[1] && (keys[0] == 0x08 || keys[0] == 0x94);
+        if (c.ProtocolID == ISO9141 && !iso9141) return false;
+        if (c.ProtocolID == ISO14230 && !kwp) return false;
+        SimPassThruDisconnect(ch);
+        ch = ConnectAsTester(cls, addresses);
+        for (const std::string &line : Ask(ch, cls, "01 00"))
+            if (line.find(" 41 00 ") != std::string::npos) return true;
+        return false;
+    }
+};
 
 TEST_F(SimDeviceTest, OpensOnceAndSaysItIsASimulation) {
     LoadSample("compliant-car.json");
@@ -81,7 +127,7 @@ TEST_F(SimDeviceTest, EveryProtocolAnswersPid00InItsForm) {
           "18.222 00 00 00 07 E9 41 00 80 08 00 10"}},
         // 29-bit CAN at 250 kbit/s: frames take 524 us; the receive status carries CAN_29BIT_ID.
         {"heavy-duty-diesel.json", CAN29_250K, {0x00, 0x3D},
-         {"0.524 09 18 DB 33 F1", "0.524 01 18 DB 33 F1 01 00", "6.524 100 18 DA F1 00 41 00 98 1A 00 13",
+         {"0.524 109 18 DB 33 F1", "0.524 101 18 DB 33 F1 01 00", "6.524 100 18 DA F1 00 41 00 98 1A 00 13",
           "7.524 100 18 DA F1 3D 41 00 80 00 00 10"}},
         // ISO 9141: the request waits P3 min (55 ms) after the init, takes 6 bytes with 5 ms
         // between them; the ECU's first byte comes 30 ms after the request's last.
@@ -119,7 +165,7 @@ TEST_F(SimDeviceTest, OtherRatesAndIdentifierLengthsHearNothing) {
     EXPECT_EQ(Ask(ch, 7, "01 00"), (Lines{"0.444 09 00 00 07 DF", "0.444 01 00 00 07 DF 01 00"}));
     ASSERT_EQ(SimPassThruDisconnect(ch), STATUS_NOERROR);
     ch = ConnectAsTester(CAN29_500K, {0xE8});
-    EXPECT_EQ(Ask(ch, CAN29_500K, "01 00"), (Lines{"0.262 09 18 DB 33 F1", "0.262 01 18 DB 33 F1 01 00"}));
+    EXPECT_EQ(Ask(ch, CAN29_500K, "01 00"), (Lines{"0.262 109 18 DB 33 F1", "0.262 101 18 DB 33 F1 01 00"}));
 }
 
 // The transmit indication, the loopback copy, the first-frame indication and
@@ -392,14 +438,24 @@ TEST_F(SimDeviceTest, Iso9141InitialisationAndSession) {
 }
 
 // A device without the L line fails the first connect of an ISO 9141
-// channel; K line only works.
+// channel; K line only works. The control interface or the vehicle file
+// says so.
 TEST_F(SimDeviceTest, Iso9141FirstConnectCanFail) {
-    LoadSample("iso9141-car.json");
-    SimSetDeviceLimits({10, 240, false});
-    Open();
-    uint32_t ch = 0;
-    EXPECT_EQ(SimPassThruConnect(device, ISO9141, 0, 10400, &ch), ERR_NOT_SUPPORTED);
-    EXPECT_EQ(SimPassThruConnect(device, ISO9141, ISO9141_K_LINE_ONLY, 10400, &ch), STATUS_NOERROR);
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "vehicle file" : "device limits");
+        if (fromFile) {
+            Load(R"({"protocol": "ISO9141", "device": {"k_and_l_line_init": false},
+                     "ecus": [{"id": "10", "key_bytes": "08 08"}]})");
+        } else {
+            LoadSample("iso9141-car.json");
+            SimSetDeviceLimits({10, 240, false});
+        }
+        Open();
+        uint32_t ch = 0;
+        EXPECT_EQ(SimPassThruConnect(device, ISO9141, 0, 10400, &ch), ERR_NOT_SUPPORTED);
+        EXPECT_EQ(SimPassThruConnect(device, ISO9141, ISO9141_K_LINE_ONLY, 10400, &ch), STATUS_NOERROR);
+        SimPassThruClose(device);
+    }
 }
 
 // Key bytes are the vehicle's: an ECU with non-OBD key bytes reports them,
@@ -451,7 +507,7 @@ TEST_F(SimDeviceTest, RawCanScanSeesSingleFrames) {
     uint64_t t0 = Write(ch, CAN, CAN_29BIT_ID, "18 DB 33 F1 02 01 00 00 00 00 00 00");
     Lines got = ReadAll(ch, t0, 500);
     ASSERT_EQ(got.size(), 13u);
-    EXPECT_EQ(got[0], "0.524 01 18 DB 33 F1 02 01 00 00 00 00 00 00");
+    EXPECT_EQ(got[0], "0.524 101 18 DB 33 F1 02 01 00 00 00 00 00 00");
     EXPECT_EQ(got[1], "6.524 100 18 DA F1 00 06 41 00 98 1A 00 13 00");
     EXPECT_EQ(got[12], "17.524 100 18 DA F1 E8 06 41 00 80 00 00 10 00");
 
@@ -587,6 +643,33 @@ TEST_F(SimDeviceTest, FullReceiveBufferReportsTheOverflow) {
     ASSERT_EQ(SimPassThruIoctl(ch, CLEAR_RX_BUFFER, nullptr, nullptr), STATUS_NOERROR);
     n = 1;
     EXPECT_EQ(SimPassThruReadMsgs(ch, &m, &n, 0), ERR_BUFFER_EMPTY);
+}
+
+// Going through the nine protocol classes as kavel's protocol determination
+// does (the 29-bit address scan first, the K-line key bytes checked), every
+// sample answers on its own class only; the faulty car also on a second.
+TEST_F(SimDeviceTest, EachSampleAnswersOnItsProtocolOnly) {
+    struct Case {
+        const char *File;
+        std::vector<int> Classes;
+    };
+    const Case kCases[] = {
+        {"compliant-car.json", {CAN11_500K}},   {"faulty-car.json", {CAN11_500K, CAN29_500K}},
+        {"heavy-duty-diesel.json", {CAN29_250K}}, {"iso9141-car.json", {ISO9141_CLASS}},
+        {"iso14230-car.json", {ISO14230_FAST_CLASS}}, {"j1850vpw-car.json", {J1850VPW_CLASS}},
+        {"j1850pwm-car.json", {J1850PWM_CLASS}},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.File);
+        LoadSample(c.File);
+        std::vector<int> answered;
+        for (int cls = 0; cls < SIM_PROTOCOL_CLASS_COUNT; cls++) {
+            Open("J2534-2:");  // where the truck's twelve ECUs get their filters
+            if (Determines(cls)) answered.push_back(cls);
+            SimPassThruClose(device);
+        }
+        EXPECT_EQ(answered, c.Classes);
+    }
 }
 
 // kavel's Ctrl-C handler disconnects and closes from its own thread while
