@@ -19,13 +19,13 @@ constexpr const char *kFirmwareVersion = "kavel-sim 1.0 SIMULATED VEHICLE";
 constexpr const char *kDllVersion = "kavel-sim 1.0 simulation library";
 constexpr const char *kApiVersion = "04.04 (simulated device)";
 
-constexpr uint32_t PROTOCOL_BIT(uint32_t id) { return 1u << id; }
-constexpr uint32_t ALL_PROTOCOLS = PROTOCOL_BIT(J1850VPW) | PROTOCOL_BIT(J1850PWM) |
-                                   PROTOCOL_BIT(ISO9141) | PROTOCOL_BIT(ISO14230) |
-                                   PROTOCOL_BIT(CAN) | PROTOCOL_BIT(ISO15765);
-constexpr uint32_t KLINE = PROTOCOL_BIT(ISO9141) | PROTOCOL_BIT(ISO14230);
-constexpr uint32_t PWM = PROTOCOL_BIT(J1850PWM);
-constexpr uint32_t CAN_BUS = PROTOCOL_BIT(CAN) | PROTOCOL_BIT(ISO15765);
+constexpr uint32_t ProtocolBit(uint32_t id) { return 1u << id; }
+constexpr uint32_t ALL_PROTOCOLS = ProtocolBit(J1850VPW) | ProtocolBit(J1850PWM) |
+                                   ProtocolBit(ISO9141) | ProtocolBit(ISO14230) |
+                                   ProtocolBit(CAN) | ProtocolBit(ISO15765);
+constexpr uint32_t KLINE = ProtocolBit(ISO9141) | ProtocolBit(ISO14230);
+constexpr uint32_t PWM = ProtocolBit(J1850PWM);
+constexpr uint32_t CAN_BUS = ProtocolBit(CAN) | ProtocolBit(ISO15765);
 
 // What a channel accepts at connect time. Columns: protocol id, connect
 // flags allowed (plus ISO15765_ADDR_TYPE in J2534-2 mode on CAN), baud rates.
@@ -44,7 +44,6 @@ constexpr ConnectRule kConnectRules[] = {
 };
 
 void CopyText(char *dst, const char *src) { snprintf(dst, SIM_ERROR_TEXT_SIZE, "%s", src); }
-
 
 // The parameters a channel keeps (columns as SimConfigRule).
 constexpr SimConfigRule kSimConfigRules[] = {
@@ -74,18 +73,18 @@ constexpr SimConfigRule kSimConfigRules[] = {
     {FIVE_BAUD_MOD, 0, KLINE},
     {BIT_SAMPLE_POINT, 80, CAN_BUS},
     {SYNC_JUMP_WIDTH, 15, CAN_BUS},
-    {ISO15765_BS, 0, PROTOCOL_BIT(ISO15765)},
-    {ISO15765_STMIN, 0, PROTOCOL_BIT(ISO15765)},
-    {BS_TX, 0xFFFF, PROTOCOL_BIT(ISO15765)},
-    {STMIN_TX, 0xFFFF, PROTOCOL_BIT(ISO15765)},
-    {ISO15765_WFT_MAX, 0, PROTOCOL_BIT(ISO15765)},
+    {ISO15765_BS, 0, ProtocolBit(ISO15765)},
+    {ISO15765_STMIN, 0, ProtocolBit(ISO15765)},
+    {BS_TX, 0xFFFF, ProtocolBit(ISO15765)},
+    {STMIN_TX, 0xFFFF, ProtocolBit(ISO15765)},
+    {ISO15765_WFT_MAX, 0, ProtocolBit(ISO15765)},
 };
 
 }  // namespace
 
 const SimConfigRule *SimFindConfigRule(uint32_t parameter, uint32_t protocolId) {
     for (const SimConfigRule &r : kSimConfigRules)
-        if (r.Parameter == parameter && (r.Protocols & PROTOCOL_BIT(protocolId))) return &r;
+        if (r.Parameter == parameter && (r.Protocols & ProtocolBit(protocolId))) return &r;
     return nullptr;
 }
 
@@ -150,7 +149,7 @@ uint32_t SimConfig(const SimChannel &ch, uint32_t parameter) {
 void SimInitConfig(SimChannel &ch, uint32_t baudRate) {
     ch.Config.fill(0);
     for (const SimConfigRule &r : kSimConfigRules)
-        if (r.Protocols & PROTOCOL_BIT(ch.ProtocolID)) ch.Config[r.Parameter] = r.Default;
+        if (r.Protocols & ProtocolBit(ch.ProtocolID)) ch.Config[r.Parameter] = r.Default;
     ch.Config[DATA_RATE] = baudRate;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "passthru/passthru_api.h"
 #include "platform/clock.h"
 #include "sim/sim_api.h"
 #include "sim/sim_control.h"
@@ -83,6 +84,26 @@ class SimDeviceTest : public SimTest {
         return false;
     }
 };
+
+// The in-process entry points go straight into kavel's table, in its
+// binding order, with the signatures of the J2534 typedefs.
+TEST_F(SimDeviceTest, BindsIntoKavelsTable) {
+    const PassThruApi api = {
+        SimPassThruConnect,       SimPassThruDisconnect,       SimPassThruReadMsgs,
+        SimPassThruWriteMsgs,     SimPassThruStartPeriodicMsg, SimPassThruStopPeriodicMsg,
+        SimPassThruStartMsgFilter, SimPassThruStopMsgFilter,   SimPassThruSetProgrammingVoltage,
+        SimPassThruReadVersion,   SimPassThruGetLastError,     SimPassThruIoctl,
+        SimPassThruOpen,          SimPassThruClose,
+    };
+    LoadSample("compliant-car.json");
+    uint32_t id = 0, ch = 0;
+    ASSERT_EQ(api.PassThruOpen(nullptr, &id), STATUS_NOERROR);
+    EXPECT_EQ(api.PassThruConnect(id, ISO15765, 0, 500000, &ch), STATUS_NOERROR);
+    EXPECT_EQ(api.PassThruSetProgrammingVoltage(id, 12, 18000), STATUS_NOERROR);
+    EXPECT_EQ(api.PassThruSetProgrammingVoltage(id, 3, 18000), ERR_PIN_INVALID);
+    EXPECT_EQ(api.PassThruDisconnect(ch), STATUS_NOERROR);
+    EXPECT_EQ(api.PassThruClose(id), STATUS_NOERROR);
+}
 
 TEST_F(SimDeviceTest, OpensOnceAndSaysItIsASimulation) {
     LoadSample("compliant-car.json");
