@@ -129,10 +129,13 @@ SimBytes ResponseHeader(const SimChannel &ch, const SimEcu &e, size_t payloadSiz
     }
 }
 
-// One ECU message on the K-line or J1850 whose answer time (start-of-message
-// on the K-line, the message's own time stamp on J1850) is `stampUs`.
-// Returns the end of the message.
-uint64_t DeliverSerial(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t stampUs) {
+// One ECU message on the K-line or J1850, `delayUs` after the end of the
+// last message on the bus (`busFreeUs`): its answer time is the
+// start-of-message on the K-line (the first byte has arrived, so no sooner
+// than one byte time), the message's own time stamp on J1850. Returns the
+// end of the message.
+uint64_t DeliverSerial(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t busFreeUs,
+                       uint64_t delayUs) {
     SimBytes msg = ResponseHeader(ch, e, payload.size());
     msg.insert(msg.end(), payload.begin(), payload.end());
     bool kline = SimChannelFamily(ch) == SIM_FAMILY_KLINE;
@@ -142,6 +145,7 @@ uint64_t DeliverSerial(SimChannel &ch, const SimEcu &e, const SimBytes &payload,
     uint32_t extra = (ch.Flags & ISO9141_NO_CHECKSUM) ? static_cast<uint32_t>(msg.size())
                                                      : static_cast<uint32_t>(msg.size() - 1);
     bool pass = SimPassesFilters(ch, msg);
+    uint64_t stampUs = busFreeUs + (kline ? std::max(delayUs, KLineByteUs(ch)) : delayUs);
     if (!kline) {
         uint64_t end = stampUs + J1850MessageUs(ch, msg.size());
         if (pass) SimQueue(ch, end, stampUs, 0, 0, msg, extra);
@@ -239,7 +243,7 @@ void SerialAnswers(SimChannel &ch, std::vector<Heard> &heard, uint64_t requestEn
                 next = &h;
         if (next == nullptr) break;
         const SimAnswer &a = next->Answers[next->Next++];
-        cursor = DeliverSerial(ch, gSimVehicle.Ecus[next->Ecu], a.Payload, cursor + a.DelayUs);
+        cursor = DeliverSerial(ch, gSimVehicle.Ecus[next->Ecu], a.Payload, cursor, a.DelayUs);
     }
     ch.BusFreeUs = std::max(ch.BusFreeUs, cursor);
 }
@@ -404,7 +408,7 @@ bool SimFastInit(SimChannel &ch, const uint8_t *request, size_t size, SimBytes *
     msg.insert(msg.end(), {static_cast<uint8_t>(START_COMMUNICATION + 0x40), ecu->KeyBytes[0],
                            ecu->KeyBytes[1]});
     msg.push_back(SimKLineChecksum(msg.data(), msg.size()));
-    uint64_t start = t + ecu->DelayUs - KLineByteUs(ch);
+    uint64_t start = t + std::max<uint64_t>(ecu->DelayUs, KLineByteUs(ch)) - KLineByteUs(ch);
     t = start + KLineMessageUs(ch, msg.size(), ecu->ByteGapUs);
     *answer = msg;
     ch.Session = SIM_INIT_FAST;
