@@ -23,8 +23,7 @@ struct SizeRule {
     uint32_t Max;
 };
 constexpr SizeRule kSizeRules[] = {
-    {J1850VPW, 1, 12}, {J1850PWM, 1, 12}, {ISO9141, 1, 12}, {ISO14230, 1, 260},
-    {CAN, 4, 12},      {ISO15765, 4, 4099},
+    {J1850VPW, 1, 12}, {J1850PWM, 1, 12}, {ISO9141, 1, 12}, {ISO14230, 1, 260}, {CAN, 4, 12}, {ISO15765, 4, 4099},
 };
 
 bool SizeValid(uint32_t protocolId, uint32_t size) {
@@ -102,8 +101,7 @@ int32_t CopyFilterBytes(const PASSTHRU_MSG *m, uint8_t *to, size_t *size) {
 
 }  // namespace
 
-int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs,
-                                      uint32_t Timeout) {
+int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs, uint32_t Timeout) {
     ChannelCall call(SIM_READ_MSGS, ChannelID);
     if (call.Status != STATUS_NOERROR) {
         if (pNumMsgs) *pNumMsgs = 0;
@@ -141,7 +139,8 @@ int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, ui
         call.Lock.lock();
     }
     *pNumMsgs = got;
-    if (lost) return SimFail(ERR_BUFFER_OVERFLOW, "PassThruReadMsgs: the receive buffer overflowed, messages were lost");
+    if (lost)
+        return SimFail(ERR_BUFFER_OVERFLOW, "PassThruReadMsgs: the receive buffer overflowed, messages were lost");
     if (got == 0) return SimFail(ERR_BUFFER_EMPTY, "PassThruReadMsgs: no message");
     if (got < wanted && Timeout > 0)
         return SimFail(ERR_TIMEOUT, "PassThruReadMsgs: %lu of %lu messages before the time-out",
@@ -149,8 +148,7 @@ int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, ui
     return STATUS_NOERROR;
 }
 
-int32_t J2534_API SimPassThruWriteMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs,
-                                       uint32_t Timeout) {
+int32_t J2534_API SimPassThruWriteMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs, uint32_t Timeout) {
     ChannelCall call(SIM_WRITE_MSGS, ChannelID);
     if (call.Status != STATUS_NOERROR) {
         if (pNumMsgs) *pNumMsgs = 0;
@@ -193,8 +191,8 @@ int32_t J2534_API SimPassThruWriteMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, u
     return STATUS_NOERROR;
 }
 
-int32_t J2534_API SimPassThruStartPeriodicMsg(uint32_t ChannelID, PASSTHRU_MSG *pMsg,
-                                              uint32_t *pMsgID, uint32_t TimeInterval) {
+int32_t J2534_API SimPassThruStartPeriodicMsg(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pMsgID,
+                                              uint32_t TimeInterval) {
     ChannelCall call(SIM_START_PERIODIC_MSG, ChannelID);
     if (call.Status != STATUS_NOERROR) return call.Status;
     SimChannel *ch = call.Ch;
@@ -231,9 +229,9 @@ int32_t J2534_API SimPassThruStopPeriodicMsg(uint32_t ChannelID, uint32_t MsgID)
     return STATUS_NOERROR;
 }
 
-int32_t J2534_API SimPassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterType,
-                                            PASSTHRU_MSG *pMaskMsg, PASSTHRU_MSG *pPatternMsg,
-                                            PASSTHRU_MSG *pFlowControlMsg, uint32_t *pFilterID) {
+int32_t J2534_API SimPassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterType, PASSTHRU_MSG *pMaskMsg,
+                                            PASSTHRU_MSG *pPatternMsg, PASSTHRU_MSG *pFlowControlMsg,
+                                            uint32_t *pFilterID) {
     ChannelCall call(SIM_START_MSG_FILTER, ChannelID);
     if (call.Status != STATUS_NOERROR) return call.Status;
     SimChannel *ch = call.Ch;
@@ -249,7 +247,8 @@ int32_t J2534_API SimPassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterT
         return SimFail(ERR_INVALID_MSG, "PassThruStartMsgFilter: a flow-control message for a non-flow-control filter");
     for (const PASSTHRU_MSG *m : {pMaskMsg, pPatternMsg, pFlowControlMsg})
         if (m && m->ProtocolID != ch->ProtocolID)
-            return SimFail(ERR_MSG_PROTOCOL_ID, "PassThruStartMsgFilter: message protocol %lu on a protocol %lu channel",
+            return SimFail(ERR_MSG_PROTOCOL_ID,
+                           "PassThruStartMsgFilter: message protocol %lu on a protocol %lu channel",
                            static_cast<unsigned long>(m->ProtocolID), static_cast<unsigned long>(ch->ProtocolID));
     if (pMaskMsg->DataSize != pPatternMsg->DataSize)
         return SimFail(ERR_INVALID_MSG, "PassThruStartMsgFilter: mask and pattern differ in size");
@@ -281,6 +280,7 @@ int32_t J2534_API SimPassThruStopMsgFilter(uint32_t ChannelID, uint32_t FilterID
     ChannelCall call(SIM_STOP_MSG_FILTER, ChannelID);
     if (call.Status != STATUS_NOERROR) return call.Status;
     if (!EraseById(call.Ch->Filters, FilterID))
-        return SimFail(ERR_INVALID_FILTER_ID, "PassThruStopMsgFilter: no filter %lu", static_cast<unsigned long>(FilterID));
+        return SimFail(ERR_INVALID_FILTER_ID, "PassThruStopMsgFilter: no filter %lu",
+                       static_cast<unsigned long>(FilterID));
     return STATUS_NOERROR;
 }

@@ -27,9 +27,12 @@ bool ParseCount(const std::string &word, long long lo, long long hi, long long *
 }
 
 bool ParseOnOff(const std::string &word, const char *on, const char *off, int *out) {
-    if (word == on) *out = 1;
-    else if (word == off) *out = 0;
-    else return false;
+    if (word == on)
+        *out = 1;
+    else if (word == off)
+        *out = 0;
+    else
+        return false;
     return true;
 }
 
@@ -67,9 +70,12 @@ bool ParseLine(const std::string &line, SimControlSettings *s) {
         if (in >> extra) return false;
         if (a == "kl") return ParseOnOff(b, "on", "off", &s->KAndLLineInit);
         if (!ParseCount(b, 0, 255, &n)) return false;
-        if (a == "fc1") s->FlowControlFiltersJ2534_1 = static_cast<int>(n);
-        else if (a == "fc2") s->FlowControlFiltersJ2534_2 = static_cast<int>(n);
-        else return false;
+        if (a == "fc1")
+            s->FlowControlFiltersJ2534_1 = static_cast<int>(n);
+        else if (a == "fc2")
+            s->FlowControlFiltersJ2534_2 = static_cast<int>(n);
+        else
+            return false;
         return true;
     }
     return false;
@@ -85,8 +91,8 @@ struct PollState {
     unsigned MaxFaultId = 0;
 };
 
-std::mutex gPollMutex;   // serialises polls from kavel's main and Ctrl-C threads
-PollState gPoll;         // written by SimPollControlFile
+std::mutex gPollMutex;  // serialises polls from kavel's main and Ctrl-C threads
+PollState gPoll;        // written by SimPollControlFile
 
 SimDeviceLimits MergedLimits(const SimControlSettings &s) {
     SimDeviceLimits l = kSimDefaultLimits;
@@ -136,8 +142,8 @@ std::string SimFormatControl(const SimControlSettings &s) {
     if (s.FlowControlFiltersJ2534_2 >= 0) out << "limit fc2 " << s.FlowControlFiltersJ2534_2 << "\n";
     if (s.KAndLLineInit >= 0) out << "limit kl " << (s.KAndLLineInit ? "on" : "off") << "\n";
     for (const SimControlFault &f : s.Faults)
-        out << "fail " << f.Id << " " << kSimEntryNames[f.Entry] << " 0x" << std::hex << f.Ioctl << " 0x"
-            << f.Status << std::dec << " " << f.Count << "\n";
+        out << "fail " << f.Id << " " << kSimEntryNames[f.Entry] << " 0x" << std::hex << f.Ioctl << " 0x" << f.Status
+            << std::dec << " " << f.Count << "\n";
     return out.str();
 }
 

@@ -26,16 +26,16 @@
 
 struct SimControlFault {
     unsigned Id;
-    int Entry;        // SimEntryPoint
+    int Entry;  // SimEntryPoint
     uint32_t Ioctl;
     int32_t Status;
     int Count;
 };
 
 struct SimControlSettings {
-    int Ignition = -1;           // -1 not set, 0 off, 1 on
-    int Engine = -1;             // -1 not set, 0 off, 1 running
-    std::string Vehicle;         // "" = not set
+    int Ignition = -1;    // -1 not set, 0 off, 1 on
+    int Engine = -1;      // -1 not set, 0 off, 1 running
+    std::string Vehicle;  // "" = not set
     unsigned Reload = 0;
     std::vector<SimControlFault> Faults;
     int FlowControlFiltersJ2534_1 = -1;

@@ -37,10 +37,10 @@ TEST(SimControlText, SettingsRoundTrip) {
 
 TEST(SimControlText, LinesItDoesNotUnderstand) {
     const char *kCases[] = {
-        "engine on",                            // running or off
-        "fail 1 PassThruFly 0x7 1",             // no such entry point
-        "fail 1 PassThruOpen 0 7",              // count missing
-        "fail 1 PassThruOpen 0 0 1",            // status 0 is no failure
+        "engine on",                  // running or off
+        "fail 1 PassThruFly 0x7 1",   // no such entry point
+        "fail 1 PassThruOpen 0 7",    // count missing
+        "fail 1 PassThruOpen 0 0 1",  // status 0 is no failure
         "limit fc3 4",
         "vehicle",
         "reload x",

@@ -19,8 +19,8 @@ using Lines = std::vector<std::string>;
 namespace {
 
 // Protocol classes by name, as the tests use them.
-constexpr int J1850PWM_CLASS = 0, J1850VPW_CLASS = 1, ISO9141_CLASS = 2, ISO14230_FAST_CLASS = 3,
-              ISO14230_CLASS = 4, CAN11_500K = 5, CAN29_500K = 6, CAN29_250K = 8;
+constexpr int J1850PWM_CLASS = 0, J1850VPW_CLASS = 1, ISO9141_CLASS = 2, ISO14230_FAST_CLASS = 3, ISO14230_CLASS = 4,
+              CAN11_500K = 5, CAN29_500K = 6, CAN29_250K = 8;
 
 // A small CAN car for the timing tests: one ECU at 7E8 with a 10 ms delay.
 constexpr const char *kOneEcuCar = R"({
@@ -89,11 +89,20 @@ class SimDeviceTest : public SimTest {
 // binding order, with the signatures of the J2534 typedefs.
 TEST_F(SimDeviceTest, BindsIntoKavelsTable) {
     const PassThruApi api = {
-        SimPassThruConnect,       SimPassThruDisconnect,       SimPassThruReadMsgs,
-        SimPassThruWriteMsgs,     SimPassThruStartPeriodicMsg, SimPassThruStopPeriodicMsg,
-        SimPassThruStartMsgFilter, SimPassThruStopMsgFilter,   SimPassThruSetProgrammingVoltage,
-        SimPassThruReadVersion,   SimPassThruGetLastError,     SimPassThruIoctl,
-        SimPassThruOpen,          SimPassThruClose,
+        SimPassThruConnect,
+        SimPassThruDisconnect,
+        SimPassThruReadMsgs,
+        SimPassThruWriteMsgs,
+        SimPassThruStartPeriodicMsg,
+        SimPassThruStopPeriodicMsg,
+        SimPassThruStartMsgFilter,
+        SimPassThruStopMsgFilter,
+        SimPassThruSetProgrammingVoltage,
+        SimPassThruReadVersion,
+        SimPassThruGetLastError,
+        SimPassThruIoctl,
+        SimPassThruOpen,
+        SimPassThruClose,
     };
     LoadSample("compliant-car.json");
     uint32_t id = 0, ch = 0;
@@ -143,26 +152,38 @@ TEST_F(SimDeviceTest, EveryProtocolAnswersPid00InItsForm) {
     };
     const Case kCases[] = {
         // 11-bit CAN: Tx Done and loopback after one frame (222 us), ECM after 12 ms, TCM after 18.
-        {"compliant-car.json", CAN11_500K, {},
+        {"compliant-car.json",
+         CAN11_500K,
+         {},
          {"0.222 09 00 00 07 DF", "0.222 01 00 00 07 DF 01 00", "12.222 00 00 00 07 E8 41 00 BE 3F B8 13",
           "18.222 00 00 00 07 E9 41 00 80 08 00 10"}},
         // 29-bit CAN at 250 kbit/s: frames take 524 us; the receive status carries CAN_29BIT_ID.
-        {"heavy-duty-diesel.json", CAN29_250K, {0x00, 0x3D},
+        {"heavy-duty-diesel.json",
+         CAN29_250K,
+         {0x00, 0x3D},
          {"0.524 109 18 DB 33 F1", "0.524 101 18 DB 33 F1 01 00", "6.524 100 18 DA F1 00 41 00 98 1A 00 13",
           "7.524 100 18 DA F1 3D 41 00 80 00 00 10"}},
         // ISO 9141: the request waits P3 min (55 ms) after the init, takes 6 bytes with 5 ms
         // between them; the ECU's first byte comes 30 ms after the request's last.
-        {"iso9141-car.json", ISO9141_CLASS, {},
+        {"iso9141-car.json",
+         ISO9141_CLASS,
+         {},
          {"85.772 01 68 6A F1 01 00", "115.772 02", "128.930 00 48 6B 10 41 00 BE 3E B8 10 [C8]"}},
         // ISO 14230: format byte $80 + length; the two ECUs answer one after the other.
-        {"iso14230-car.json", ISO14230_FAST_CLASS, {},
+        {"iso14230-car.json",
+         ISO14230_FAST_CLASS,
+         {},
          {"85.772 01 C2 33 F1 01 00", "113.772 02", "126.930 00 86 F1 10 41 00 BE 3E B8 10 [8C]", "161.930 02",
           "175.088 00 86 F1 1A 41 00 80 00 00 10 [62]"}},
         // J1850 VPW: a message's time stamp is the start of its frame.
-        {"j1850vpw-car.json", J1850VPW_CLASS, {},
+        {"j1850vpw-car.json",
+         J1850VPW_CLASS,
+         {},
          {"5.088 01 68 6A F1 01 00", "17.088 00 48 6B 10 41 00 BF BE B9 90 [D0]",
           "45.248 00 48 6B 18 41 00 80 00 00 10 [DC]"}},
-        {"j1850pwm-car.json", J1850PWM_CLASS, {},
+        {"j1850pwm-car.json",
+         J1850PWM_CLASS,
+         {},
          {"1.272 01 61 6A F1 01 00", "11.272 00 41 6B 10 41 00 BE 3E B8 10 [8D]"}},
     };
     for (const Case &c : kCases) {
@@ -260,8 +281,8 @@ TEST_F(SimDeviceTest, FlowControlFilterLimitDependsOnTheMode) {
     for (bool mode2 : {false, true}) {
         SCOPED_TRACE(mode2 ? "J2534-2" : "J2534-1");
         Open(mode2 ? "J2534-2:" : nullptr);
-        uint32_t ch = Connect(ISO15765, mode2 ? uint32_t{CAN_29BIT_ID} | ISO15765_ADDR_TYPE : uint32_t{CAN_29BIT_ID},
-                              250000);
+        uint32_t ch =
+            Connect(ISO15765, mode2 ? uint32_t{CAN_29BIT_ID} | ISO15765_ADDR_TYPE : uint32_t{CAN_29BIT_ID}, 250000);
         if (mode2) SetConfig(ch, CAN_MIXED_FORMAT, 1);
         int accepted = 0;
         int32_t last = STATUS_NOERROR;
@@ -551,7 +572,8 @@ TEST_F(SimDeviceTest, OverridesShapeTheAnswers) {
     const Case kCases[] = {
         {R"([{"request": "01 0D", "pending": 2, "pending_interval_ms": 100}])",
          {"10.222 00 00 00 07 E8 7F 01 78", "110.222 00 00 00 07 E8 7F 01 78", "210.222 00 00 00 07 E8 41 0D 00"}},
-        {R"([{"request": "01 0D", "repeat": 2}])", {"10.222 00 00 00 07 E8 41 0D 00", "20.222 00 00 00 07 E8 41 0D 00"}},
+        {R"([{"request": "01 0D", "repeat": 2}])",
+         {"10.222 00 00 00 07 E8 41 0D 00", "20.222 00 00 00 07 E8 41 0D 00"}},
         {R"([{"request": "01 0D", "nrc": "22"}])", {"10.222 00 00 00 07 E8 7F 01 22"}},
         {R"([{"request": "01 0D", "answer": ["41 0D 01", "41 0D 02 03"]}])",
          {"10.222 00 00 00 07 E8 41 0D 01", "20.222 00 00 00 07 E8 41 0D 02 03"}},
@@ -606,7 +628,7 @@ TEST_F(SimDeviceTest, ConnectAndConfigurationCheckTheirArguments) {
         int32_t Status;
     };
     const Case kCases[] = {
-        {7, 0, 500000, ERR_INVALID_PROTOCOL_ID},                // SCI is not offered
+        {7, 0, 500000, ERR_INVALID_PROTOCOL_ID},                    // SCI is not offered
         {ISO15765, ISO15765_ADDR_TYPE, 500000, ERR_INVALID_FLAGS},  // mixed format needs J2534-2
         {J1850VPW, CAN_29BIT_ID, 10400, ERR_INVALID_FLAGS},
         {ISO15765, 0, 33333, ERR_INVALID_BAUDRATE},
@@ -675,8 +697,8 @@ TEST_F(SimDeviceTest, EachSampleAnswersOnItsProtocolOnly) {
         std::vector<int> Classes;
     };
     const Case kCases[] = {
-        {"compliant-car.json", {CAN11_500K}},   {"faulty-car.json", {CAN11_500K, CAN29_500K}},
-        {"heavy-duty-diesel.json", {CAN29_250K}}, {"iso9141-car.json", {ISO9141_CLASS}},
+        {"compliant-car.json", {CAN11_500K}},         {"faulty-car.json", {CAN11_500K, CAN29_500K}},
+        {"heavy-duty-diesel.json", {CAN29_250K}},     {"iso9141-car.json", {ISO9141_CLASS}},
         {"iso14230-car.json", {ISO14230_FAST_CLASS}}, {"j1850vpw-car.json", {J1850VPW_CLASS}},
         {"j1850pwm-car.json", {J1850PWM_CLASS}},
     };
@@ -698,8 +720,8 @@ TEST_F(SimDeviceTest, EachSampleAnswersOnItsProtocolOnly) {
 TEST(SimDeviceThreads, DisconnectFromAnotherThreadEndsAWaitingRead) {
     SimReset();
     char error[256];
-    ASSERT_TRUE(SimLoadVehicleText(R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}]})", "(test)",
-                                   error, sizeof error))
+    ASSERT_TRUE(SimLoadVehicleText(R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}]})", "(test)", error,
+                                   sizeof error))
         << error;
     uint32_t device, ch;
     ASSERT_EQ(SimPassThruOpen(nullptr, &device), STATUS_NOERROR);

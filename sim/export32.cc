@@ -14,8 +14,8 @@ SIM_EXPORT int32_t J2534_API PassThruClose(uint32_t DeviceID) {
     return SimLibraryChangingCall(SimPassThruClose, DeviceID);
 }
 
-SIM_EXPORT int32_t J2534_API PassThruConnect(uint32_t DeviceID, uint32_t ProtocolID, uint32_t Flags,
-                                             uint32_t BaudRate, uint32_t *pChannelID) {
+SIM_EXPORT int32_t J2534_API PassThruConnect(uint32_t DeviceID, uint32_t ProtocolID, uint32_t Flags, uint32_t BaudRate,
+                                             uint32_t *pChannelID) {
     return SimLibraryChangingCall(SimPassThruConnect, DeviceID, ProtocolID, Flags, BaudRate, pChannelID);
 }
 
@@ -33,8 +33,8 @@ SIM_EXPORT int32_t J2534_API PassThruWriteMsgs(uint32_t ChannelID, PASSTHRU_MSG 
     return SimLibraryCall(SimPassThruWriteMsgs, ChannelID, pMsg, pNumMsgs, Timeout);
 }
 
-SIM_EXPORT int32_t J2534_API PassThruStartPeriodicMsg(uint32_t ChannelID, PASSTHRU_MSG *pMsg,
-                                                      uint32_t *pMsgID, uint32_t TimeInterval) {
+SIM_EXPORT int32_t J2534_API PassThruStartPeriodicMsg(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pMsgID,
+                                                      uint32_t TimeInterval) {
     return SimLibraryCall(SimPassThruStartPeriodicMsg, ChannelID, pMsg, pMsgID, TimeInterval);
 }
 
@@ -42,24 +42,23 @@ SIM_EXPORT int32_t J2534_API PassThruStopPeriodicMsg(uint32_t ChannelID, uint32_
     return SimLibraryCall(SimPassThruStopPeriodicMsg, ChannelID, MsgID);
 }
 
-SIM_EXPORT int32_t J2534_API PassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterType,
-                                                    PASSTHRU_MSG *pMaskMsg, PASSTHRU_MSG *pPatternMsg,
-                                                    PASSTHRU_MSG *pFlowControlMsg, uint32_t *pFilterID) {
-    return SimLibraryCall(SimPassThruStartMsgFilter, ChannelID, FilterType, pMaskMsg, pPatternMsg,
-                          pFlowControlMsg, pFilterID);
+SIM_EXPORT int32_t J2534_API PassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterType, PASSTHRU_MSG *pMaskMsg,
+                                                    PASSTHRU_MSG *pPatternMsg, PASSTHRU_MSG *pFlowControlMsg,
+                                                    uint32_t *pFilterID) {
+    return SimLibraryCall(SimPassThruStartMsgFilter, ChannelID, FilterType, pMaskMsg, pPatternMsg, pFlowControlMsg,
+                          pFilterID);
 }
 
 SIM_EXPORT int32_t J2534_API PassThruStopMsgFilter(uint32_t ChannelID, uint32_t FilterID) {
     return SimLibraryCall(SimPassThruStopMsgFilter, ChannelID, FilterID);
 }
 
-SIM_EXPORT int32_t J2534_API PassThruSetProgrammingVoltage(uint32_t DeviceID, uint32_t PinNumber,
-                                                           uint32_t Voltage) {
+SIM_EXPORT int32_t J2534_API PassThruSetProgrammingVoltage(uint32_t DeviceID, uint32_t PinNumber, uint32_t Voltage) {
     return SimLibraryCall(SimPassThruSetProgrammingVoltage, DeviceID, PinNumber, Voltage);
 }
 
-SIM_EXPORT int32_t J2534_API PassThruReadVersion(uint32_t DeviceID, char *pFirmwareVersion,
-                                                 char *pDllVersion, char *pApiVersion) {
+SIM_EXPORT int32_t J2534_API PassThruReadVersion(uint32_t DeviceID, char *pFirmwareVersion, char *pDllVersion,
+                                                 char *pApiVersion) {
     return SimLibraryCall(SimPassThruReadVersion, DeviceID, pFirmwareVersion, pDllVersion, pApiVersion);
 }
 
@@ -67,7 +66,6 @@ SIM_EXPORT int32_t J2534_API PassThruGetLastError(char *pErrorDescription) {
     return SimLibraryCall(SimPassThruGetLastError, pErrorDescription);
 }
 
-SIM_EXPORT int32_t J2534_API PassThruIoctl(uint32_t ChannelID, uint32_t IoctlID, void *pInput,
-                                           void *pOutput) {
+SIM_EXPORT int32_t J2534_API PassThruIoctl(uint32_t ChannelID, uint32_t IoctlID, void *pInput, void *pOutput) {
     return SimLibraryCall(SimPassThruIoctl, ChannelID, IoctlID, pInput, pOutput);
 }

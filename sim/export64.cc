@@ -88,8 +88,7 @@ int32_t Bytes(ULong channel, ULong ioctl, void *pInput, void *pOutput) {
     SBYTE_ARRAY coreIn{}, coreOut{};
     if (in) coreIn = {Narrow(in->NumOfBytes), in->BytePtr};
     if (out) coreOut = {Narrow(out->NumOfBytes), out->BytePtr};
-    int32_t status = SimPassThruIoctl(Narrow(channel), Narrow(ioctl), in ? &coreIn : nullptr,
-                                      out ? &coreOut : nullptr);
+    int32_t status = SimPassThruIoctl(Narrow(channel), Narrow(ioctl), in ? &coreIn : nullptr, out ? &coreOut : nullptr);
     if (out && status == STATUS_NOERROR) out->NumOfBytes = coreOut.NumOfBytes;
     return status;
 }
@@ -126,8 +125,8 @@ SIM_EXPORT int32_t J2534_API PassThruConnect(ULong DeviceID, ULong ProtocolID, U
                                              ULong *pChannelID) {
     SimLibraryEnter();
     CoreOut id(pChannelID);
-    int32_t status = id.Back(SimPassThruConnect(Narrow(DeviceID), Narrow(ProtocolID), Narrow(Flags),
-                                                Narrow(BaudRate), id.Ptr()));
+    int32_t status =
+        id.Back(SimPassThruConnect(Narrow(DeviceID), Narrow(ProtocolID), Narrow(Flags), Narrow(BaudRate), id.Ptr()));
     SimLibraryChanged();
     return status;
 }
@@ -160,8 +159,7 @@ SIM_EXPORT int32_t J2534_API PassThruWriteMsgs(ULong ChannelID, Msg *pMsg, ULong
     return status;
 }
 
-SIM_EXPORT int32_t J2534_API PassThruStartPeriodicMsg(ULong ChannelID, Msg *pMsg, ULong *pMsgID,
-                                                      ULong TimeInterval) {
+SIM_EXPORT int32_t J2534_API PassThruStartPeriodicMsg(ULong ChannelID, Msg *pMsg, ULong *pMsgID, ULong TimeInterval) {
     SimLibraryEnter();
     CoreMsg msg(pMsg);
     CoreOut id(pMsgID);
@@ -172,13 +170,13 @@ SIM_EXPORT int32_t J2534_API PassThruStopPeriodicMsg(ULong ChannelID, ULong MsgI
     return SimLibraryCall(SimPassThruStopPeriodicMsg, Narrow(ChannelID), Narrow(MsgID));
 }
 
-SIM_EXPORT int32_t J2534_API PassThruStartMsgFilter(ULong ChannelID, ULong FilterType, Msg *pMaskMsg,
-                                                    Msg *pPatternMsg, Msg *pFlowControlMsg, ULong *pFilterID) {
+SIM_EXPORT int32_t J2534_API PassThruStartMsgFilter(ULong ChannelID, ULong FilterType, Msg *pMaskMsg, Msg *pPatternMsg,
+                                                    Msg *pFlowControlMsg, ULong *pFilterID) {
     SimLibraryEnter();
     CoreMsg mask(pMaskMsg), pattern(pPatternMsg), flow(pFlowControlMsg);
     CoreOut id(pFilterID);
-    return id.Back(SimPassThruStartMsgFilter(Narrow(ChannelID), Narrow(FilterType), mask.Ptr, pattern.Ptr,
-                                             flow.Ptr, id.Ptr()));
+    return id.Back(
+        SimPassThruStartMsgFilter(Narrow(ChannelID), Narrow(FilterType), mask.Ptr, pattern.Ptr, flow.Ptr, id.Ptr()));
 }
 
 SIM_EXPORT int32_t J2534_API PassThruStopMsgFilter(ULong ChannelID, ULong FilterID) {
@@ -201,20 +199,20 @@ SIM_EXPORT int32_t J2534_API PassThruGetLastError(char *pErrorDescription) {
 SIM_EXPORT int32_t J2534_API PassThruIoctl(ULong ChannelID, ULong IoctlID, void *pInput, void *pOutput) {
     SimLibraryEnter();
     switch (IoctlID) {
-    case GET_CONFIG:
-    case SET_CONFIG:
-        return Config(ChannelID, IoctlID, pInput);
-    case READ_VBATT:
-    case READ_PROG_VOLTAGE:
-        return Voltage(ChannelID, IoctlID, pOutput);
-    case FIVE_BAUD_INIT:
-    case ADD_TO_FUNCT_MSG_LOOKUP_TABLE:
-    case DELETE_FROM_FUNCT_MSG_LOOKUP_TABLE:
-        return Bytes(ChannelID, IoctlID, pInput, pOutput);
-    case FAST_INIT:
-        return Message(ChannelID, IoctlID, pInput, pOutput);
-    default:
-        // The clearing ioctls carry no records; unknown ones are refused inside.
-        return SimPassThruIoctl(Narrow(ChannelID), Narrow(IoctlID), pInput, pOutput);
+        case GET_CONFIG:
+        case SET_CONFIG:
+            return Config(ChannelID, IoctlID, pInput);
+        case READ_VBATT:
+        case READ_PROG_VOLTAGE:
+            return Voltage(ChannelID, IoctlID, pOutput);
+        case FIVE_BAUD_INIT:
+        case ADD_TO_FUNCT_MSG_LOOKUP_TABLE:
+        case DELETE_FROM_FUNCT_MSG_LOOKUP_TABLE:
+            return Bytes(ChannelID, IoctlID, pInput, pOutput);
+        case FAST_INIT:
+            return Message(ChannelID, IoctlID, pInput, pOutput);
+        default:
+            // The clearing ioctls carry no records; unknown ones are refused inside.
+            return SimPassThruIoctl(Narrow(ChannelID), Narrow(IoctlID), pInput, pOutput);
     }
 }

@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "sim/control_file.h"
 #include "sim/sim_control.h"
@@ -151,9 +150,12 @@ bool Apply(int argc, char **argv, SimControlSettings &s) {
             return true;
         }
         if (!Number(argv[3], 0, 255, &n)) return false;
-        if (!strcmp(argv[2], "fc1")) s.FlowControlFiltersJ2534_1 = static_cast<int>(n);
-        else if (!strcmp(argv[2], "fc2")) s.FlowControlFiltersJ2534_2 = static_cast<int>(n);
-        else return false;
+        if (!strcmp(argv[2], "fc1"))
+            s.FlowControlFiltersJ2534_1 = static_cast<int>(n);
+        else if (!strcmp(argv[2], "fc2"))
+            s.FlowControlFiltersJ2534_2 = static_cast<int>(n);
+        else
+            return false;
         return true;
     }
     if (cmd == "fail" && argc >= 4 && argc <= 6) {
@@ -165,7 +167,8 @@ bool Apply(int argc, char **argv, SimControlSettings &s) {
         if (argc == 6 && !Number(argv[5], 0, UINT32_MAX, &ioctl)) return false;
         unsigned id = 1;
         for (const SimControlFault &f : s.Faults) id = std::max(id, f.Id + 1);
-        s.Faults.push_back({id, entry, static_cast<uint32_t>(ioctl), static_cast<int32_t>(status), static_cast<int>(count)});
+        s.Faults.push_back(
+            {id, entry, static_cast<uint32_t>(ioctl), static_cast<int32_t>(status), static_cast<int>(count)});
         // Keep the file small: only the latest faults matter to a running library.
         if (s.Faults.size() > 20) s.Faults.erase(s.Faults.begin());
         return true;

@@ -20,10 +20,20 @@
 namespace {
 
 constexpr const char *kEntryPoints[] = {
-    "PassThruConnect",     "PassThruDisconnect",      "PassThruReadMsgs",       "PassThruWriteMsgs",
-    "PassThruStartPeriodicMsg", "PassThruStopPeriodicMsg", "PassThruStartMsgFilter", "PassThruStopMsgFilter",
-    "PassThruSetProgrammingVoltage", "PassThruReadVersion", "PassThruGetLastError", "PassThruIoctl",
-    "PassThruOpen",        "PassThruClose",
+    "PassThruConnect",
+    "PassThruDisconnect",
+    "PassThruReadMsgs",
+    "PassThruWriteMsgs",
+    "PassThruStartPeriodicMsg",
+    "PassThruStopPeriodicMsg",
+    "PassThruStartMsgFilter",
+    "PassThruStopMsgFilter",
+    "PassThruSetProgrammingVoltage",
+    "PassThruReadVersion",
+    "PassThruGetLastError",
+    "PassThruIoctl",
+    "PassThruOpen",
+    "PassThruClose",
 };
 
 // The entry points of a library whose `unsigned long` is ULong.

@@ -41,8 +41,7 @@ class SimTest : public ::testing::Test {
 
     uint32_t Connect(uint32_t protocol, uint32_t flags, uint32_t baud);
     void SetConfig(uint32_t channel, uint32_t parameter, uint32_t value);
-    int32_t PassFilter(uint32_t channel, uint32_t protocol, uint32_t txFlags, const char *mask,
-                       const char *pattern);
+    int32_t PassFilter(uint32_t channel, uint32_t protocol, uint32_t txFlags, const char *mask, const char *pattern);
     int32_t FlowControlFilter(uint32_t channel, uint32_t txFlags, const char *pattern, const char *flow);
 
     // Connects and sets up the channel as kavel does for this protocol class
