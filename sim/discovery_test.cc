@@ -10,10 +10,6 @@
 #include "tests/support/device_home.h"
 #include "tests/support/log_fixture.h"
 
-#ifndef KAVEL_SIM64_LIBRARY
-#define KAVEL_SIM64_LIBRARY "libkavel-sim64.so"
-#endif
-
 namespace {
 
 // The device is installed by the command the README's run command uses.

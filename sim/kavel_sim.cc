@@ -14,10 +14,6 @@
 
 namespace fs = std::filesystem;
 
-#ifndef KAVEL_SIM64_LIBRARY
-#define KAVEL_SIM64_LIBRARY "libkavel-sim64.so"
-#endif
-
 namespace {
 
 constexpr const char *kUsage =
