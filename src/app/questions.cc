@@ -7,6 +7,10 @@
 #include "app/run.h"
 #include "app/user_input.h"
 #include "log/log.h"
+#include "obd/decode.h"
+#include "obd/protocol.h"
+#include "obd/store.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -150,6 +154,7 @@ int AskVehicleQuestions() {
     }
     AskEcuCount("Q06", QUESTION_OBD_ECUS, &u.ObdEcuCount);
     AskEcuCount("Q07", QUESTION_REPROG_ECUS, &u.ReprogEcuCount);
+    gEcuCount = u.ObdEcuCount;
 
     u.EngineType = AskSelection("Q08", QUESTION_ENGINE,
                                 "    1 Spark Ignition\n    2 Compression Ignition (i.e. Diesel)\n", 2, true);
@@ -244,5 +249,10 @@ int AskVehicleQuestions() {
         ComplianceName(u.ComplianceType));
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Tester Present Messages %sabled\n\n",
         gTesterPresentEnabled ? "En" : "Dis");
+
+    gEcuSlots = u.ObdEcuCount + 5 > MAX_ECUS ? MAX_ECUS : u.ObdEcuCount + 5;
+    if (AllocateEcuStores() != PASS) PlatformExit(EXIT_STARTUP_FAILED);
+    ClearProtocolList();
+    ClearReverseOrderState();
     return gRunPart;
 }

@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/buffers.h"
 #include "app/user_input.h"
+#include "config/config.h"
 #include "log/log.h"
+#include "obd/protocol.h"
+#include "obd/store.h"
+#include "passthru/channel.h"
 #include "passthru/binding.h"
 #include "passthru/devices.h"
 #include "platform/clock.h"
@@ -85,11 +90,6 @@ void UseTempLog() {
     snprintf(gLogFileName, sizeof gLogFileName, "%s", gTempLogFileName);
 }
 
-// Whether protocol determination has found the vehicle's protocol.
-bool ProtocolDetermined() {
-    return false;  // no test section determines a protocol in this version
-}
-
 // Runs sections 5 to 9; the first result that is not PASS stops the chain.
 int StaticRun() {
     char name[LOG_NAME_MAX + 1];
@@ -109,6 +109,7 @@ int StaticRun() {
     snprintf(gLogFileName, sizeof gLogFileName, "%s", name);
     LogHeader(SCREEN_ON, LOGFILE_ON);
     CopyTempLog();
+    ReadConfigFile();
 
     Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_ENTER, "(Q12) Enter your name and/or contact information (optional)\n");
     gRunFailureSeen = 0;
@@ -133,11 +134,14 @@ int StaticRun() {
 
 // Runs sections 10 and 11; returns the dynamic run's result.
 int DynamicRun() {
+    ReadConfigFile();
     gResumeDynamic = 0;
     gRunFailureSeen = 0;
     gRunIncomplete = 0;
     gTestSection = 10;
+    AllocateDynamicBuffers();
     int result = TestSection10(&gResumeDynamic);
+    ReleaseDynamicBuffers();
     if (result == FAIL) {
         Log(LOG_ALL_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Dynamic");
         return FAIL;
@@ -147,7 +151,9 @@ int DynamicRun() {
     int failed10 = gRunFailureSeen, incomplete10 = gRunIncomplete;
     gRunFailureSeen = gRunIncomplete = 0;
     gTestSection = 11;
+    AllocateSection11Buffers();
     result = TestSection11(gResumeDynamic);
+    ReleaseSection11Buffers();
     if (result == FAIL || failed10 || gRunFailureSeen) {
         Log(LOG_ALL_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Dynamic");
         return FAIL;
@@ -163,6 +169,7 @@ int DynamicRun() {
 // The closing steps of a static or dynamic run; returns the exit code.
 int CloseRun(int result) {
     EndRun(result, gTestSection);
+    ReleaseEcuStores();
     return result;
 }
 
@@ -208,7 +215,7 @@ int KavelMain() {
         int result;
         if (part == RUN_STATIC) {
             result = StaticRun();
-            if (!ProtocolDetermined()) {
+            if (!gLinkEstablished) {
                 Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "\n\n");
                 Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
                     "Protocol determination unsuccessful. Unable to continue to Dynamic Tests.\n\n");
@@ -245,7 +252,10 @@ void EndRun(int result, int section) {
             named);
         closingLine = true;
     }
-    if ((closingLine || section != 0) && gPassThruApi.PassThruClose) gPassThruApi.PassThruClose(gDeviceID);
+    if ((closingLine || section != 0) && gPassThruApi.PassThruClose) {
+        DisconnectProtocol();
+        gPassThruApi.PassThruClose(gDeviceID);
+    }
 
     bool separateLog = gLogFile && gLogFile != gTempLogFile;
     if (separateLog) fclose(gLogFile);

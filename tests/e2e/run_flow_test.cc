@@ -6,6 +6,7 @@
 #include "app/run.h"
 #include "app/user_input.h"
 #include "log/log.h"
+#include "obd/store.h"
 #include "tests/support/kavel_run.h"
 
 namespace {
@@ -115,6 +116,21 @@ TEST_F(RunFlowTest, RangesAreAskedAgain) {
     EXPECT_EQ(gUserInput.VinModelYear, 1981);
     EXPECT_EQ(gUserInput.ObdEcuCount, 239);
     EXPECT_EQ(std::string(gUserInput.Make), std::string(79, 'M'));
+}
+
+TEST_F(RunFlowTest, EcuSlotsAreTheEcuCountPlusFiveAtMost239) {
+    const struct {
+        const char *ecus;
+        int slots;
+    } kCases[] = {{"1", 6}, {"233", 238}, {"234", 239}, {"239", 239}};
+    for (const auto &c : kCases) {
+        KavelRun run;
+        run.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32);
+        run.Answers({"2", "2010", c.ecus, "1", "1", "1", "1", "1", "n"});
+        EXPECT_EQ(run.Run(), FAIL);
+        EXPECT_EQ(gEcuSlots, c.slots) << c.ecus;
+        EXPECT_EQ(gEcuCount, atoi(c.ecus));
+    }
 }
 
 // Compliance answers and what they store and ask.

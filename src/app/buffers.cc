@@ -1,0 +1,118 @@
+// buffers.cc - allocation of the dynamic sections' buffers
+#include "app/buffers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/run.h"
+#include "log/log.h"
+#include "obd/store.h"
+#include "platform/process.h"
+
+uint8_t *pTest11_Pid01 = nullptr;
+uint8_t *pPreviousPid1 = nullptr;
+uint8_t *pPid41 = nullptr;
+uint8_t *pTest11_5_Ipt = nullptr;
+uint8_t *pTest11_11_Ipt = nullptr;
+uint8_t *pTest11CurrentDisplayData = nullptr;
+int32_t **Test11IMStatus = nullptr;
+int32_t gTest11IMStatusRow[IM_STATUS_COUNT];
+
+namespace {
+
+constexpr int32_t IM_NOT_SUPPORTED = 2;
+constexpr int32_t IM_ROW_START = 4;
+
+// Logs the allocation failure of `what` (a complete message with one %d for
+// the size) and ends the program, whatever the operator answers.
+[[noreturn]] void AllocationFailed(const char *what, size_t size, int index) __attribute__((format(printf, 1, 0)));
+void AllocationFailed(const char *what, size_t size, int index) {
+    Log(LOG_FAILURE_ALT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO, what, static_cast<int>(size), index);
+    PlatformExit(EXIT_STARTUP_FAILED);
+}
+
+// A zeroed block of `size` bytes; the failure is logged with `what`.
+void *Zeroed(size_t size, const char *what, int index = 0) __attribute__((format(printf, 2, 0)));
+void *Zeroed(size_t size, const char *what, int index) {
+    void *p = calloc(1, size);
+    if (!p) AllocationFailed(what, size, index);
+    return p;
+}
+
+template <typename T>
+void Release(T *&p) {
+    free(p);
+    p = nullptr;
+}
+
+}  // namespace
+
+void AllocateDynamicBuffers() {
+    for (int i = 0; i < gEcuCount && i < gEcuSlots; i++) {
+        EcuSidData &d = gstEcuSIDData[i];
+        d.pTest10_10_Ipt = static_cast<IptRecord *>(
+            Zeroed(IPT_RECORD_SIZE, "Unable to allocate memory (%d bytes) for gstEcuSIDData[%d].pTest10_10_Ipt.", i));
+        d.pIpt = static_cast<IptRecord *>(
+            Zeroed(IPT_RECORD_SIZE, "Unable to allocate memory (%d bytes) for gstEcuSIDData[%d].pIpt.", i));
+        d.pFEOCNTR = static_cast<uint8_t *>(
+            Zeroed(FEOCNTR_RECORD_SIZE, "Unable to allocate memory (%d bytes) for gstEcuSIDData[%d].pFEOCNTR.", i));
+        d.pLatestFEOCNTR = static_cast<uint8_t *>(
+            Zeroed(FEOCNTR_RECORD_SIZE, "Unable to allocate memory (%d bytes) for gstEcuSIDData[%d].pFEOCNTR.", i));
+    }
+}
+
+void ReleaseDynamicBuffers() {
+    const bool test9_19 = gTestSection == 9 && gTestSubsection == 19;
+    for (int i = 0; i < gEcuSlots && gstEcuSIDData; i++) {
+        EcuSidData &d = gstEcuSIDData[i];
+        Release(d.pLatestFEOCNTR);
+        if (test9_19) {
+            Release(d.pTest10_10_Ipt);
+            Release(d.pIpt);
+            Release(d.pFEOCNTR);
+        }
+    }
+}
+
+void AllocateSection11Buffers() {
+    const size_t slots = static_cast<size_t>(gEcuSlots);
+    pTest11_Pid01 = static_cast<uint8_t *>(
+        Zeroed(slots * SID_PID01_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pTest11_Pid01."));
+    pPreviousPid1 = static_cast<uint8_t *>(
+        Zeroed(slots * SID_PID01_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pPreviousPid1."));
+    pPid41 = static_cast<uint8_t *>(
+        Zeroed(slots * SID_PID01_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pPid41."));
+    memset(pPid41, 0xFF, slots * SID_PID01_RECORD_SIZE);
+    pTest11_5_Ipt = static_cast<uint8_t *>(
+        Zeroed(slots * IPT_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pTest11_5_Ipt."));
+    pTest11_11_Ipt = static_cast<uint8_t *>(
+        Zeroed(slots * IPT_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pTest11_11_Ipt."));
+    pTest11CurrentDisplayData = static_cast<uint8_t *>(
+        Zeroed(slots * IPT_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pTest11CurrentDisplayData."));
+    Test11IMStatus = static_cast<int32_t **>(
+        Zeroed(slots * sizeof(int32_t *), "Unable to allocate memory (%d bytes) for Test11IMStatus."));
+    for (int i = 0; i < gEcuCount && i < gEcuSlots; i++) {
+        Test11IMStatus[i] = static_cast<int32_t *>(Zeroed(
+            IM_STATUS_COUNT * sizeof(int32_t), "Unable to allocate memory (%d bytes) for Test11IMStatus[%d].", i));
+        for (int m = 0; m < IM_STATUS_COUNT; m++) Test11IMStatus[i][m] = IM_NOT_SUPPORTED;
+    }
+    for (int32_t &s : gTest11IMStatusRow) s = IM_ROW_START;
+}
+
+void ReleaseSection11Buffers() {
+    if (Test11IMStatus)
+        for (int i = 0; i < gEcuSlots; i++) free(Test11IMStatus[i]);
+    Release(Test11IMStatus);
+    Release(pTest11_Pid01);
+    Release(pPreviousPid1);
+    Release(pPid41);
+    Release(pTest11_5_Ipt);
+    Release(pTest11_11_Ipt);
+    Release(pTest11CurrentDisplayData);
+    for (int i = 0; i < gEcuSlots && gstEcuSIDData; i++) {
+        EcuSidData &d = gstEcuSIDData[i];
+        Release(d.pTest10_10_Ipt);
+        Release(d.pFEOCNTR);
+        Release(d.pIpt);
+    }
+}

@@ -1,0 +1,72 @@
+// channel.h - the one open pass-thru channel: connect and set up per OBD protocol, tester present
+//
+// One channel is open at a time, for the current entry of the protocol list.
+// Connecting sets the channel up for its protocol family (loopback, K-line
+// initialisation and key bytes, receive and flow-control filters) and builds
+// the periodic tester-present message, a functional service $01 PID $00
+// request that the device sends every 2000 ms between requests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "passthru/binding.h"  // gDeviceID
+#include "passthru/j2534.h"
+
+constexpr int MAX_FLOW_CONTROL_FILTERS = 239;  // one per ECU on 29-bit CAN
+constexpr int PROTOCOL_NAME_MAX = 24;
+constexpr uint32_t TESTER_PRESENT_PERIOD_MS = 2000;
+// Transmit flags of 29-bit ISO 15765 messages: padded frames, 29-bit identifiers.
+constexpr uint32_t CAN29_PADDED_TX_FLAGS = static_cast<uint32_t>(ISO15765_FRAME_PAD) | CAN_29BIT_ID;
+constexpr uint32_t NO_PERIODIC_MSG = 0xFFFFFFFFu;  // PeriodicMsgID while the request engine has stopped it
+
+// One candidate protocol (a row of gProtocolList) and, once connected, its channel.
+struct ProtocolEntry {
+    uint32_t ProtocolID;     // J1850VPW, J1850PWM, ISO9141, ISO14230 or ISO15765
+    uint32_t ChannelID;      // from PassThruConnect; 0 when not connected
+    uint32_t Options;        // ISO9141: the K-line-only connect flag of the retry ($1000);
+                             // ISO14230: 5 fast initialisation, 0 five-baud;
+                             // ISO15765: CAN_29BIT_ID for 29-bit identifiers, 0 for 11-bit
+    uint32_t PeriodicMsgID;  // the running tester-present message, NO_PERIODIC_MSG when stopped
+    uint32_t FilterID;       // the pass filter of the non-CAN protocols
+    std::array<uint32_t, MAX_FLOW_CONTROL_FILTERS> FlowControlFilterIDs;  // 29-bit: by address position;
+                                                                          // 11-bit: by low 3 bits of the id
+    uint8_t HeaderSize;      // header bytes before the service byte: 3, or 4 (the CAN id) on ISO 15765
+    uint32_t BaudRate;
+    uint32_t ProtocolClass;  // row of the master protocol table, 0 to 8
+    char Name[PROTOCOL_NAME_MAX + 1];  // "500K ISO15765 11 Bit" ...
+};
+
+extern int gJ2534Mode2;             // the device was re-opened as "J2534-2:"; written by ConnectProtocol
+extern uint32_t gInterRequestDelay; // ms slept before each request; written by ConnectProtocol
+extern uint8_t gKeyBytes[2];        // key bytes of the last five-baud initialisation; written by ConnectProtocol
+
+// Connects and sets up the channel of the current protocol entry. PASS; FAIL
+// when the connect (or the J2534-2 re-open) failed and there is no channel;
+// ERRORS when the channel is open but its set-up failed or the key bytes are
+// not OBD key bytes (the caller disconnects).
+int ConnectProtocol();
+
+// Clears the filters, stops tester present and disconnects the channel. PASS or FAIL.
+int DisconnectProtocol();
+
+// Starts the periodic tester-present message (not on ISO 15765 when the
+// operator disabled it). PASS or FAIL.
+int StartTesterPresent();
+// Stops the periodic messages and clears the transmit queue. With `report` 1
+// an error is logged and FAIL returned; with 0 errors are ignored.
+int StopTesterPresent(int report);
+
+// INFORMATION lines with the device's firmware, DLL and API version texts.
+void LogDeviceVersions();
+// Reads the battery voltage: PASS, or FAIL when it is outside 11.000 V to
+// 18.000 V and the operator chooses not to go on.
+int CheckBatteryVoltage();
+
+// The J2534 FAILURE line of a device call: "<call> returned <code>".
+void LogJ2534Error(const char *call, int32_t status, int toScreen = 1);
+
+// SET_CONFIG of one parameter on a channel; the device's status.
+int32_t SetConfigParameter(uint32_t channelID, uint32_t parameter, uint32_t value);
+// A message of `protocolID` with `size` data bytes copied from `bytes`.
+PASSTHRU_MSG MakePassThruMsg(uint32_t protocolID, uint32_t txFlags, const uint8_t *bytes, uint32_t size);

@@ -1,0 +1,349 @@
+// Protocol determination against the simulated vehicle: every protocol class, and the cases that must fail.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "log/log.h"
+#include "obd/protocol.h"
+#include "obd/request.h"
+#include "obd/store.h"
+#include "passthru/channel.h"
+#include "sim/sim_control.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/vehicle_json.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class DetermineTest : public EngineSimTest {
+  protected:
+    // The log lines other than the message trace.
+    Lines Findings() {
+        Lines out;
+        for (const std::string &line : Logged())
+            if (line.rfind("NETWORK: ", 0) != 0) out.push_back(line);
+        return out;
+    }
+    // The lines from "Checking for OBD on <name> protocol" up to and
+    // including the next "Checking" line's predecessor.
+    Lines Block(const std::string &name) {
+        Lines all = Findings(), out;
+        auto it = std::find(all.begin(), all.end(), "INFORMATION: Checking for OBD on " + name + " protocol");
+        if (it == all.end()) return out;
+        out.push_back(*it);
+        for (++it; it != all.end() && it->rfind("INFORMATION: Checking for OBD on ", 0) != 0; ++it) out.push_back(*it);
+        return out;
+    }
+    Lines Failures() {
+        Lines out;
+        for (const std::string &line : Findings())
+            if (line.rfind("FAILURE: ", 0) == 0 || line.rfind("J2534 FAILURE:", 0) == 0) out.push_back(line);
+        return out;
+    }
+    std::vector<uint32_t> EcuIds() {
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < gEcuCount; i++) ids.push_back(GetEcuId(i));
+        return ids;
+    }
+};
+
+// Row 0 of the rotation with 500 and 250 kbit/s: the order every entry is tried in.
+const Lines kAllChecked = {
+    "INFORMATION: Checking for OBD on J1850PWM protocol",
+    "INFORMATION: Checking for OBD on J1850VPW protocol",
+    "INFORMATION: Checking for OBD on ISO9141 protocol",
+    "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
+    "INFORMATION: Checking for OBD on ISO14230 protocol",
+    "INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol",
+    "INFORMATION: Checking for OBD on 250K ISO15765 11 Bit protocol",
+    "INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol",
+    "INFORMATION: Checking for OBD on 250K ISO15765 29 Bit protocol",
+};
+
+struct ClassCase {
+    int protocolClass;
+    std::vector<std::string> ecus;  // ECU ids; K-line ECUs get key bytes
+    const char *keyBytes;
+    Lines block;                    // the found entry's lines
+    std::vector<uint32_t> ids;      // GetEcuId of each slot
+} const kClassCases[] = {
+    {0, {"10"}, nullptr,
+     {"INFORMATION: Checking for OBD on J1850PWM protocol", "INFORMATION: 1 OBD ECU(s) found",
+      "INFORMATION: OBD on J1850PWM protocol detected"},
+     {0x10}},
+    {1, {"10", "18", "28"}, nullptr,
+     {"INFORMATION: Checking for OBD on J1850VPW protocol", "INFORMATION: 3 OBD ECU(s) found",
+      "INFORMATION: OBD on J1850VPW protocol detected"},
+     {0x10, 0x18, 0x28}},
+    {2, {"10", "1A"}, "08 08",
+     {"INFORMATION: Checking for OBD on ISO9141 protocol", "INFORMATION: Keyword 1 = $08   Keyword 2 = $08",
+      "INFORMATION: 2 OBD ECU(s) found", "INFORMATION: OBD on ISO9141 protocol detected"},
+     {0x10, 0x1A}},
+    {2, {"10"}, "94 94",
+     {"INFORMATION: Checking for OBD on ISO9141 protocol", "INFORMATION: Keyword 1 = $94   Keyword 2 = $94",
+      "INFORMATION: 1 OBD ECU(s) found", "INFORMATION: OBD on ISO9141 protocol detected"},
+     {0x10}},
+    {3, {"10"}, "EF 8F",
+     {"INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
+      "INFORMATION: ECU $10   Keyword 1 = $EF   Keyword 2 = $8F", "INFORMATION: 1 OBD ECU(s) found",
+      "INFORMATION: OBD on ISO14230 Fast Init protocol detected"},
+     {0x10}},
+    {4, {"10", "11"}, "E9 8F",
+     {"INFORMATION: Checking for OBD on ISO14230 protocol", "INFORMATION: Keyword 1 = $E9   Keyword 2 = $8F",
+      "INFORMATION: 2 OBD ECU(s) found", "INFORMATION: OBD on ISO14230 protocol detected"},
+     {0x10, 0x11}},
+    {5, {"7E8", "7E9", "7EA"}, nullptr,
+     {"INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol", "INFORMATION: 3 OBD ECU(s) found",
+      "INFORMATION: OBD on 500K ISO15765 11 Bit protocol detected"},
+     {0x7E8, 0x7E9, 0x7EA}},
+    {6, {"10"}, nullptr,
+     {"INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol",
+      "INFORMATION: ECU#1: Target Address 10(hex)", "INFORMATION: 1 OBD ECU(s) found",
+      "INFORMATION: OBD on 500K ISO15765 29 Bit protocol detected"},
+     {0x18DAF110}},
+    {7, {"7E8"}, nullptr,
+     {"INFORMATION: Checking for OBD on 250K ISO15765 11 Bit protocol", "INFORMATION: 1 OBD ECU(s) found",
+      "INFORMATION: OBD on 250K ISO15765 11 Bit protocol detected"},
+     {0x7E8}},
+    {8, {"00", "3D"}, nullptr,
+     {"INFORMATION: Checking for OBD on 250K ISO15765 29 Bit protocol",
+      "INFORMATION: ECU#1: Target Address 00(hex)", "INFORMATION: ECU#2: Target Address 3D(hex)",
+      "INFORMATION: 2 OBD ECU(s) found", "INFORMATION: OBD on 250K ISO15765 29 Bit protocol detected"},
+     {0x18DAF100, 0x18DAF13D}},
+};
+
+TEST_F(DetermineTest, FindsEveryProtocolClassAndTriesTheWholeList) {
+    for (const ClassCase &c : kClassCases) {
+        SCOPED_TRACE(kProtocolNames[c.protocolClass]);
+        MarkLog();
+        ResetEngineGlobals();
+        ResetLogGlobals();
+        VehicleAnswers answers;
+        answers.Ecus = static_cast<int>(c.ecus.size());
+        answers.ModelYear = 2005;
+        answers.Iso15765Type = 2;
+        Answer(answers);
+        UnbindSimulator();
+        BindSimulator();
+        std::vector<std::string> ecus;
+        for (const std::string &id : c.ecus) ecus.push_back(EcuJson(id, c.keyBytes ? c.keyBytes : ""));
+        LoadVehicleJson(VehicleJson(kProtocolNames[c.protocolClass], ecus));
+
+        EXPECT_EQ(DetermineProtocol(), PASS);
+        EXPECT_EQ(gLinkEstablished, 1);
+        EXPECT_EQ(CurrentProtocol().ProtocolClass, static_cast<uint32_t>(c.protocolClass));
+        EXPECT_EQ(Block(kProtocolNames[c.protocolClass]), c.block);
+        Lines checked;
+        for (const std::string &line : Findings())
+            if (line.rfind("INFORMATION: Checking for OBD on ", 0) == 0) checked.push_back(line);
+        EXPECT_EQ(checked, kAllChecked);
+        EXPECT_EQ(EcuIds(), c.ids);
+        EXPECT_EQ(GetFailureCount(), 0u);
+        EXPECT_EQ(gJ2534FailureCount, 0u);
+        DisconnectProtocol();
+    }
+}
+
+// Two protocol families answering OBD is a failure, even when each is fine alone.
+struct MultipleCase {
+    const char *name;
+    std::string vehicle;
+} const kMultipleCases[] = {
+    {"500K 11-bit and 29-bit",
+     VehicleJson("500K ISO15765 11 Bit",
+                 {EcuJson("7E8"), EcuJson("10", "", "\"protocol\": \"500K ISO15765 29 Bit\"")})},
+    {"ISO 14230 fast and five-baud initialisation",
+     VehicleJson("ISO14230 Fast Init",
+                 {EcuJson("10", "E9 8F"), EcuJson("11", "E9 8F", "\"protocol\": \"ISO14230\"")})},
+};
+
+TEST_F(DetermineTest, ASecondProtocolFamilyFails) {
+    for (const MultipleCase &c : kMultipleCases) {
+        SCOPED_TRACE(c.name);
+        MarkLog();
+        ResetEngineGlobals();
+        answers_.Ecus = 1;  // each family on its own has the operator's count
+        Answer(answers_);
+        UnbindSimulator();
+        BindSimulator();
+        LoadVehicleJson(c.vehicle);
+        EXPECT_EQ(DetermineProtocol(), FAIL);
+        EXPECT_EQ(gLinkEstablished, 0);
+        const Lines findings = Findings();
+        EXPECT_EQ(std::count(findings.begin(), findings.end(), "FAILURE: Multiple protocols supporting OBD detected"), 1);
+        EXPECT_EQ(findings.back(), "FAILURE: Multiple protocols supporting OBD detected");
+    }
+}
+
+// Which protocols a compliance type allows, from which model year.
+struct AllowedCase {
+    int complianceType;
+    int modelYear;
+    int protocolClass;
+    const char *failure;  // null: allowed
+} const kAllowedCases[] = {
+    {US_OBDII, 2008, 2, "FAILURE: Current protocol is not allowed for OBD"},
+    {US_OBDII, 2007, 2, nullptr},
+    {US_OBDII, 2008, 6, nullptr},
+    {HD_OBD, 2010, 7, "FAILURE: Current protocol is not allowed for OBD"},
+    {EOBD_WITH_IUMPR, 2014, 7, nullptr},
+    {EOBD_NO_IUMPR, 2014, 1, "FAILURE: Current protocol is not allowed for EOBD"},
+    {HD_EOBD, 2013, 1, nullptr},
+    {HD_IOBD_NO_IUMPR, 2001, 4, "FAILURE: Current protocol is not allowed for HD_IOBD"},
+    {CNOBD, 2001, 7, "FAILURE: Current protocol is not allowed for China OBD"},
+    {IOBD_NO_IUMPR, 2020, 0, nullptr},  // no rule for India light duty
+};
+
+TEST_F(DetermineTest, TheProtocolMustBeAllowedForTheComplianceTypeAndYear) {
+    for (const AllowedCase &c : kAllowedCases) {
+        SCOPED_TRACE(testing::Message() << c.complianceType << " " << c.modelYear << " " << c.protocolClass);
+        MarkLog();
+        ResetEngineGlobals();
+        VehicleAnswers answers;
+        answers.Ecus = 1;
+        answers.ComplianceType = c.complianceType;
+        answers.ModelYear = c.modelYear;
+        answers.Iso15765Type = 2;
+        Answer(answers);
+        UnbindSimulator();
+        BindSimulator();
+        const bool kLine = c.protocolClass >= 2 && c.protocolClass <= 4;
+        const bool can29 = c.protocolClass == 6 || c.protocolClass == 8;
+        LoadVehicleJson(VehicleJson(kProtocolNames[c.protocolClass],
+                                    {EcuJson(can29 ? "10" : c.protocolClass >= 5 ? "7E8" : "10",
+                                             kLine ? (c.protocolClass == 2 ? "08 08" : "E9 8F") : "")}));
+        EXPECT_EQ(DetermineProtocol(), c.failure ? FAIL : PASS);
+        const Lines findings = Findings();
+        if (c.failure)
+            EXPECT_EQ(findings.back(), c.failure);
+        else
+            EXPECT_EQ(Failures(), Lines{});
+        DisconnectProtocol();
+    }
+}
+
+TEST_F(DetermineTest, BusyAnswersEndAtTheRetryLimit) {
+    answers_.Ecus = 1;
+    Answer(answers_);
+    LoadVehicleJson(VehicleJson("500K ISO15765 11 Bit",
+                                {EcuJson("7E8", "", "\"overrides\": [{\"request\": \"01 00\", \"nrc\": \"21\"}]")}));
+    EXPECT_EQ(DetermineProtocol(), FAIL);
+    Lines expected = {"INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol"};
+    for (int i = 0; i < MAX_REQUEST_RETRIES; i++) {
+        expected.push_back("INFORMATION: ECU 7E8  Received negative response code");
+        expected.push_back("INFORMATION: ECU 7E8  SID $01 supported. Busy.");
+    }
+    expected.push_back("FAILURE: Maximum number of Request retries");
+    EXPECT_EQ(Block("500K ISO15765 11 Bit"), expected);
+    // The failure ends the search: the 29-bit entry is not tried.
+    EXPECT_TRUE(Block("500K ISO15765 29 Bit").empty());
+}
+
+TEST_F(DetermineTest, BusyDuringThe29BitScanIsAskedAgain) {
+    answers_.Ecus = 1;
+    Answer(answers_);
+    LoadVehicleJson(VehicleJson(
+        "500K ISO15765 29 Bit",
+        {EcuJson("10", "", "\"overrides\": [{\"request\": \"01 00\", \"nrc\": \"21\", \"times\": 1}]")}));
+    EXPECT_EQ(DetermineProtocol(), PASS);
+    EXPECT_EQ(Block("500K ISO15765 29 Bit"),
+              (Lines{"INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol",
+                     "INFORMATION: ECU#1: Target Address 10(hex) BUSY REPEAT REQUEST",
+                     "INFORMATION: ECU#1: Target Address 10(hex)", "INFORMATION: 1 OBD ECU(s) found",
+                     "INFORMATION: OBD on 500K ISO15765 29 Bit protocol detected"}));
+}
+
+TEST_F(DetermineTest, ALaterDeterminationMustFindTheSameEcus) {
+    answers_.Ecus = 3;
+    Answer(answers_);
+    LoadVehicleJson(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8"), EcuJson("7E9"), EcuJson("7EA")}));
+    ASSERT_EQ(DetermineProtocol(), PASS);
+    EXPECT_EQ(gInitialEcuList.EcuCount, 3);
+    EXPECT_EQ(gFirstConnect, 0);
+
+    // The same vehicle again: the device is re-opened and the same ECUs answer.
+    MarkLog();
+    EXPECT_EQ(DetermineProtocol(), PASS);
+    EXPECT_EQ(GetFailureCount(), 0u);
+
+    // One ECU has stopped answering.
+    std::string error;
+    ASSERT_TRUE(LoadSimVehicleJson(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8"), EcuJson("7EA")}), &error));
+    MarkLog();
+    EXPECT_EQ(DetermineProtocol(), FAIL);
+    EXPECT_EQ(Block("500K ISO15765 11 Bit"),
+              (Lines{"INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol", "INFORMATION: 2 OBD ECU(s) found",
+                     "FAILURE: Number of OBD-II ECUs currently detected (2) does not match the number previously "
+                     "entered (3)."}));
+    EXPECT_EQ(gLinkEstablished, 0);
+}
+
+// What a later determination finds instead of the first one's single ECU 7E8.
+struct LaterCase {
+    const char *name;
+    std::string vehicle;
+    const char *failure;  // the determination's last line
+} const kLaterCases[] = {
+    {"another protocol", VehicleJson("ISO9141", {EcuJson("10", "08 08")}),
+     "FAILURE: Different protocol (ISO9141) than initial connect."},
+    {"another ECU on the same protocol", VehicleJson("500K ISO15765 29 Bit", {EcuJson("10")}),
+     "FAILURE: ECU ID 18DAF110 doesn't match IDs from initial connect"},
+    {"another 11-bit ECU", VehicleJson("500K ISO15765 11 Bit", {EcuJson("7EB")}),
+     "FAILURE: ECU ID 7EB doesn't match IDs from initial connect"},
+};
+
+TEST_F(DetermineTest, ALaterDeterminationFindingOtherEcusFails) {
+    for (const LaterCase &c : kLaterCases) {
+        SCOPED_TRACE(c.name);
+        ResetEngineGlobals();
+        answers_.Ecus = 1;
+        Answer(answers_);
+        UnbindSimulator();
+        BindSimulator();
+        LoadVehicleJson(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8")}));
+        ASSERT_EQ(DetermineProtocol(), PASS);
+        std::string error;
+        ASSERT_TRUE(LoadSimVehicleJson(c.vehicle, &error)) << error;
+        MarkLog();
+        EXPECT_EQ(DetermineProtocol(), FAIL);
+        EXPECT_EQ(Findings().back(), c.failure);
+    }
+}
+
+TEST_F(DetermineTest, MoreEcusThanTheDeviceHasFiltersSwitchesToJ2534Mode2) {
+    answers_.Ecus = 12;
+    answers_.Iso15765Type = 3;
+    answers_.ModelYear = 2007;  // 250 kbit/s is allowed before 2008
+    Answer(answers_);
+    std::vector<std::string> ecus;
+    for (int i = 0; i < 12; i++) {
+        char id[3];
+        snprintf(id, sizeof id, "%02X", 0x10 + i);
+        ecus.push_back(EcuJson(id));
+    }
+    LoadVehicleJson(VehicleJson("250K ISO15765 29 Bit", ecus, "\"device\": {\"flow_control_filters\": 10}"));
+    EXPECT_EQ(DetermineProtocol(), PASS);
+    EXPECT_EQ(gJ2534Mode2, 1);
+    EXPECT_EQ(gInterRequestDelay, 50u);
+    const Lines findings = Findings();
+    EXPECT_EQ(std::count(findings.begin(), findings.end(),
+                         "WARNING: J2534-1 mode will not support required number of ECUs."),
+              1);
+    EXPECT_EQ(std::count(findings.begin(), findings.end(), "Atempting J2534-2 mode."), 1);
+    EXPECT_EQ(std::count(findings.begin(), findings.end(), "INFORMATION: 12 OBD ECU(s) found"), 1);
+    EXPECT_EQ(gEcuCount, 12);
+    EXPECT_EQ(GetEcuId(11), 0x18DAF11Bu);
+    EXPECT_EQ(GetFailureCount(), 0u);
+    EXPECT_EQ(gJ2534FailureCount, 0u);
+
+    // The next determination re-opens the device in J2534-2 mode at once.
+    MarkLog();
+    EXPECT_EQ(DetermineProtocol(), PASS);
+    const Lines again = Findings();
+    EXPECT_EQ(std::count(again.begin(), again.end(), "Atempting J2534-2 mode."), 0);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "INFORMATION: 12 OBD ECU(s) found"), 1);
+    EXPECT_EQ(Failures(), Lines{});
+}
+
+}  // namespace

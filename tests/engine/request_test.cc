@@ -1,0 +1,280 @@
+// RequestSid against the simulated vehicle: the response window, late answers, negative answers, silence.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "log/log.h"
+#include "obd/decode.h"
+#include "obd/protocol.h"
+#include "obd/request.h"
+#include "obd/store.h"
+#include "passthru/channel.h"
+#include "platform/clock.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/vehicle_json.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class RequestTest : public EngineSimTest {
+  protected:
+    // Determines the protocol of `vehicle` (which must pass) and marks the log.
+    // The ECUs' support answers are asked first, so that answers to what they
+    // announce draw no warning.
+    void Connect(const std::string &vehicle, int ecus = 1) {
+        answers_.Ecus = ecus;
+        Answer(answers_);
+        LoadVehicleJson(vehicle);
+        ASSERT_EQ(DetermineProtocol(), PASS);
+        ASSERT_EQ(RequestSid({0x01, 1, {0x00}}, 0), PASS);
+        ASSERT_NE(RequestSid({0x09, 1, {0x00}}, REQ_ALLOW_NO_RESPONSE), FAIL);
+        MarkLog();
+    }
+    // Replaces the vehicle's answers once the channel is up (the device stays open).
+    void ThenAnswer(const std::string &vehicle) {
+        std::string error;
+        ASSERT_TRUE(LoadSimVehicleJson(vehicle, &error)) << error;
+    }
+};
+
+// An override that makes the ECU answer `request` differently (JSON object text).
+std::string Override(const std::string &fields) { return "\"overrides\": [" + fields + "]"; }
+
+// The lines other than the message trace.
+Lines Findings(const Lines &lines) {
+    Lines out;
+    for (const std::string &line : lines)
+        if (line.rfind("NETWORK: ", 0) != 0) out.push_back(line);
+    return out;
+}
+
+bool EndsWith(const std::string &s, const std::string &end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Milliseconds of virtual time that `request` took.
+struct Timed {
+    int result;
+    uint64_t ms;
+};
+Timed TimedRequest(const SidRequest &request, uint32_t options) {
+    const uint64_t start = PlatformNowUs();
+    const int result = RequestSid(request, options);
+    return {result, (PlatformNowUs() - start) / 1000};
+}
+
+// The answer's response time against P2: on time at 50 ms, late from 51 ms.
+struct LateCase {
+    int delayMs;
+    int result;
+    Lines findings;
+} const kLateCases[] = {
+    {50, PASS, {}},
+    {51, ERRORS,
+     {"FAILURE: ECU 7E8  OBD Response was later than allowed (> 50msec)",
+      "INFORMATION: Calculated OBD Response time: 51.0000 msec"}},
+};
+
+TEST_F(RequestTest, AnAnswerIsLateAfter50Ms) {
+    for (const LateCase &c : kLateCases) {
+        SCOPED_TRACE(c.delayMs);
+        ResetEngineGlobals();
+        UnbindSimulator();
+        BindSimulator();
+        Connect(VehicleJson("500K ISO15765 11 Bit",
+                            {EcuJson("7E8", "",
+                                     Override("{\"request\": \"01 05\", \"delay_ms\": " + std::to_string(c.delayMs) +
+                                              ", \"answer\": [\"41 05 37\"]}"))}));
+        EXPECT_EQ(RequestSid({0x01, 1, {0x05}}, 0), c.result);
+        EXPECT_EQ(Findings(Logged()), c.findings);
+        // Late or not, the answer is stored.
+        EXPECT_EQ(gstResponse[0].Sid01Size, 2);
+        EXPECT_EQ(gstResponse[0].Sid01Data[1], 0x37);
+        EXPECT_EQ(gResponseCount, 1);
+        const EcuTiming &t = gstEcuTimingData[0];
+        EXPECT_EQ(t.Late, c.result == ERRORS ? 1u : 0u);
+        EXPECT_EQ(t.LongestTime, static_cast<uint32_t>(c.delayMs));
+    }
+}
+
+TEST_F(RequestTest, TheTraceShowsRequestEchoAndAnswerWithDeviceTimeStamps) {
+    Connect(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8", "", "\"delay_ms\": 12")}));
+    EXPECT_EQ(RequestSid({0x01, 1, {0x05}}, 0), PASS);
+    const Lines lines = Logged();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "NETWORK: REQ MSG:  ISO15765 00 00 07 DF 01 05 ");
+    unsigned long sent = 0;
+    ASSERT_EQ(sscanf(lines[1].c_str(), "NETWORK: TX MSG: %luusec ISO15765 Tx Done Indication 00 00 07 DF ", &sent), 1);
+    char echo[96], answer[96];
+    snprintf(echo, sizeof echo, "NETWORK: TX MSG: %10luusec ISO15765 00 00 07 DF 01 05 ", sent);
+    snprintf(answer, sizeof answer, "NETWORK: RX MSG: %10luusec ISO15765 00 00 07 E8 41 05 82 ", sent + 12000);
+    EXPECT_EQ(lines[2], echo);
+    EXPECT_EQ(lines[3], answer);
+}
+
+TEST_F(RequestTest, AFirstFrameStretchesTheWindowUntilTheAnswerIsComplete) {
+    // 20 bytes in three frames, 1 s apart: complete 2 s after the first frame.
+    Connect(VehicleJson("500K ISO15765 11 Bit",
+                        {EcuJson("7E8", "", "\"vin\": \"1G1ZT53826F109149\", \"separation_ms\": 1000, \"delay_ms\": 20")}));
+    const Timed t = TimedRequest({0x09, 1, {0x02}}, 0);
+    EXPECT_EQ(t.result, PASS);
+    EXPECT_EQ(Findings(Logged()), Lines{"INFORMATION: Receiving segmented responses, please wait..."});
+    EXPECT_EQ(gstResponse[0].Sid09Size, 19);  // INF, item count and the 17 characters
+    // Inter-request delay 50 ms, the answer 2020 ms after the request; then the
+    // window is 250 ms after the request again, so the next read ends it.
+    EXPECT_GE(t.ms, 50u + 2020u);
+    EXPECT_LT(t.ms, 50u + 2020u + 250u + 5u);
+}
+
+TEST_F(RequestTest, ALateFirstFrameIsReported) {
+    Connect(VehicleJson("500K ISO15765 11 Bit",
+                        {EcuJson("7E8", "",
+                                 "\"vin\": \"1G1ZT53826F109149\", " +
+                                     Override("{\"request\": \"09 02\", \"delay_ms\": 60}"))}));
+    EXPECT_EQ(RequestSid({0x09, 1, {0x02}}, 0), ERRORS);
+    EXPECT_EQ(Findings(Logged()), (Lines{"FAILURE: ECU 7E8  OBD First Frame Indication was later than allowed (> 50msec)",
+                                         "INFORMATION: Calculated OBD Response time: 60.0000 msec",
+                                         "INFORMATION: Receiving segmented responses, please wait..."}));
+}
+
+TEST_F(RequestTest, ResponsePendingToClearingCodesCountsTheEcuOnce) {
+    Connect(VehicleJson("500K ISO15765 11 Bit",
+                        {EcuJson("7E8", "", Override("{\"request\": \"04\", \"pending\": 2, \"pending_interval_ms\": 2000}"))}));
+    const Timed t = TimedRequest({0x04, 0, {}}, 0);
+    EXPECT_EQ(t.result, PASS);
+    EXPECT_EQ(gResponseCount, 1);
+    EXPECT_EQ(gstResponse[0].Sid04Size, 1);
+    const Lines pending = {"INFORMATION: ECU 7E8  Received negative response code",
+                           "INFORMATION: ECU 7E8  SID $04 supported. Response pending."};
+    Lines expected = pending;
+    expected.insert(expected.end(), pending.begin(), pending.end());
+    EXPECT_EQ(Findings(Logged()), expected);
+    EXPECT_GE(t.ms, 4000u);
+}
+
+// Negative answers by service, on ISO 15765 after the determination.
+struct NrcCase {
+    SidRequest request;
+    const char *override;  // request bytes and code
+    int result;
+    Lines findings;
+} const kNrcCases[] = {
+    // Service $01: every negative answer is an error.
+    {{0x01, 1, {0x0C}}, "{\"request\": \"01 0C\", \"nrc\": \"12\"}", FAIL,
+     {"INFORMATION: ECU 7E8  Received negative response code",
+      "INFORMATION: ECU 7E8  SID $01 supported. Unsupported PID request.",
+      "FAILURE: ECU 7E8  SID $01 NAK response error!"}},
+    // Busy to PID $00 outside the determination too.
+    {{0x01, 1, {0x00}}, "{\"request\": \"01 00\", \"nrc\": \"21\"}", FAIL,
+     {"INFORMATION: ECU 7E8  Received negative response code", "INFORMATION: ECU 7E8  SID $01 supported. Busy.",
+      "FAILURE: ECU 7E8  SID $01 NAK response error!"}},
+    // Service $04: conditions not correct (engine running) is accepted ...
+    {{0x04, 0, {}}, "{\"request\": \"04\", \"nrc\": \"22\"}", PASS,
+     {"INFORMATION: ECU 7E8  Received negative response code",
+      "INFORMATION: ECU 7E8  SID $04 supported. Conditions not correct."}},
+    // ... any other code is not.
+    {{0x04, 0, {}}, "{\"request\": \"04\", \"nrc\": \"31\"}", FAIL,
+     {"INFORMATION: ECU 7E8  Received negative response code",
+      "INFORMATION: ECU 7E8  Unknown negative response to SID $04.", "FAILURE: ECU 7E8  SID $04 NAK response error!"}},
+    // Service $08: not supported is the allowed answer; others are reported but do not fail.
+    {{0x08, 1, {0x00}}, "{\"request\": \"08 00\", \"nrc\": \"11\"}", PASS,
+     {"INFORMATION: ECU 7E8  Received negative response code", "INFORMATION: ECU 7E8  SID $08 not supported."}},
+    {{0x08, 1, {0x00}}, "{\"request\": \"08 00\", \"nrc\": \"22\"}", PASS,
+     {"INFORMATION: ECU 7E8  Received negative response code",
+      "INFORMATION: ECU 7E8  SID $08 supported. Conditions not correct.",
+      "FAILURE: ECU 7E8  SID $08 NAK response error!"}},
+    // Service $09: accepted.
+    {{0x09, 1, {0x02}}, "{\"request\": \"09 02\", \"nrc\": \"10\"}", PASS,
+     {"INFORMATION: ECU 7E8  Received negative response code", "INFORMATION: ECU 7E8  General reject to SID $09."}},
+    // Any other service: an error.
+    {{0x03, 0, {}}, "{\"request\": \"03\", \"nrc\": \"22\"}", FAIL,
+     {"INFORMATION: ECU 7E8  Received negative response code",
+      "INFORMATION: ECU 7E8  SID $03 supported. Conditions not correct.",
+      "FAILURE: ECU 7E8  SID $03 NAK response error!"}},
+};
+
+TEST_F(RequestTest, NegativeAnswersByService) {
+    for (const NrcCase &c : kNrcCases) {
+        SCOPED_TRACE(c.override);
+        ResetEngineGlobals();
+        UnbindSimulator();
+        BindSimulator();
+        Connect(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8")}));
+        ThenAnswer(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8", "", Override(c.override))}));
+        EXPECT_EQ(RequestSid(c.request, 0), c.result);
+        EXPECT_EQ(Findings(Logged()), c.findings);
+    }
+}
+
+// Silence from every ECU, by option.
+struct SilenceCase {
+    uint32_t options;
+    int result;
+    Lines findings;
+} const kSilenceCases[] = {
+    {0, FAIL, {"WARNING: No response to OBD request"}},
+    {REQ_RESPONSE_NOT_EXPECTED, FAIL, {}},
+    {REQ_ALLOW_NO_RESPONSE, PASS, {}},
+    {REQ_KEEP_PERIODIC, FAIL, {"WARNING: No response to OBD request"}},
+};
+
+TEST_F(RequestTest, SilenceByOption) {
+    Connect(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8", "", Override("{\"request\": \"01 0D\", \"silent\": true}"))}));
+    for (const SilenceCase &c : kSilenceCases) {
+        SCOPED_TRACE(c.options);
+        MarkLog();
+        EXPECT_EQ(RequestSid({0x01, 1, {0x0D}}, c.options), c.result);
+        EXPECT_EQ(Findings(Logged()), c.findings);
+        EXPECT_EQ(gResponseCount, 0);
+    }
+}
+
+TEST_F(RequestTest, StopWhenAllAnsweredEndsAtTheLastAnswer) {
+    Connect(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8", "", "\"delay_ms\": 5"), EcuJson("7E9", "", "\"delay_ms\": 9")}), 2);
+    const Timed all = TimedRequest({0x01, 1, {0x05}}, REQ_STOP_WHEN_ALL_ANSWERED);
+    EXPECT_EQ(all.result, PASS);
+    EXPECT_EQ(gResponseCount, 2);
+    EXPECT_EQ(all.ms, 50u + 9u);  // the inter-request delay and the second answer
+    const Timed window = TimedRequest({0x01, 1, {0x05}}, 0);
+    EXPECT_EQ(window.ms, 50u + 9u + 250u);  // without: the last read waits out the window
+    // Keeping tester present also skips the inter-request delay.
+    const Timed kept = TimedRequest({0x01, 1, {0x05}}, REQ_STOP_WHEN_ALL_ANSWERED | REQ_KEEP_PERIODIC);
+    EXPECT_EQ(kept.ms, 9u);
+}
+
+TEST_F(RequestTest, ThePaddingErrorIsReportedOncePerRun) {
+    Connect(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8", "", "\"padding\": false")}));
+    // The determination already saw the unpadded frames.
+    const Lines determination = Findings(Unstamped(LogLines()));
+    EXPECT_EQ(std::count(determination.begin(), determination.end(), "FAILURE: ECU 7E8  ISO15765 message padding error."), 1);
+    EXPECT_EQ(RequestSid({0x01, 1, {0x05}}, 0), PASS);
+    EXPECT_EQ(Findings(Logged()), Lines{});
+}
+
+TEST_F(RequestTest, KLineAnswersAreTimedFromTheEndOfThePreviousMessage) {
+    answers_.ModelYear = 2005;
+    Connect(VehicleJson("ISO9141", {EcuJson("10", "08 08", "\"delay_ms\": 25")}));
+    EXPECT_EQ(RequestSid({0x01, 1, {0x05}}, 0), PASS);
+    const Lines lines = Logged();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "NETWORK: REQ MSG:  ISO9141 68 6A F1 01 05 ");
+    EXPECT_EQ(lines[1].substr(0, 17), "NETWORK: TX MSG: ");
+    EXPECT_TRUE(EndsWith(lines[2], "usec ISO9141 Start of Message ")) << lines[2];
+    // The answer's bytes and, in brackets, its checksum.
+    EXPECT_TRUE(EndsWith(lines[3], "usec ISO9141 48 6B 10 41 05 82 (8B) ")) << lines[3];
+    EXPECT_EQ(lines[4].substr(lines[4].find("DELTA")), "DELTA: 25000 usec");
+}
+
+TEST_F(RequestTest, KLineResponsePendingAllowsThreeSeconds) {
+    answers_.ModelYear = 2005;
+    Connect(VehicleJson("ISO9141", {EcuJson("10", "08 08",
+                                             Override("{\"request\": \"01 05\", \"pending\": 1, \"pending_interval_ms\": 2500}"))}));
+    EXPECT_EQ(RequestSid({0x01, 1, {0x05}}, 0), PASS);
+    EXPECT_EQ(Findings(Logged()), (Lines{"INFORMATION: ECU 10  Received negative response code",
+                                         "INFORMATION: SID $01 supported. Response Pending."}));
+    EXPECT_EQ(gResponseCount, 1);
+    EXPECT_EQ(gstResponse[0].Sid01Size, 2);
+}
+
+}  // namespace

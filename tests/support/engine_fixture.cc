@@ -1,0 +1,47 @@
+// engine_fixture.cc - the fresh request-engine state of each test, alone or on the simulated vehicle
+#include "tests/support/engine_fixture.h"
+
+#include <algorithm>
+
+#include "log/log.h"
+#include "obd/protocol.h"
+
+PASSTHRU_MSG DeviceMsg(uint32_t protocolID, std::initializer_list<uint8_t> bytes, uint32_t rxStatus,
+                       uint32_t timestampUs, uint32_t checksumAt) {
+    PASSTHRU_MSG msg{};
+    msg.ProtocolID = protocolID;
+    msg.RxStatus = rxStatus;
+    msg.Timestamp = timestampUs;
+    std::copy(bytes.begin(), bytes.end(), msg.Data);
+    msg.DataSize = static_cast<uint32_t>(bytes.size());
+    msg.ExtraDataIndex = checksumAt ? checksumAt : msg.DataSize;
+    return msg;
+}
+
+std::vector<std::string> Unstamped(const std::vector<std::string> &lines) {
+    std::vector<std::string> out;
+    for (const std::string &line : lines)
+        out.push_back(line.size() > 10 && line[0] == '+' && line.compare(7, 3, "ms ") == 0 ? line.substr(10) : line);
+    return out;
+}
+
+EngineTest::EngineTest(int ecus) {
+    ResetEngineGlobals();
+    SetEcuCount(ecus);
+    UseProtocol(5);
+}
+
+EngineTest::~EngineTest() { ResetEngineGlobals(); }
+
+void EngineTest::SetEcuCount(int ecus) {
+    answers_.Ecus = ecus;
+    ASSERT_EQ(AnswerVehicleQuestions(answers_), PASS);
+    UseProtocol(protocolClass_);  // the questions empty the protocol list
+}
+
+void EngineTest::UseProtocol(int protocolClass) {
+    protocolClass_ = protocolClass;
+    gProtocolCount = 1;
+    gProtocolIndex = 0;
+    FillProtocolEntry(gProtocolList[0], protocolClass);
+}

@@ -1,0 +1,79 @@
+// engine_fixture.h - GoogleTest fixtures for the request engine: alone, and against the simulated vehicle
+//
+// EngineTest: a fresh log (LogTest) and the state the run flow leaves before
+// the first test section (the operator's answers, the per-ECU stores, an
+// empty protocol list), with one protocol entry made current so that the
+// decoder and the store can be fed hand-built messages.
+// EngineSimTest: the same with kavel's pass-thru table bound to the in-process
+// simulated vehicle, a vehicle loaded and the device open, all on the
+// virtual clock.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "passthru/j2534.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/sim_binding.h"
+
+// A message as the device delivers it: `bytes` (header first), receive status
+// and device time stamp; ExtraDataIndex = DataSize unless `checksumAt` names
+// the index of a trailing checksum.
+PASSTHRU_MSG DeviceMsg(uint32_t protocolID, std::initializer_list<uint8_t> bytes, uint32_t rxStatus = 0,
+                       uint32_t timestampUs = 0, uint32_t checksumAt = 0);
+
+// The log lines without their "+000000ms " stamps.
+std::vector<std::string> Unstamped(const std::vector<std::string> &lines);
+
+class EngineTest : public LogTest {
+  protected:
+    // A US OBD II light-duty gasoline car of model year 2010 with `ecus` OBD
+    // ECUs; the current protocol entry is 500K ISO15765 11 Bit.
+    explicit EngineTest(int ecus = 2);
+    ~EngineTest() override;
+
+    // The operator's ECU count (also gEcuCount), with the stores reallocated.
+    void SetEcuCount(int ecus);
+    // Makes the current protocol entry the master-table row `protocolClass`.
+    void UseProtocol(int protocolClass);
+    // The log lines since the test began (or since MarkLog), without stamps.
+    std::vector<std::string> Logged() {
+        std::vector<std::string> lines = Unstamped(LogLines());
+        lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(mark_, lines.size())));
+        return lines;
+    }
+    // Later calls of Logged return only the lines logged from now on.
+    void MarkLog() { mark_ = LogLines().size(); }
+
+    VehicleAnswers answers_;
+    int protocolClass_ = 5;
+    size_t mark_ = 0;
+};
+
+// Needs the simulator (kavelsim) linked in.
+class EngineSimTest : public EngineTest {
+  protected:
+    EngineSimTest() { BindSimulator(); }
+    ~EngineSimTest() override { UnbindSimulator(); }
+
+    // Loads a vehicle (a file of sim/vehicles, or a vehicle file's JSON text)
+    // and opens the device; fails the test when either fails.
+    void LoadVehicle(const std::string &name) {
+        std::string error;
+        ASSERT_TRUE(LoadSimVehicle(name, &error)) << error;
+        ASSERT_EQ(OpenSimDevice(), STATUS_NOERROR);
+    }
+    void LoadVehicleJson(const std::string &json) {
+        std::string error;
+        ASSERT_TRUE(LoadSimVehicleJson(json, &error)) << error;
+        ASSERT_EQ(OpenSimDevice(), STATUS_NOERROR);
+    }
+    // The operator's answers again, with the stores reallocated.
+    void Answer(const VehicleAnswers &answers) {
+        answers_ = answers;
+        SetEcuCount(answers.Ecus);
+    }
+};

@@ -1,0 +1,56 @@
+// engine_state.cc - the request engine's globals put back, and the operator's answers given
+#include <algorithm>
+
+#include "config/config.h"
+#include "log/log.h"
+#include "obd/decode.h"
+#include "obd/protocol.h"
+#include "obd/request.h"
+#include "obd/store.h"
+#include "passthru/channel.h"
+#include "tests/support/sim_binding.h"
+
+void ResetEngineGlobals() {
+    ReleaseEcuStores();
+    ReleaseConfigLists();
+    gEcuSlots = gEcuCount = 0;
+    gResponseCount = 0;
+    gInitialEcuList = {};
+    ClearProtocolList();
+    gProtocolRotation = 0;
+    gLinkEstablished = gDetermining = 0;
+    gFirstConnect = 1;
+    gIso15765_29BitAddresses = {};
+    gIso15765_29BitAddressCount = 0;
+    gDeviceID = 0;
+    gJ2534Mode2 = 0;
+    gInterRequestDelay = 100;
+    gLinkCheckMode = 0;
+    gReverseOrderState = {};
+    gUnsupportedIdWarningOff = 0;
+    gO2SensorLayout = 0;
+    ResetPaddingErrorReport();
+    gUserInput = {};
+    gTesterPresentEnabled = 1;
+    gEngineRunning = 0;
+}
+
+int AnswerVehicleQuestions(const VehicleAnswers &a) {
+    gUserInput.VinModelYear = gUserInput.ModelYear = a.ModelYear;
+    gUserInput.ObdEcuCount = gUserInput.ReprogEcuCount = static_cast<uint8_t>(a.Ecus);
+    gUserInput.EngineType = a.EngineType;
+    gUserInput.CompressionIgnition = a.EngineType == DIESEL;
+    gUserInput.PowertrainType = a.PowertrainType;
+    gUserInput.Hybrid = a.PowertrainType == SS || a.PowertrainType == HEV || a.PowertrainType == PHEV;
+    gUserInput.PlugInHybrid = a.PowertrainType == PHEV;
+    gUserInput.ComplianceType = a.ComplianceType;
+    gUserInput.Iso15765Type = a.Iso15765Type;
+    gUserInput.VehicleType = a.VehicleType;
+    gTesterPresentEnabled = a.TesterPresent ? 1 : 0;
+    gEcuCount = a.Ecus;
+    gEcuSlots = std::min(a.Ecus + 5, MAX_ECU_SLOTS);
+    const int result = AllocateEcuStores();
+    ClearProtocolList();
+    ClearReverseOrderState();
+    return result;
+}
