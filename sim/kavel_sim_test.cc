@@ -93,6 +93,6 @@ TEST_F(SimCommandTest, CommandsWriteTheControlFile) {
 
 TEST_F(SimCommandTest, CheckReadsAVehicleFile) {
     EXPECT_EQ(Run(std::string("check ") + KAVEL_SIM_VEHICLES + "/heavy-duty-diesel.json"), 0);
-    EXPECT_NE(Output().find("\"2023 US heavy-duty diesel truck\", 250K ISO15765 29 Bit, 12 ECUs"), std::string::npos)
+    EXPECT_NE(Output().find("\"2023 European heavy-duty diesel truck\", 250K ISO15765 29 Bit, 12 ECUs"), std::string::npos)
         << Output();
 }

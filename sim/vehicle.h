@@ -47,7 +47,7 @@ extern const SimProtocolClass kSimProtocolClasses[SIM_PROTOCOL_CLASS_COUNT];
 // Index of the class with exactly this name, or -1.
 int SimFindProtocolClass(const char *name);
 
-constexpr int SIM_MAX_ECUS = 64;
+constexpr int SIM_MAX_ECUS = 239;  // the most OBD ECUs a vehicle can have (ISO 15765 29-bit)
 constexpr int SIM_MAX_DTCS = 64;
 
 // A value that may differ with the engine state (PID data, freeze-frame data).

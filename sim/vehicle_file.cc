@@ -188,12 +188,12 @@ bool ParseHex(Reader &r, const json &v, const std::string &path, SimBytes *out) 
 
 // A hex number of one to eight digits ("7E8", "18DAF110").
 bool ParseHexNumber(Reader &r, const json &v, const std::string &path, uint32_t *out) {
-    if (!v.is_string() || v.get<std::string>().empty() || v.get<std::string>().size() > 8)
-        return r.Fail(path, "must be a hex number in a string, like \"7E8\"");
+    const std::string text = v.is_string() ? v.get<std::string>() : std::string();
+    if (text.empty() || text.size() > 8) return r.Fail(path, "must be a hex number in a string, like \"7E8\"");
     uint32_t n = 0;
-    for (char c : v.get<std::string>()) {
+    for (char c : text) {
         int d = HexDigit(c);
-        if (d < 0) return r.Fail(path, "\"" + v.get<std::string>() + "\" is not a hex number");
+        if (d < 0) return r.Fail(path, std::string("\"").append(text).append("\" is not a hex number"));
         n = n << 4 | static_cast<uint32_t>(d);
     }
     *out = n;
@@ -492,11 +492,11 @@ bool ParseEcuName(Reader &r, const json &v, const std::string &path, SimBytes *o
     size_t dash = text.find('-');
     if (dash == std::string::npos || dash > 4 || text.size() - dash - 1 > 15)
         return r.Fail(path, "must be an acronym of up to 4 characters, '-', and a name of up to 15");
-    out->assign(text.begin(), text.begin() + static_cast<long>(dash));
-    out->resize(4, 0x00);
-    out->push_back('-');
-    out->insert(out->end(), text.begin() + static_cast<long>(dash) + 1, text.end());
-    out->resize(20, 0x00);
+    uint8_t name[20] = {};  // acronym (4), '-', name (15)
+    memcpy(name, text.data(), dash);
+    name[4] = '-';
+    memcpy(name + 5, text.data() + dash + 1, text.size() - dash - 1);
+    out->assign(name, name + sizeof name);
     return true;
 }
 
