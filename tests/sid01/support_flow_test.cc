@@ -16,15 +16,7 @@
 
 namespace {
 
-class SupportFlowTest : public Sid01SimTest {
-  protected:
-    void Reset() {
-        ResetEngineGlobals();
-        UnbindSimulator();
-        BindSimulator();
-        gTestSection = gTestSubsection = 0;
-    }
-};
+class SupportFlowTest : public Sid01SimTest {};
 
 std::string CanCar(const std::vector<std::string> &ecus) {
     std::string vehicle = "{\"protocol\": \"500K ISO15765 11 Bit\", \"ecus\": [";
