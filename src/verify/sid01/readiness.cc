@@ -49,14 +49,12 @@ struct DMonitor {
 };
 constexpr char kIncomplete[] =
     "ECU %X  Supported monitor (%s_SUP = 1 (YES)) must indicate incomplete (%s_RDY = 1 (NO))\n";
-constexpr char kIncompleteNamed[] =
-    "ECU %X  Supported monitor (%s = 1 (YES)) must indicate incomplete (%s = 1 (NO))\n";
+constexpr char kIncompleteNamed[] = "ECU %X  Supported monitor (%s = 1 (YES)) must indicate incomplete (%s = 1 (NO))\n";
 constexpr char kEgrIncomplete[] =
     "ECU %X  Supported monitor (EGR_SUP = 1 (YES)) must indicate incomplete (EGR_RDY = 1 (NO))\n";
 constexpr char kComplete[] =
     "ECU %X  Unsupported monitor (%s_SUP = 0 (NO)) must indicate complete (%s_RDY = 0 (YES))\n";
-constexpr char kCompleteN[] =
-    "ECU %X  Unsupported monitor (%s_SUP = N) must indicate complete (%s_RDY = 0 (YES))\n";
+constexpr char kCompleteN[] = "ECU %X  Unsupported monitor (%s_SUP = N) must indicate complete (%s_RDY = 0 (YES))\n";
 constexpr char kComplete4[] =
     "ECU %X  ERVED4: Unsupported (%s_SUP = 0 (NO)) monitor must indicate (%s_RDY = 0 (YES))'complete'\n";
 constexpr char kEgrComplete[] =

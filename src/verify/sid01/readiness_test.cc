@@ -33,19 +33,20 @@ TEST_F(ReadinessTest, TheWordFromTheLastRequestOfADiesel) {
     gUserInput.CompressionIgnition = 1;
     Saved({0x81, 0x07, 0xE9, 0x09});
     LogImReadiness(0, 1);
-    EXPECT_EQ(Logged(),
-              (Lines{"INFORMATION: ECU 7E8  PID $01  IM Readiness (from the last SID $01 PID $01 request)  B = $07  C = "
-                     "$E9  D = $09",
-                     "INFORMATION:                   MIS_SUP   = 1 (YES)    MIS_RDY   = 0 (YES)",
-                     "INFORMATION:                   FUEL_SUP  = 1 (YES)    FUEL_RDY  = 0 (YES)",
-                     "INFORMATION:                   CCM_SUP   = 1 (YES)    CCM_RDY   = 0 (YES)",
-                     "INFORMATION:                   HCCAT_SUP = 1 (YES)    HCCAT_RDY = 1 (NO)",
-                     "INFORMATION:                   NCAT_SUP  = 0 (NO)     NCAT_RDY  = 0 (YES)",
-                     "INFORMATION:                   reserved  = 0 (NO)     reserved  = 0 (YES)",
-                     "INFORMATION:                   BP_SUP    = 1 (YES)    BP_RDY    = 1 (NO)",
-                     "INFORMATION:                   reserved  = 0 (NO)     reserved  = 0 (YES)",
-                     "INFORMATION:                   EGS_SUP   = 1 (YES)    EGS_RDY   = 0 (YES)",
-                     "INFORMATION:                   PM_SUP    = 1 (YES)    PM_RDY    = 0 (YES)"}));
+    EXPECT_EQ(
+        Logged(),
+        (Lines{"INFORMATION: ECU 7E8  PID $01  IM Readiness (from the last SID $01 PID $01 request)  B = $07  C = "
+               "$E9  D = $09",
+               "INFORMATION:                   MIS_SUP   = 1 (YES)    MIS_RDY   = 0 (YES)",
+               "INFORMATION:                   FUEL_SUP  = 1 (YES)    FUEL_RDY  = 0 (YES)",
+               "INFORMATION:                   CCM_SUP   = 1 (YES)    CCM_RDY   = 0 (YES)",
+               "INFORMATION:                   HCCAT_SUP = 1 (YES)    HCCAT_RDY = 1 (NO)",
+               "INFORMATION:                   NCAT_SUP  = 0 (NO)     NCAT_RDY  = 0 (YES)",
+               "INFORMATION:                   reserved  = 0 (NO)     reserved  = 0 (YES)",
+               "INFORMATION:                   BP_SUP    = 1 (YES)    BP_RDY    = 1 (NO)",
+               "INFORMATION:                   reserved  = 0 (NO)     reserved  = 0 (YES)",
+               "INFORMATION:                   EGS_SUP   = 1 (YES)    EGS_RDY   = 0 (YES)",
+               "INFORMATION:                   PM_SUP    = 1 (YES)    PM_RDY    = 0 (YES)"}));
 }
 
 TEST_F(ReadinessTest, SavingKeepsTheFirstBytesOfTheAnswer) {
