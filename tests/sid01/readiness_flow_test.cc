@@ -132,6 +132,7 @@ TEST_F(ReadinessFlowTest, Pid01RulesByEngineComplianceAndState) {
          {E + "Reserved I/M readiness Data D bit 2 set",
           E + "SID $01 PID $01 Data D bit 2 must be 0 for compression ignition vehicles",
           E + "Unsupported monitor (RESERVED2_SUP = 0 (NO)) must indicate complete (RESERVED2_RDY = 0 (YES))"}},
+        // Reserved for a US spark engine; the diesel-only rule for a set D bit 4 does not apply.
         {"a US spark engine with the particulate filter bits", {}, "00 07 75 35", FAIL,
          {E + "Reserved I/M readiness Data C bit 4 set", E + "Reserved I/M readiness Data D bit 4 set"}},
         {"a Chinese spark engine with the particulate filter bits", Compliance(CNOBD), "00 07 75 35", PASS, {}},
