@@ -9,11 +9,11 @@
 #include "log/log.h"
 #include "obd/protocol.h"
 #include "obd/request.h"
+#include "verify/sid01/support.h"  // gO2SensorLayout
 
 int gLinkCheckMode = 0;
 std::array<uint8_t, MAX_ECU_SLOTS> gReverseOrderState = {};
 int gUnsupportedIdWarningOff = 0;
-int gO2SensorLayout = 0;
 
 namespace {
 

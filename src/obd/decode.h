@@ -18,8 +18,6 @@ extern std::array<uint8_t, MAX_ECU_SLOTS> gReverseOrderState;  // per slot; arme
                                                                // reverse-order test, zeroed by the run flow
 extern int gUnsupportedIdWarningOff;  // no warning for unannounced service $01/$02 ids; written by the
                                       // verifiers that ask in unusual ways
-extern int gO2SensorLayout;  // 1 or 2 data bytes of the O2 sensor PIDs, 0 unknown (not checked), -1
-                             // undeterminable; written by the support-bitmap verifier
 
 // Clears in every slot the stored answers of the service that `request` asks
 // for. PASS, or FAIL (logged) for a service above $0F.

@@ -7,6 +7,7 @@
 #include "obd/protocol.h"
 #include "obd/request.h"
 #include "tests/support/engine_fixture.h"
+#include "verify/sid01/support.h"
 
 namespace {
 

@@ -101,10 +101,15 @@ const uint8_t *SupportBitmap(const EcuResponse &r, int type, unsigned entry) {
     }
 }
 
-int SlotSupports(int index, int type, unsigned id) {
+// Whether the entry's bitmap announces `id` (1 to $FF): the bit for id lives
+// in entry (id - 1) / 32, byte ((id - 1) / 8) mod 4, from the top bit down.
+int BitmapAnnounces(const uint8_t *bitmap, unsigned id) {
     const unsigned bit = id - 1;
-    const uint8_t *bitmap = SupportBitmap(gstResponse[index], type, bit / 32);
     return bitmap && (bitmap[(bit / 8) % 4] & (0x80u >> (bit % 8))) ? 1 : 0;
+}
+
+int SlotSupports(int index, int type, unsigned id) {
+    return BitmapAnnounces(SupportBitmap(gstResponse[index], type, (id - 1) / 32), id);
 }
 
 }  // namespace
@@ -120,6 +125,12 @@ int IsIdSupported(int index, int type, unsigned id) {
     }
     if (index < 0 || index >= gEcuSlots) return 0;
     return SlotSupports(index, type, id);
+}
+
+int ListSupportsId(const SupportList &list, unsigned id) {
+    if (id == 0) return 1;
+    if (id > 0xFF) return 0;
+    return BitmapAnnounces(list.Entries[(id - 1) / 32].Bitmap, id);
 }
 
 int IsInInitialEcuList(const uint8_t *header) {

@@ -150,6 +150,9 @@ uint32_t GetEcuId(int index);
 void ClearEcuHeaders();
 // Whether the ECU in `index` (or ANY_ECU) announces `id` of kind `type`; 1 or 0.
 int IsIdSupported(int index, int type, unsigned id);
+// Whether support list `list` (a copy in gstCompareResponse, say) announces
+// `id`, by the rules of IsIdSupported; 1 or 0.
+int ListSupportsId(const SupportList &list, unsigned id);
 // The slot of the ECU that sent `msg` (taking a free one on its first answer)
 // into *index. PASS, or FAIL (logged) for an ECU outside the initial list or
 // more ECUs than the protocol allows.

@@ -9,6 +9,7 @@
 #include "obd/store.h"
 #include "passthru/channel.h"
 #include "tests/support/sim_binding.h"
+#include "verify/sid01/support.h"
 
 void ResetEngineGlobals() {
     ReleaseEcuStores();
