@@ -25,22 +25,22 @@ constexpr uint64_t PWM_SOF_US = 48, PWM_BIT_US = 24, PWM_EOF_US = 72;
 // W2 and W3, its inverted address W4 after the tester's inverted key byte.
 constexpr uint64_t FIVE_BAUD_ADDRESS_US = 2000000;
 constexpr uint64_t ECU_W1_US = 60000, ECU_W2_US = 10000, ECU_W3_US = 5000, ECU_W4_US = 30000;
-constexpr uint8_t KLINE_INIT_ADDRESS = 0x33;    // the functional OBD address
+constexpr uint8_t KLINE_INIT_ADDRESS = 0x33;  // the functional OBD address
 constexpr uint8_t START_COMMUNICATION = 0x81;
-constexpr uint64_t KLINE_P2_MAX_US = 50000;     // the tester stops waiting for an init answer
+constexpr uint64_t KLINE_P2_MAX_US = 50000;  // the tester stops waiting for an init answer
 constexpr uint8_t FUNCTIONAL_J1850_9141 = 0x6A;
 constexpr uint8_t FUNCTIONAL_14230 = 0x33;
 constexpr uint32_t CAN_FUNCTIONAL_11 = 0x7DF;
 constexpr uint32_t CAN_FUNCTIONAL_29 = 0x18DB33F1;
 
 uint32_t Be32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 
 SimBytes Be32Bytes(uint32_t v) {
-    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+            static_cast<uint8_t>(v)};
 }
 
 uint64_t Rate(const SimChannel &ch) {
@@ -61,13 +61,9 @@ uint64_t KLineMessageUs(const SimChannel &ch, size_t bytes, uint64_t gapUs) {
 
 const SimProtocolClass &ClassOf(const SimEcu &e) { return kSimProtocolClasses[e.ProtocolClass]; }
 
-uint32_t ResponseCanId(const SimEcu &e) {
-    return ClassOf(e).Ext29 ? (0x18DAF100u | (e.Id & 0xFF)) : e.Id;
-}
+uint32_t ResponseCanId(const SimEcu &e) { return ClassOf(e).Ext29 ? (0x18DAF100u | (e.Id & 0xFF)) : e.Id; }
 
-uint32_t PhysicalCanId(const SimEcu &e) {
-    return ClassOf(e).Ext29 ? (0x18DA00F1u | (e.Id & 0xFF) << 8) : e.Id - 8;
-}
+uint32_t PhysicalCanId(const SimEcu &e) { return ClassOf(e).Ext29 ? (0x18DA00F1u | (e.Id & 0xFF) << 8) : e.Id - 8; }
 
 // The ECU is on this channel's bus at this rate, and (K-line) initialised.
 bool EcuOnChannel(const SimChannel &ch, const SimEcu &e) {
@@ -120,28 +116,30 @@ bool Addressed(const SimChannel &ch, const SimEcu &e, const uint8_t *d, size_t n
 SimBytes ResponseHeader(const SimChannel &ch, const SimEcu &e, size_t payloadSize) {
     uint8_t source = static_cast<uint8_t>(e.Id);
     switch (ch.ProtocolID) {
-    case J1850PWM:
-        return {0x41, 0x6B, source};
-    case ISO14230:
-        return {static_cast<uint8_t>(0x80 | (payloadSize & 0x3F)), 0xF1, source};
-    default:
-        return {0x48, 0x6B, source};
+        case J1850PWM:
+            return {0x41, 0x6B, source};
+        case ISO14230:
+            return {static_cast<uint8_t>(0x80 | (payloadSize & 0x3F)), 0xF1, source};
+        default:
+            return {0x48, 0x6B, source};
     }
 }
 
-// One ECU message on the K-line or J1850 whose answer time (start-of-message
-// on the K-line, the message's own time stamp on J1850) is `stampUs`.
-// Returns the end of the message.
-uint64_t DeliverSerial(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t stampUs) {
+// One ECU message on the K-line or J1850, `delayUs` after the end of the
+// last message on the bus (`busFreeUs`): its answer time is the
+// start-of-message on the K-line (the first byte has arrived, so no sooner
+// than one byte time), the message's own time stamp on J1850. Returns the
+// end of the message.
+uint64_t DeliverSerial(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t busFreeUs, uint64_t delayUs) {
     SimBytes msg = ResponseHeader(ch, e, payload.size());
     msg.insert(msg.end(), payload.begin(), payload.end());
     bool kline = SimChannelFamily(ch) == SIM_FAMILY_KLINE;
-    msg.push_back(kline ? SimKLineChecksum(msg.data(), msg.size())
-                        : SimJ1850Crc(msg.data(), msg.size()));
+    msg.push_back(kline ? SimKLineChecksum(msg.data(), msg.size()) : SimJ1850Crc(msg.data(), msg.size()));
     // Without checksum handling the device passes the checksum on as data.
-    uint32_t extra = (ch.Flags & ISO9141_NO_CHECKSUM) ? static_cast<uint32_t>(msg.size())
-                                                     : static_cast<uint32_t>(msg.size() - 1);
+    uint32_t extra =
+        (ch.Flags & ISO9141_NO_CHECKSUM) ? static_cast<uint32_t>(msg.size()) : static_cast<uint32_t>(msg.size() - 1);
     bool pass = SimPassesFilters(ch, msg);
+    uint64_t stampUs = busFreeUs + (kline ? std::max(delayUs, KLineByteUs(ch)) : delayUs);
     if (!kline) {
         uint64_t end = stampUs + J1850MessageUs(ch, msg.size());
         if (pass) SimQueue(ch, end, stampUs, 0, 0, msg, extra);
@@ -239,7 +237,7 @@ void SerialAnswers(SimChannel &ch, std::vector<Heard> &heard, uint64_t requestEn
                 next = &h;
         if (next == nullptr) break;
         const SimAnswer &a = next->Answers[next->Next++];
-        cursor = DeliverSerial(ch, gSimVehicle.Ecus[next->Ecu], a.Payload, cursor + a.DelayUs);
+        cursor = DeliverSerial(ch, gSimVehicle.Ecus[next->Ecu], a.Payload, cursor, a.DelayUs);
     }
     ch.BusFreeUs = std::max(ch.BusFreeUs, cursor);
 }
@@ -270,19 +268,17 @@ void ScheduleAnswers(SimChannel &ch, const uint8_t *data, size_t size, uint64_t 
 }
 
 // Bytes the tester's message takes on the K-line (the device adds the checksum).
-size_t KLineTesterBytes(const SimChannel &ch, size_t size) {
-    return size + ((ch.Flags & ISO9141_NO_CHECKSUM) ? 0 : 1);
-}
+size_t KLineTesterBytes(const SimChannel &ch, size_t size) { return size + ((ch.Flags & ISO9141_NO_CHECKSUM) ? 0 : 1); }
 
 uint64_t TesterMessageUs(const SimChannel &ch, size_t size, uint32_t txFlags) {
     bool ext = (txFlags & CAN_29BIT_ID) != 0;
     switch (SimChannelFamily(ch)) {
-    case SIM_FAMILY_J1850:
-        return J1850MessageUs(ch, size + 1);
-    case SIM_FAMILY_KLINE:
-        return KLineMessageUs(ch, KLineTesterBytes(ch, size), SimConfig(ch, P4_MIN) * HALF_MS_US);
-    case SIM_FAMILY_CAN:
-        break;
+        case SIM_FAMILY_J1850:
+            return J1850MessageUs(ch, size + 1);
+        case SIM_FAMILY_KLINE:
+            return KLineMessageUs(ch, KLineTesterBytes(ch, size), SimConfig(ch, P4_MIN) * HALF_MS_US);
+        case SIM_FAMILY_CAN:
+            break;
     }
     if (ch.ProtocolID == CAN) return SimCanFrameUs(ch, ext, size > 4 ? size - 4 : 0);
     size_t header = (txFlags & ISO15765_ADDR_TYPE) ? 5 : 4;
@@ -311,38 +307,35 @@ uint8_t SimJ1850Crc(const uint8_t *data, size_t size) {
     uint8_t crc = 0xFF;
     for (size_t i = 0; i < size; i++) {
         crc ^= data[i];
-        for (int b = 0; b < 8; b++)
-            crc = static_cast<uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x1D : crc << 1);
+        for (int b = 0; b < 8; b++) crc = static_cast<uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x1D : crc << 1);
     }
     return static_cast<uint8_t>(~crc);
 }
 
-uint64_t SimTransmit(SimChannel &ch, const uint8_t *data, size_t size, uint32_t txFlags,
-                     uint64_t wantUs) {
+uint64_t SimTransmit(SimChannel &ch, const uint8_t *data, size_t size, uint32_t txFlags, uint64_t wantUs) {
     bool kline = SimChannelFamily(ch) == SIM_FAMILY_KLINE;
     uint64_t start = wantUs;
     if (kline) {
         // The tester waits P3 min after the last message on the K-line.
         start = std::max(start, ch.BusFreeUs + SimConfig(ch, P3_MIN) * HALF_MS_US);
-        if (ch.Session != SIM_INIT_NONE && start > ch.BusFreeUs + KLINE_SESSION_TIMEOUT_US)
-            ch.Session = SIM_INIT_NONE;
+        if (ch.Session != SIM_INIT_NONE && start > ch.BusFreeUs + KLINE_SESSION_TIMEOUT_US) ch.Session = SIM_INIT_NONE;
     } else {
         start = std::max(start, ch.BusFreeUs);
     }
     uint64_t end = start + TesterMessageUs(ch, size, txFlags);
     ch.BusFreeUs = end;
     if (SimConfig(ch, LOOPBACK)) {
-        SimBytes copy(data, data + size);
+        // On CAN the copy says, like a received frame, which identifier length it has.
+        uint32_t status = TX_MSG_TYPE | (SimChannelFamily(ch) == SIM_FAMILY_CAN ? txFlags & CAN_29BIT_ID : 0u);
         if (ch.ProtocolID == ISO15765 && size >= 4)
-            SimQueue(ch, end, end, TX_MSG_TYPE | TX_INDICATION, txFlags, SimBytes(data, data + 4), 4);
-        SimQueue(ch, end, end, TX_MSG_TYPE, txFlags, copy, static_cast<uint32_t>(size));
+            SimQueue(ch, end, end, status | TX_INDICATION, txFlags, SimBytes(data, data + 4), 4);
+        SimQueue(ch, end, end, status, txFlags, SimBytes(data, data + size), static_cast<uint32_t>(size));
     }
     ScheduleAnswers(ch, data, size, end);
     return end;
 }
 
-bool SimFiveBaudInit(SimChannel &ch, uint8_t address, uint8_t keyBytes[2], uint64_t nowUs,
-                     uint64_t *endUs) {
+bool SimFiveBaudInit(SimChannel &ch, uint8_t address, uint8_t keyBytes[2], uint64_t nowUs, uint64_t *endUs) {
     uint64_t t = std::max(nowUs, ch.BusFreeUs) + FIVE_BAUD_ADDRESS_US;
     uint64_t byteUs = KLineByteUs(ch);
     ch.Session = SIM_INIT_NONE;
@@ -352,8 +345,7 @@ bool SimFiveBaudInit(SimChannel &ch, uint8_t address, uint8_t keyBytes[2], uint6
         // Any K-line ECU that waits for a five-baud init wakes up; only its
         // key bytes tell ISO 9141 from ISO 14230.
         if (gSimVehicle.IgnitionOn && c.Family == SIM_FAMILY_KLINE && c.Init == SIM_INIT_FIVE_BAUD &&
-            c.BaudRate == SimConfig(ch, DATA_RATE) &&
-            (address == KLINE_INIT_ADDRESS || address == (e.Id & 0xFF))) {
+            c.BaudRate == SimConfig(ch, DATA_RATE) && (address == KLINE_INIT_ADDRESS || address == (e.Id & 0xFF))) {
             ecu = &e;
             break;
         }
@@ -364,11 +356,11 @@ bool SimFiveBaudInit(SimChannel &ch, uint8_t address, uint8_t keyBytes[2], uint6
         *endUs = t;
         return false;
     }
-    t += ECU_W1_US + byteUs;                              // sync byte $55
-    t += ECU_W2_US + byteUs;                              // key byte 1
-    t += ECU_W3_US + byteUs;                              // key byte 2
-    t += SimConfig(ch, W4) * US_PER_MS + byteUs;          // tester: inverted key byte 2
-    t += ECU_W4_US + byteUs;                              // ECU: inverted address
+    t += ECU_W1_US + byteUs;                      // sync byte $55
+    t += ECU_W2_US + byteUs;                      // key byte 1
+    t += ECU_W3_US + byteUs;                      // key byte 2
+    t += SimConfig(ch, W4) * US_PER_MS + byteUs;  // tester: inverted key byte 2
+    t += ECU_W4_US + byteUs;                      // ECU: inverted address
     keyBytes[0] = ecu->KeyBytes[0];
     keyBytes[1] = ecu->KeyBytes[1];
     ch.Session = SIM_INIT_FIVE_BAUD;
@@ -377,8 +369,8 @@ bool SimFiveBaudInit(SimChannel &ch, uint8_t address, uint8_t keyBytes[2], uint6
     return true;
 }
 
-bool SimFastInit(SimChannel &ch, const uint8_t *request, size_t size, SimBytes *answer,
-                 uint64_t nowUs, uint64_t *endUs) {
+bool SimFastInit(SimChannel &ch, const uint8_t *request, size_t size, SimBytes *answer, uint64_t nowUs,
+                 uint64_t *endUs) {
     // Wake-up pattern: TiniL low, the rest of TWUP high, then the request.
     uint64_t t = std::max(nowUs, ch.BusFreeUs) + SimConfig(ch, TWUP) * US_PER_MS;
     t += KLineMessageUs(ch, KLineTesterBytes(ch, size), SimConfig(ch, P4_MIN) * HALF_MS_US);
@@ -400,10 +392,9 @@ bool SimFastInit(SimChannel &ch, const uint8_t *request, size_t size, SimBytes *
         return false;
     }
     SimBytes msg = ResponseHeader(ch, *ecu, 3);
-    msg.insert(msg.end(), {static_cast<uint8_t>(START_COMMUNICATION + 0x40), ecu->KeyBytes[0],
-                           ecu->KeyBytes[1]});
+    msg.insert(msg.end(), {static_cast<uint8_t>(START_COMMUNICATION + 0x40), ecu->KeyBytes[0], ecu->KeyBytes[1]});
     msg.push_back(SimKLineChecksum(msg.data(), msg.size()));
-    uint64_t start = t + ecu->DelayUs - KLineByteUs(ch);
+    uint64_t start = t + std::max<uint64_t>(ecu->DelayUs, KLineByteUs(ch)) - KLineByteUs(ch);
     t = start + KLineMessageUs(ch, msg.size(), ecu->ByteGapUs);
     *answer = msg;
     ch.Session = SIM_INIT_FAST;

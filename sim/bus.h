@@ -15,20 +15,18 @@
 // `wantUs` and when the bus is free; queues its loopback copy (when LOOPBACK
 // is on) and the answer of every ECU that hears it. Returns the device time
 // at which the transmission ends.
-uint64_t SimTransmit(SimChannel &ch, const uint8_t *data, size_t size, uint32_t txFlags,
-                     uint64_t wantUs);
+uint64_t SimTransmit(SimChannel &ch, const uint8_t *data, size_t size, uint32_t txFlags, uint64_t wantUs);
 
 // Five-baud initialisation to `address` on a K-line channel, starting at
 // `nowUs`. Returns true with the ECU's two key bytes when an ECU answered;
 // *endUs is when the exchange is over, answered or not.
-bool SimFiveBaudInit(SimChannel &ch, uint8_t address, uint8_t keyBytes[2], uint64_t nowUs,
-                     uint64_t *endUs);
+bool SimFiveBaudInit(SimChannel &ch, uint8_t address, uint8_t keyBytes[2], uint64_t nowUs, uint64_t *endUs);
 
 // Fast initialisation (ISO 14230) with `request` (header and StartCommunication,
 // without checksum). Returns true with the first ECU's answer (header first,
 // checksum last) in *answer; *endUs as above.
-bool SimFastInit(SimChannel &ch, const uint8_t *request, size_t size, SimBytes *answer,
-                 uint64_t nowUs, uint64_t *endUs);
+bool SimFastInit(SimChannel &ch, const uint8_t *request, size_t size, SimBytes *answer, uint64_t nowUs,
+                 uint64_t *endUs);
 
 // Duration of one CAN frame with `dlc` data bytes at the channel's rate.
 uint64_t SimCanFrameUs(const SimChannel &ch, bool ext29, size_t dlc);

@@ -23,8 +23,7 @@ struct SizeRule {
     uint32_t Max;
 };
 constexpr SizeRule kSizeRules[] = {
-    {J1850VPW, 1, 12}, {J1850PWM, 1, 12}, {ISO9141, 1, 12}, {ISO14230, 1, 260},
-    {CAN, 4, 12},      {ISO15765, 4, 4099},
+    {J1850VPW, 1, 12}, {J1850PWM, 1, 12}, {ISO9141, 1, 12}, {ISO14230, 1, 260}, {CAN, 4, 12}, {ISO15765, 4, 4099},
 };
 
 bool SizeValid(uint32_t protocolId, uint32_t size) {
@@ -63,12 +62,32 @@ void CopyOut(const SimChannel &ch, const SimRxMsg &r, PASSTHRU_MSG *out) {
     if (!r.Data.empty()) memcpy(out->Data, r.Data.data(), r.Data.size());
 }
 
-SimChannel *ChannelOrFail(uint32_t id, const char *what, int32_t *status) {
-    SimChannel *ch = SimFindChannel(id);
-    if (ch == nullptr)
-        *status = SimFail(ERR_INVALID_CHANNEL_ID, "%s: channel id %lu is not connected", what,
-                          static_cast<unsigned long>(id));
-    return ch;
+// The start of every channel call: the lock taken, an injected fault or an
+// unknown channel turned into Status, and the periodic messages that are
+// due sent, so that the call sees the bus as it is now.
+struct ChannelCall {
+    std::unique_lock<std::mutex> Lock;
+    SimChannel *Ch = nullptr;
+    int32_t Status = STATUS_NOERROR;
+
+    ChannelCall(SimEntryPoint entry, uint32_t id) : Lock(gSimMutex) {
+        if ((Status = SimInjected(entry, 0)) != STATUS_NOERROR) return;
+        Ch = SimFindChannel(id);
+        if (Ch == nullptr) {
+            Status = SimFail(ERR_INVALID_CHANNEL_ID, "%s: channel id %lu is not connected", kSimEntryNames[entry],
+                             static_cast<unsigned long>(id));
+            return;
+        }
+        SimCatchUp(PlatformNowUs());
+    }
+};
+
+template <typename T>
+bool EraseById(std::vector<T> &items, uint32_t id) {
+    auto it = std::find_if(items.begin(), items.end(), [id](const T &x) { return x.Id == id; });
+    if (it == items.end()) return false;
+    items.erase(it);
+    return true;
 }
 
 int32_t CopyFilterBytes(const PASSTHRU_MSG *m, uint8_t *to, size_t *size) {
@@ -82,17 +101,11 @@ int32_t CopyFilterBytes(const PASSTHRU_MSG *m, uint8_t *to, size_t *size) {
 
 }  // namespace
 
-int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs,
-                                      uint32_t Timeout) {
-    std::unique_lock<std::mutex> lock(gSimMutex);
-    if (int32_t injected = SimInjected(SIM_READ_MSGS, 0)) {
+int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs, uint32_t Timeout) {
+    ChannelCall call(SIM_READ_MSGS, ChannelID);
+    if (call.Status != STATUS_NOERROR) {
         if (pNumMsgs) *pNumMsgs = 0;
-        return injected;
-    }
-    int32_t status = STATUS_NOERROR;
-    if (ChannelOrFail(ChannelID, "PassThruReadMsgs", &status) == nullptr) {
-        if (pNumMsgs) *pNumMsgs = 0;
-        return status;
+        return call.Status;
     }
     if (pMsg == nullptr || pNumMsgs == nullptr)
         return SimFail(ERR_NULL_PARAMETER, "PassThruReadMsgs: a pointer is null");
@@ -121,12 +134,13 @@ int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, ui
         }
         if (got == wanted || now >= deadline) break;
         uint64_t wake = std::min({SimNextEventUs(*ch), deadline, now + MAX_SLEEP_SLICE_US});
-        lock.unlock();
+        call.Lock.unlock();
         PlatformSleepUntilUs(wake);
-        lock.lock();
+        call.Lock.lock();
     }
     *pNumMsgs = got;
-    if (lost) return SimFail(ERR_BUFFER_OVERFLOW, "PassThruReadMsgs: the receive buffer overflowed, messages were lost");
+    if (lost)
+        return SimFail(ERR_BUFFER_OVERFLOW, "PassThruReadMsgs: the receive buffer overflowed, messages were lost");
     if (got == 0) return SimFail(ERR_BUFFER_EMPTY, "PassThruReadMsgs: no message");
     if (got < wanted && Timeout > 0)
         return SimFail(ERR_TIMEOUT, "PassThruReadMsgs: %lu of %lu messages before the time-out",
@@ -134,20 +148,17 @@ int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, ui
     return STATUS_NOERROR;
 }
 
-int32_t J2534_API SimPassThruWriteMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs,
-                                       uint32_t Timeout) {
-    std::unique_lock<std::mutex> lock(gSimMutex);
-    if (int32_t injected = SimInjected(SIM_WRITE_MSGS, 0)) {
+int32_t J2534_API SimPassThruWriteMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs, uint32_t Timeout) {
+    ChannelCall call(SIM_WRITE_MSGS, ChannelID);
+    if (call.Status != STATUS_NOERROR) {
         if (pNumMsgs) *pNumMsgs = 0;
-        return injected;
+        return call.Status;
     }
-    int32_t status = STATUS_NOERROR;
-    SimChannel *ch = ChannelOrFail(ChannelID, "PassThruWriteMsgs", &status);
-    if (ch == nullptr) return status;
+    SimChannel *ch = call.Ch;
     if (pMsg == nullptr || pNumMsgs == nullptr)
         return SimFail(ERR_NULL_PARAMETER, "PassThruWriteMsgs: a pointer is null");
     uint64_t now = PlatformNowUs();
-    SimCatchUp(now);
+    int32_t status = STATUS_NOERROR;
     uint32_t count = *pNumMsgs;
     for (uint32_t i = 0; i < count; i++) {
         if ((status = CheckMessage(*ch, pMsg[i], "PassThruWriteMsgs")) != 0) break;
@@ -171,22 +182,21 @@ int32_t J2534_API SimPassThruWriteMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, u
     if (Timeout == 0) return STATUS_NOERROR;  // queued; the application does not wait
     // A blocking write returns when the last message is on the bus.
     uint64_t limit = now + static_cast<uint64_t>(Timeout) * 1000;
-    lock.unlock();
+    call.Lock.unlock();
     PlatformSleepUntilUs(std::min(end, limit));
-    lock.lock();
+    call.Lock.lock();
     if (end > limit)
         return SimFail(ERR_TIMEOUT, "PassThruWriteMsgs: the messages were not sent within %lu ms",
                        static_cast<unsigned long>(Timeout));
     return STATUS_NOERROR;
 }
 
-int32_t J2534_API SimPassThruStartPeriodicMsg(uint32_t ChannelID, PASSTHRU_MSG *pMsg,
-                                              uint32_t *pMsgID, uint32_t TimeInterval) {
-    std::lock_guard<std::mutex> lock(gSimMutex);
-    if (int32_t injected = SimInjected(SIM_START_PERIODIC_MSG, 0)) return injected;
+int32_t J2534_API SimPassThruStartPeriodicMsg(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pMsgID,
+                                              uint32_t TimeInterval) {
+    ChannelCall call(SIM_START_PERIODIC_MSG, ChannelID);
+    if (call.Status != STATUS_NOERROR) return call.Status;
+    SimChannel *ch = call.Ch;
     int32_t status = STATUS_NOERROR;
-    SimChannel *ch = ChannelOrFail(ChannelID, "PassThruStartPeriodicMsg", &status);
-    if (ch == nullptr) return status;
     if (pMsg == nullptr || pMsgID == nullptr)
         return SimFail(ERR_NULL_PARAMETER, "PassThruStartPeriodicMsg: a pointer is null");
     if (TimeInterval < MIN_PERIOD_MS || TimeInterval > MAX_PERIOD_MS)
@@ -199,7 +209,6 @@ int32_t J2534_API SimPassThruStartPeriodicMsg(uint32_t ChannelID, PASSTHRU_MSG *
         return SimFail(ERR_EXCEEDED_LIMIT, "PassThruStartPeriodicMsg: %d periodic messages are running",
                        SIM_MAX_PERIODIC_MSGS);
     uint64_t now = PlatformNowUs();
-    SimCatchUp(now);
     SimPeriodic p;
     p.Id = gSimDevice.NextObjectId++;
     p.IntervalMs = TimeInterval;
@@ -212,30 +221,21 @@ int32_t J2534_API SimPassThruStartPeriodicMsg(uint32_t ChannelID, PASSTHRU_MSG *
 }
 
 int32_t J2534_API SimPassThruStopPeriodicMsg(uint32_t ChannelID, uint32_t MsgID) {
-    std::lock_guard<std::mutex> lock(gSimMutex);
-    if (int32_t injected = SimInjected(SIM_STOP_PERIODIC_MSG, 0)) return injected;
-    int32_t status = STATUS_NOERROR;
-    SimChannel *ch = ChannelOrFail(ChannelID, "PassThruStopPeriodicMsg", &status);
-    if (ch == nullptr) return status;
-    SimCatchUp(PlatformNowUs());
-    auto it = std::find_if(ch->Periodic.begin(), ch->Periodic.end(),
-                           [&](const SimPeriodic &p) { return p.Id == MsgID; });
-    if (it == ch->Periodic.end())
+    ChannelCall call(SIM_STOP_PERIODIC_MSG, ChannelID);
+    if (call.Status != STATUS_NOERROR) return call.Status;
+    if (!EraseById(call.Ch->Periodic, MsgID))
         return SimFail(ERR_INVALID_MSG_ID, "PassThruStopPeriodicMsg: no periodic message %lu",
                        static_cast<unsigned long>(MsgID));
-    ch->Periodic.erase(it);
     return STATUS_NOERROR;
 }
 
-int32_t J2534_API SimPassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterType,
-                                            PASSTHRU_MSG *pMaskMsg, PASSTHRU_MSG *pPatternMsg,
-                                            PASSTHRU_MSG *pFlowControlMsg, uint32_t *pFilterID) {
-    std::lock_guard<std::mutex> lock(gSimMutex);
-    if (int32_t injected = SimInjected(SIM_START_MSG_FILTER, 0)) return injected;
+int32_t J2534_API SimPassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterType, PASSTHRU_MSG *pMaskMsg,
+                                            PASSTHRU_MSG *pPatternMsg, PASSTHRU_MSG *pFlowControlMsg,
+                                            uint32_t *pFilterID) {
+    ChannelCall call(SIM_START_MSG_FILTER, ChannelID);
+    if (call.Status != STATUS_NOERROR) return call.Status;
+    SimChannel *ch = call.Ch;
     int32_t status = STATUS_NOERROR;
-    SimChannel *ch = ChannelOrFail(ChannelID, "PassThruStartMsgFilter", &status);
-    if (ch == nullptr) return status;
-    SimCatchUp(PlatformNowUs());
     if (FilterType != PASS_FILTER && FilterType != BLOCK_FILTER && FilterType != FLOW_CONTROL_FILTER)
         return SimFail(ERR_FAILED, "PassThruStartMsgFilter: filter type %lu", static_cast<unsigned long>(FilterType));
     bool flow = FilterType == FLOW_CONTROL_FILTER;
@@ -247,7 +247,8 @@ int32_t J2534_API SimPassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterT
         return SimFail(ERR_INVALID_MSG, "PassThruStartMsgFilter: a flow-control message for a non-flow-control filter");
     for (const PASSTHRU_MSG *m : {pMaskMsg, pPatternMsg, pFlowControlMsg})
         if (m && m->ProtocolID != ch->ProtocolID)
-            return SimFail(ERR_MSG_PROTOCOL_ID, "PassThruStartMsgFilter: message protocol %lu on a protocol %lu channel",
+            return SimFail(ERR_MSG_PROTOCOL_ID,
+                           "PassThruStartMsgFilter: message protocol %lu on a protocol %lu channel",
                            static_cast<unsigned long>(m->ProtocolID), static_cast<unsigned long>(ch->ProtocolID));
     if (pMaskMsg->DataSize != pPatternMsg->DataSize)
         return SimFail(ERR_INVALID_MSG, "PassThruStartMsgFilter: mask and pattern differ in size");
@@ -276,16 +277,10 @@ int32_t J2534_API SimPassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterT
 }
 
 int32_t J2534_API SimPassThruStopMsgFilter(uint32_t ChannelID, uint32_t FilterID) {
-    std::lock_guard<std::mutex> lock(gSimMutex);
-    if (int32_t injected = SimInjected(SIM_STOP_MSG_FILTER, 0)) return injected;
-    int32_t status = STATUS_NOERROR;
-    SimChannel *ch = ChannelOrFail(ChannelID, "PassThruStopMsgFilter", &status);
-    if (ch == nullptr) return status;
-    SimCatchUp(PlatformNowUs());
-    auto it = std::find_if(ch->Filters.begin(), ch->Filters.end(),
-                           [&](const SimFilter &f) { return f.Id == FilterID; });
-    if (it == ch->Filters.end())
-        return SimFail(ERR_INVALID_FILTER_ID, "PassThruStopMsgFilter: no filter %lu", static_cast<unsigned long>(FilterID));
-    ch->Filters.erase(it);
+    ChannelCall call(SIM_STOP_MSG_FILTER, ChannelID);
+    if (call.Status != STATUS_NOERROR) return call.Status;
+    if (!EraseById(call.Ch->Filters, FilterID))
+        return SimFail(ERR_INVALID_FILTER_ID, "PassThruStopMsgFilter: no filter %lu",
+                       static_cast<unsigned long>(FilterID));
     return STATUS_NOERROR;
 }

@@ -8,11 +8,20 @@
 #include "sim/vehicle_file.h"
 
 const char *const kSimEntryNames[SIM_ENTRY_COUNT] = {
-    "PassThruConnect",      "PassThruDisconnect",     "PassThruReadMsgs",
-    "PassThruWriteMsgs",    "PassThruStartPeriodicMsg", "PassThruStopPeriodicMsg",
-    "PassThruStartMsgFilter", "PassThruStopMsgFilter", "PassThruSetProgrammingVoltage",
-    "PassThruReadVersion",  "PassThruGetLastError",   "PassThruIoctl",
-    "PassThruOpen",         "PassThruClose",
+    "PassThruConnect",
+    "PassThruDisconnect",
+    "PassThruReadMsgs",
+    "PassThruWriteMsgs",
+    "PassThruStartPeriodicMsg",
+    "PassThruStopPeriodicMsg",
+    "PassThruStartMsgFilter",
+    "PassThruStopMsgFilter",
+    "PassThruSetProgrammingVoltage",
+    "PassThruReadVersion",
+    "PassThruGetLastError",
+    "PassThruIoctl",
+    "PassThruOpen",
+    "PassThruClose",
 };
 
 namespace {
@@ -142,8 +151,7 @@ void SimDescribe(char *out, size_t size) {
              "vehicle:  %s (%s)\nprotocol: %s, %zu ECUs\nignition: %s\nengine:   %s\n"
              "device:   %s%s\nchannels:%s\n",
              v.Loaded ? v.Name.c_str() : "none", v.Loaded ? v.Source.c_str() : "-",
-             v.Loaded ? kSimProtocolClasses[v.ProtocolClass].Name : "-", v.Ecus.size(),
-             v.IgnitionOn ? "on" : "off", v.EngineRunning ? "running" : "off",
-             gSimDevice.Open ? "open" : "closed", gSimDevice.J2534_2 ? " (J2534-2)" : "",
-             channels.empty() ? " none" : channels.c_str());
+             v.Loaded ? kSimProtocolClasses[v.ProtocolClass].Name : "-", v.Ecus.size(), v.IgnitionOn ? "on" : "off",
+             v.EngineRunning ? "running" : "off", gSimDevice.Open ? "open" : "closed",
+             gSimDevice.J2534_2 ? " (J2534-2)" : "", channels.empty() ? " none" : channels.c_str());
 }

@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "sim/device.h"
 #include "sim/sim_control.h"
+#include "sim/text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -27,9 +27,12 @@ bool ParseCount(const std::string &word, long long lo, long long hi, long long *
 }
 
 bool ParseOnOff(const std::string &word, const char *on, const char *off, int *out) {
-    if (word == on) *out = 1;
-    else if (word == off) *out = 0;
-    else return false;
+    if (word == on)
+        *out = 1;
+    else if (word == off)
+        *out = 0;
+    else
+        return false;
     return true;
 }
 
@@ -67,9 +70,12 @@ bool ParseLine(const std::string &line, SimControlSettings *s) {
         if (in >> extra) return false;
         if (a == "kl") return ParseOnOff(b, "on", "off", &s->KAndLLineInit);
         if (!ParseCount(b, 0, 255, &n)) return false;
-        if (a == "fc1") s->FlowControlFiltersJ2534_1 = static_cast<int>(n);
-        else if (a == "fc2") s->FlowControlFiltersJ2534_2 = static_cast<int>(n);
-        else return false;
+        if (a == "fc1")
+            s->FlowControlFiltersJ2534_1 = static_cast<int>(n);
+        else if (a == "fc2")
+            s->FlowControlFiltersJ2534_2 = static_cast<int>(n);
+        else
+            return false;
         return true;
     }
     return false;
@@ -85,8 +91,8 @@ struct PollState {
     unsigned MaxFaultId = 0;
 };
 
-std::mutex gPollMutex;   // serialises polls from kavel's main and Ctrl-C threads
-PollState gPoll;         // written by SimPollControlFile
+std::mutex gPollMutex;  // serialises polls from kavel's main and Ctrl-C threads
+PollState gPoll;        // written by SimPollControlFile
 
 SimDeviceLimits MergedLimits(const SimControlSettings &s) {
     SimDeviceLimits l = kSimDefaultLimits;
@@ -136,43 +142,19 @@ std::string SimFormatControl(const SimControlSettings &s) {
     if (s.FlowControlFiltersJ2534_2 >= 0) out << "limit fc2 " << s.FlowControlFiltersJ2534_2 << "\n";
     if (s.KAndLLineInit >= 0) out << "limit kl " << (s.KAndLLineInit ? "on" : "off") << "\n";
     for (const SimControlFault &f : s.Faults)
-        out << "fail " << f.Id << " " << kSimEntryNames[f.Entry] << " 0x" << std::hex << f.Ioctl << " 0x"
-            << f.Status << std::dec << " " << f.Count << "\n";
+        out << "fail " << f.Id << " " << kSimEntryNames[f.Entry] << " 0x" << std::hex << f.Ioctl << " 0x" << f.Status
+            << std::dec << " " << f.Count << "\n";
     return out.str();
 }
 
 bool SimReadControlFile(const std::string &path, SimControlSettings *out, std::string *error) {
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    if (!SimReadTextFile(path, &text)) {
         *out = SimControlSettings{};
         return true;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!SimParseControl(text.str(), out, error)) {
+    if (!SimParseControl(text, out, error)) {
         *error = path + ": " + *error;
-        return false;
-    }
-    return true;
-}
-
-bool SimWriteTextFile(const std::string &path, const std::string &text, std::string *error) {
-    std::error_code ec;
-    fs::path p(path);
-    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            *error = temp + ": cannot be written";
-            return false;
-        }
-    }
-    // Readers see the old file or the new one, never half of it.
-    fs::rename(temp, p, ec);
-    if (ec) {
-        *error = path + ": " + ec.message();
         return false;
     }
     return true;

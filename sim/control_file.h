@@ -26,16 +26,16 @@
 
 struct SimControlFault {
     unsigned Id;
-    int Entry;        // SimEntryPoint
+    int Entry;  // SimEntryPoint
     uint32_t Ioctl;
     int32_t Status;
     int Count;
 };
 
 struct SimControlSettings {
-    int Ignition = -1;           // -1 not set, 0 off, 1 on
-    int Engine = -1;             // -1 not set, 0 off, 1 running
-    std::string Vehicle;         // "" = not set
+    int Ignition = -1;    // -1 not set, 0 off, 1 on
+    int Engine = -1;      // -1 not set, 0 off, 1 running
+    std::string Vehicle;  // "" = not set
     unsigned Reload = 0;
     std::vector<SimControlFault> Faults;
     int FlowControlFiltersJ2534_1 = -1;
@@ -56,7 +56,6 @@ std::string SimFormatControl(const SimControlSettings &s);
 // A missing file reads as no settings. Writing creates the folder.
 bool SimReadControlFile(const std::string &path, SimControlSettings *out, std::string *error);
 bool SimWriteControlFile(const std::string &path, const SimControlSettings &s, std::string *error);
-bool SimWriteTextFile(const std::string &path, const std::string &text, std::string *error);
 
 // The library's side: applies what changed in the control file since the
 // last call (at the first call everything but earlier faults). Cheap when

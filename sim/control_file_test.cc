@@ -12,10 +12,6 @@
 #include "sim/sim_control.h"
 #include "sim/sim_test_support.h"
 
-#ifndef KAVEL_SIM_VEHICLES
-#define KAVEL_SIM_VEHICLES "sim/vehicles"
-#endif
-
 namespace fs = std::filesystem;
 
 TEST(SimControlText, SettingsRoundTrip) {
@@ -41,10 +37,10 @@ TEST(SimControlText, SettingsRoundTrip) {
 
 TEST(SimControlText, LinesItDoesNotUnderstand) {
     const char *kCases[] = {
-        "engine on",                            // running or off
-        "fail 1 PassThruFly 0x7 1",             // no such entry point
-        "fail 1 PassThruOpen 0 7",              // count missing
-        "fail 1 PassThruOpen 0 0 1",            // status 0 is no failure
+        "engine on",                  // running or off
+        "fail 1 PassThruFly 0x7 1",   // no such entry point
+        "fail 1 PassThruOpen 0 7",    // count missing
+        "fail 1 PassThruOpen 0 0 1",  // status 0 is no failure
         "limit fc3 4",
         "vehicle",
         "reload x",
@@ -67,9 +63,8 @@ class SimControlPoll : public SimTest {
 
     void SetUp() override {
         SimTest::SetUp();
-        char name[] = "/tmp/kavel-sim-control-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = SimTempDir("kavel-sim-control");
+        ASSERT_FALSE(dir.empty());
         control = (dir / "control").string();
         setenv("KAVEL_SIM_CONTROL", control.c_str(), 1);
         LoadSample("compliant-car.json");

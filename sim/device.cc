@@ -19,13 +19,12 @@ constexpr const char *kFirmwareVersion = "kavel-sim 1.0 SIMULATED VEHICLE";
 constexpr const char *kDllVersion = "kavel-sim 1.0 simulation library";
 constexpr const char *kApiVersion = "04.04 (simulated device)";
 
-constexpr uint32_t PROTOCOL_BIT(uint32_t id) { return 1u << id; }
-constexpr uint32_t ALL_PROTOCOLS = PROTOCOL_BIT(J1850VPW) | PROTOCOL_BIT(J1850PWM) |
-                                   PROTOCOL_BIT(ISO9141) | PROTOCOL_BIT(ISO14230) |
-                                   PROTOCOL_BIT(CAN) | PROTOCOL_BIT(ISO15765);
-constexpr uint32_t KLINE = PROTOCOL_BIT(ISO9141) | PROTOCOL_BIT(ISO14230);
-constexpr uint32_t PWM = PROTOCOL_BIT(J1850PWM);
-constexpr uint32_t CAN_BUS = PROTOCOL_BIT(CAN) | PROTOCOL_BIT(ISO15765);
+constexpr uint32_t ProtocolBit(uint32_t id) { return 1u << id; }
+constexpr uint32_t ALL_PROTOCOLS = ProtocolBit(J1850VPW) | ProtocolBit(J1850PWM) | ProtocolBit(ISO9141) |
+                                   ProtocolBit(ISO14230) | ProtocolBit(CAN) | ProtocolBit(ISO15765);
+constexpr uint32_t KLINE = ProtocolBit(ISO9141) | ProtocolBit(ISO14230);
+constexpr uint32_t PWM = ProtocolBit(J1850PWM);
+constexpr uint32_t CAN_BUS = ProtocolBit(CAN) | ProtocolBit(ISO15765);
 
 // What a channel accepts at connect time. Columns: protocol id, connect
 // flags allowed (plus ISO15765_ADDR_TYPE in J2534-2 mode on CAN), baud rates.
@@ -44,7 +43,6 @@ constexpr ConnectRule kConnectRules[] = {
 };
 
 void CopyText(char *dst, const char *src) { snprintf(dst, SIM_ERROR_TEXT_SIZE, "%s", src); }
-
 
 // The parameters a channel keeps (columns as SimConfigRule).
 constexpr SimConfigRule kSimConfigRules[] = {
@@ -74,18 +72,18 @@ constexpr SimConfigRule kSimConfigRules[] = {
     {FIVE_BAUD_MOD, 0, KLINE},
     {BIT_SAMPLE_POINT, 80, CAN_BUS},
     {SYNC_JUMP_WIDTH, 15, CAN_BUS},
-    {ISO15765_BS, 0, PROTOCOL_BIT(ISO15765)},
-    {ISO15765_STMIN, 0, PROTOCOL_BIT(ISO15765)},
-    {BS_TX, 0xFFFF, PROTOCOL_BIT(ISO15765)},
-    {STMIN_TX, 0xFFFF, PROTOCOL_BIT(ISO15765)},
-    {ISO15765_WFT_MAX, 0, PROTOCOL_BIT(ISO15765)},
+    {ISO15765_BS, 0, ProtocolBit(ISO15765)},
+    {ISO15765_STMIN, 0, ProtocolBit(ISO15765)},
+    {BS_TX, 0xFFFF, ProtocolBit(ISO15765)},
+    {STMIN_TX, 0xFFFF, ProtocolBit(ISO15765)},
+    {ISO15765_WFT_MAX, 0, ProtocolBit(ISO15765)},
 };
 
 }  // namespace
 
 const SimConfigRule *SimFindConfigRule(uint32_t parameter, uint32_t protocolId) {
     for (const SimConfigRule &r : kSimConfigRules)
-        if (r.Parameter == parameter && (r.Protocols & PROTOCOL_BIT(protocolId))) return &r;
+        if (r.Parameter == parameter && (r.Protocols & ProtocolBit(protocolId))) return &r;
     return nullptr;
 }
 
@@ -118,8 +116,8 @@ SimChannel *SimFindChannel(uint32_t id) {
 }
 
 int SimFlowControlLimit() {
-    int fromVehicle = gSimDevice.J2534_2 ? gSimVehicle.FlowControlFiltersJ2534_2
-                                         : gSimVehicle.FlowControlFiltersJ2534_1;
+    int fromVehicle =
+        gSimDevice.J2534_2 ? gSimVehicle.FlowControlFiltersJ2534_2 : gSimVehicle.FlowControlFiltersJ2534_1;
     if (fromVehicle >= 0) return fromVehicle;
     return gSimDevice.J2534_2 ? gSimDevice.Limits.FlowControlFiltersJ2534_2
                               : gSimDevice.Limits.FlowControlFiltersJ2534_1;
@@ -132,14 +130,14 @@ bool SimKAndLLineInit() {
 
 SimFamily SimChannelFamily(const SimChannel &ch) {
     switch (ch.ProtocolID) {
-    case J1850VPW:
-    case J1850PWM:
-        return SIM_FAMILY_J1850;
-    case ISO9141:
-    case ISO14230:
-        return SIM_FAMILY_KLINE;
-    default:
-        return SIM_FAMILY_CAN;
+        case J1850VPW:
+        case J1850PWM:
+            return SIM_FAMILY_J1850;
+        case ISO9141:
+        case ISO14230:
+            return SIM_FAMILY_KLINE;
+        default:
+            return SIM_FAMILY_CAN;
     }
 }
 
@@ -150,7 +148,7 @@ uint32_t SimConfig(const SimChannel &ch, uint32_t parameter) {
 void SimInitConfig(SimChannel &ch, uint32_t baudRate) {
     ch.Config.fill(0);
     for (const SimConfigRule &r : kSimConfigRules)
-        if (r.Protocols & PROTOCOL_BIT(ch.ProtocolID)) ch.Config[r.Parameter] = r.Default;
+        if (r.Protocols & ProtocolBit(ch.ProtocolID)) ch.Config[r.Parameter] = r.Default;
     ch.Config[DATA_RATE] = baudRate;
 }
 
@@ -176,8 +174,8 @@ uint64_t SimNextEventUs(const SimChannel &ch) {
     return next;
 }
 
-void SimQueue(SimChannel &ch, uint64_t dueUs, uint64_t timestampUs, uint32_t rxStatus,
-              uint32_t txFlags, const SimBytes &data, uint32_t extraDataIndex) {
+void SimQueue(SimChannel &ch, uint64_t dueUs, uint64_t timestampUs, uint32_t rxStatus, uint32_t txFlags,
+              const SimBytes &data, uint32_t extraDataIndex) {
     if (ch.Rx.size() >= SIM_RX_CAPACITY) {
         ch.Overflow = true;
         return;
@@ -228,8 +226,7 @@ int32_t J2534_API SimPassThruOpen(void *pName, uint32_t *pDeviceID) {
     std::lock_guard<std::mutex> lock(gSimMutex);
     if (int32_t injected = SimInjected(SIM_OPEN, 0)) return injected;
     if (pDeviceID == nullptr) return SimFail(ERR_NULL_PARAMETER, "PassThruOpen: no place for the device id");
-    if (!gSimDevice.OpenRefusal.empty())
-        return SimFail(ERR_FAILED, "%s", gSimDevice.OpenRefusal.c_str());
+    if (!gSimDevice.OpenRefusal.empty()) return SimFail(ERR_FAILED, "%s", gSimDevice.OpenRefusal.c_str());
     if (gSimDevice.Open) return SimFail(ERR_DEVICE_IN_USE, "PassThruOpen: the device is already open");
     const char *name = static_cast<const char *>(pName);
     bool mode2 = name != nullptr && strncmp(name, "J2534-2:", 8) == 0;
@@ -254,8 +251,8 @@ int32_t J2534_API SimPassThruClose(uint32_t DeviceID) {
     return STATUS_NOERROR;
 }
 
-int32_t J2534_API SimPassThruConnect(uint32_t DeviceID, uint32_t ProtocolID, uint32_t Flags,
-                                     uint32_t BaudRate, uint32_t *pChannelID) {
+int32_t J2534_API SimPassThruConnect(uint32_t DeviceID, uint32_t ProtocolID, uint32_t Flags, uint32_t BaudRate,
+                                     uint32_t *pChannelID) {
     std::lock_guard<std::mutex> lock(gSimMutex);
     if (int32_t injected = SimInjected(SIM_CONNECT, 0)) return injected;
     if (!gSimDevice.Open || DeviceID != SIM_DEVICE_ID)
@@ -273,8 +270,7 @@ int32_t J2534_API SimPassThruConnect(uint32_t DeviceID, uint32_t ProtocolID, uin
     if (Flags & ~allowed)
         return SimFail(ERR_INVALID_FLAGS, "PassThruConnect: flags $%lX are not valid for protocol %lu",
                        static_cast<unsigned long>(Flags), static_cast<unsigned long>(ProtocolID));
-    if (std::find(std::begin(rule->Rates), std::end(rule->Rates), BaudRate) == std::end(rule->Rates) ||
-        BaudRate == 0)
+    if (std::find(std::begin(rule->Rates), std::end(rule->Rates), BaudRate) == std::end(rule->Rates) || BaudRate == 0)
         return SimFail(ERR_INVALID_BAUDRATE, "PassThruConnect: %lu baud is not valid for protocol %lu",
                        static_cast<unsigned long>(BaudRate), static_cast<unsigned long>(ProtocolID));
     if (ProtocolID == ISO9141 && !(Flags & ISO9141_K_LINE_ONLY) && !SimKAndLLineInit())
@@ -309,8 +305,7 @@ int32_t J2534_API SimPassThruDisconnect(uint32_t ChannelID) {
     return STATUS_NOERROR;
 }
 
-int32_t J2534_API SimPassThruSetProgrammingVoltage(uint32_t DeviceID, uint32_t PinNumber,
-                                                   uint32_t Voltage) {
+int32_t J2534_API SimPassThruSetProgrammingVoltage(uint32_t DeviceID, uint32_t PinNumber, uint32_t Voltage) {
     // Pins of the J1962 connector that can carry a programming voltage.
     static const uint32_t kPins[] = {0, 6, 9, 11, 12, 13, 14, 15};
     constexpr uint32_t VOLTAGE_OFF = 0xFFFFFFFE, SHORT_TO_GROUND = 0xFFFFFFFF;
@@ -320,7 +315,8 @@ int32_t J2534_API SimPassThruSetProgrammingVoltage(uint32_t DeviceID, uint32_t P
         return SimFail(ERR_INVALID_DEVICE_ID, "PassThruSetProgrammingVoltage: device id %lu is not open",
                        static_cast<unsigned long>(DeviceID));
     if (std::find(std::begin(kPins), std::end(kPins), PinNumber) == std::end(kPins))
-        return SimFail(ERR_PIN_INVALID, "PassThruSetProgrammingVoltage: pin %lu", static_cast<unsigned long>(PinNumber));
+        return SimFail(ERR_PIN_INVALID, "PassThruSetProgrammingVoltage: pin %lu",
+                       static_cast<unsigned long>(PinNumber));
     if (Voltage != VOLTAGE_OFF && Voltage != SHORT_TO_GROUND && (Voltage < 5000 || Voltage > 20000))
         return SimFail(ERR_EXCEEDED_LIMIT, "PassThruSetProgrammingVoltage: %lu mV is out of range",
                        static_cast<unsigned long>(Voltage));
@@ -328,8 +324,8 @@ int32_t J2534_API SimPassThruSetProgrammingVoltage(uint32_t DeviceID, uint32_t P
     return STATUS_NOERROR;
 }
 
-int32_t J2534_API SimPassThruReadVersion(uint32_t DeviceID, char *pFirmwareVersion,
-                                         char *pDllVersion, char *pApiVersion) {
+int32_t J2534_API SimPassThruReadVersion(uint32_t DeviceID, char *pFirmwareVersion, char *pDllVersion,
+                                         char *pApiVersion) {
     std::lock_guard<std::mutex> lock(gSimMutex);
     if (int32_t injected = SimInjected(SIM_READ_VERSION, 0)) return injected;
     if (!gSimDevice.Open || DeviceID != SIM_DEVICE_ID)

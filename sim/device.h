@@ -26,18 +26,18 @@ constexpr int SIM_MAX_CHANNELS = 8;
 constexpr int SIM_MAX_PASS_BLOCK_FILTERS = 10;  // per channel
 constexpr int SIM_DEFAULT_FC_FILTERS_J2534_1 = 10;
 constexpr int SIM_DEFAULT_FC_FILTERS_J2534_2 = 240;
-constexpr int SIM_MAX_PERIODIC_MSGS = 10;        // per channel
+constexpr int SIM_MAX_PERIODIC_MSGS = 10;  // per channel
 constexpr size_t SIM_FILTER_MAX_BYTES = 12;
-constexpr size_t SIM_RX_CAPACITY = 1000;         // messages a channel buffers
-constexpr size_t SIM_ERROR_TEXT_SIZE = 80;       // PassThruGetLastError's buffer
+constexpr size_t SIM_RX_CAPACITY = 1000;    // messages a channel buffers
+constexpr size_t SIM_ERROR_TEXT_SIZE = 80;  // PassThruGetLastError's buffer
 constexpr int SIM_MAX_INJECTIONS = 16;
 constexpr int SIM_FUNCT_TABLE_SIZE = 32;
-constexpr int SIM_CONFIG_SLOTS = 0x26;           // parameters DATA_RATE .. ISO15765_WFT_MAX
+constexpr int SIM_CONFIG_SLOTS = 0x26;  // parameters DATA_RATE .. ISO15765_WFT_MAX
 
 struct SimFilter {
     uint32_t Id;
-    uint32_t Type;            // PASS_FILTER, BLOCK_FILTER, FLOW_CONTROL_FILTER
-    uint32_t TxFlags;         // of the pattern message (padding for flow control)
+    uint32_t Type;     // PASS_FILTER, BLOCK_FILTER, FLOW_CONTROL_FILTER
+    uint32_t TxFlags;  // of the pattern message (padding for flow control)
     size_t Size;
     uint8_t Mask[SIM_FILTER_MAX_BYTES];
     uint8_t Pattern[SIM_FILTER_MAX_BYTES];
@@ -48,15 +48,15 @@ struct SimFilter {
 struct SimPeriodic {
     uint32_t Id;
     uint32_t IntervalMs;
-    uint64_t NextUs;          // device time of the next transmission
+    uint64_t NextUs;  // device time of the next transmission
     uint32_t TxFlags;
     SimBytes Data;
 };
 
 // A message waiting in a channel's receive queue.
 struct SimRxMsg {
-    uint64_t DueUs;           // when the device has it (>= the time stamp)
-    uint64_t Seq;             // keeps equal due times in the order queued
+    uint64_t DueUs;  // when the device has it (>= the time stamp)
+    uint64_t Seq;    // keeps equal due times in the order queued
     uint32_t RxStatus;
     uint32_t TxFlags;
     uint64_t TimestampUs;
@@ -67,39 +67,38 @@ struct SimRxMsg {
 struct SimChannel {
     uint32_t Id;
     uint32_t ProtocolID;
-    uint32_t Flags;                                // connect flags
-    std::array<uint32_t, SIM_CONFIG_SLOTS> Config; // SET_CONFIG values by parameter
-    uint32_t MixedFormat;                          // CAN_MIXED_FORMAT (J2534-2)
+    uint32_t Flags;                                 // connect flags
+    std::array<uint32_t, SIM_CONFIG_SLOTS> Config;  // SET_CONFIG values by parameter
+    uint32_t MixedFormat;                           // CAN_MIXED_FORMAT (J2534-2)
     std::vector<SimFilter> Filters;
     std::vector<SimPeriodic> Periodic;
     std::vector<SimRxMsg> Rx;
-    bool Overflow;                                 // messages were lost since the last read
+    bool Overflow;  // messages were lost since the last read
     uint64_t NextSeq;
-    uint64_t BusFreeUs;                            // end of the last message on the bus
-    SimInit Session;                               // K-line initialisation in force
-    std::vector<uint8_t> FunctTable;               // J1850 PWM functional addresses
+    uint64_t BusFreeUs;               // end of the last message on the bus
+    SimInit Session;                  // K-line initialisation in force
+    std::vector<uint8_t> FunctTable;  // J1850 PWM functional addresses
 };
 
 struct SimInjection {
     SimEntryPoint Entry;
-    uint32_t IoctlId;       // 0 = any ioctl
+    uint32_t IoctlId;  // 0 = any ioctl
     int32_t Status;
-    int Remaining;          // SIM_FAIL_ALWAYS or calls left
+    int Remaining;  // SIM_FAIL_ALWAYS or calls left
 };
 
-constexpr SimDeviceLimits kSimDefaultLimits = {SIM_DEFAULT_FC_FILTERS_J2534_1,
-                                               SIM_DEFAULT_FC_FILTERS_J2534_2, true};
+constexpr SimDeviceLimits kSimDefaultLimits = {SIM_DEFAULT_FC_FILTERS_J2534_1, SIM_DEFAULT_FC_FILTERS_J2534_2, true};
 
 struct SimDevice {
     bool Open = false;
-    bool J2534_2 = false;                      // opened as "J2534-2:"
+    bool J2534_2 = false;  // opened as "J2534-2:"
     uint32_t NextChannelId = SIM_FIRST_CHANNEL_ID;
-    uint32_t NextObjectId = 1;                 // filters and periodic messages
+    uint32_t NextObjectId = 1;  // filters and periodic messages
     std::vector<SimChannel> Channels;
     char LastError[SIM_ERROR_TEXT_SIZE] = "";
     SimDeviceLimits Limits = kSimDefaultLimits;
     std::vector<SimInjection> Injections;
-    std::string OpenRefusal;                   // non-empty: PassThruOpen fails with this reason
+    std::string OpenRefusal;  // non-empty: PassThruOpen fails with this reason
     uint32_t ProgVoltageMv = 0;
 };
 
@@ -131,8 +130,8 @@ uint64_t SimNextEventUs(const SimChannel &ch);
 // Puts a message into the receive queue as the device has it at `dueUs`
 // (callers check the filters first; loopback copies bypass them). A full
 // queue loses the message and marks the overflow.
-void SimQueue(SimChannel &ch, uint64_t dueUs, uint64_t timestampUs, uint32_t rxStatus,
-              uint32_t txFlags, const SimBytes &data, uint32_t extraDataIndex);
+void SimQueue(SimChannel &ch, uint64_t dueUs, uint64_t timestampUs, uint32_t rxStatus, uint32_t txFlags,
+              const SimBytes &data, uint32_t extraDataIndex);
 
 // True when the channel's filters let a received message with these bytes
 // through: a matching pass filter (flow-control filter on ISO 15765) and no

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "passthru/passthru_api.h"
 #include "platform/clock.h"
 #include "sim/sim_api.h"
 #include "sim/sim_control.h"
@@ -18,8 +19,8 @@ using Lines = std::vector<std::string>;
 namespace {
 
 // Protocol classes by name, as the tests use them.
-constexpr int J1850PWM_CLASS = 0, J1850VPW_CLASS = 1, ISO9141_CLASS = 2, ISO14230_FAST_CLASS = 3,
-              ISO14230_CLASS = 4, CAN11_500K = 5, CAN29_500K = 6, CAN29_250K = 8;
+constexpr int J1850PWM_CLASS = 0, J1850VPW_CLASS = 1, ISO9141_CLASS = 2, ISO14230_FAST_CLASS = 3, ISO14230_CLASS = 4,
+              CAN11_500K = 5, CAN29_500K = 6, CAN29_250K = 8;
 
 // A small CAN car for the timing tests: one ECU at 7E8 with a 10 ms delay.
 constexpr const char *kOneEcuCar = R"({
@@ -36,7 +37,82 @@ std::string OneEcuCar(const char *overrides = "[]") {
 
 }  // namespace
 
-class SimDeviceTest : public SimTest {};
+class SimDeviceTest : public SimTest {
+  protected:
+    // Whether some ECU answers service $01 PID $00 on protocol class `cls`,
+    // set up as kavel sets it up; a failed initialisation or key bytes
+    // that are not OBD's mean no.
+    bool Determines(int cls) {
+        const SimProtocolClass &c = kSimProtocolClasses[cls];
+        std::vector<uint8_t> addresses;
+        if (c.Ext29) {
+            uint32_t raw = Connect(CAN, CAN_29BIT_ID, c.BaudRate);
+            EXPECT_EQ(PassFilter(raw, CAN, CAN_29BIT_ID, "FF FF FF 00", "18 DA F1 00"), STATUS_NOERROR);
+            Write(raw, CAN, CAN_29BIT_ID, "18 DB 33 F1 02 01 00 00 00 00 00 00");
+            PASSTHRU_MSG m{};
+            uint32_t n = 1;
+            while (SimPassThruReadMsgs(raw, &m, &n, 500) == STATUS_NOERROR) {
+                if (m.DataSize > 5 && m.Data[5] == 0x41) addresses.push_back(m.Data[3]);
+                n = 1;
+            }
+            SimPassThruDisconnect(raw);
+            if (addresses.empty()) return false;
+        }
+        uint32_t flags = c.Ext29 ? uint32_t{CAN_29BIT_ID} : 0u;
+        if (c.ProtocolID == ISO9141) flags = ISO9141_K_LINE_ONLY;
+        uint32_t ch = Connect(c.ProtocolID, flags, c.BaudRate);
+        SetConfig(ch, LOOPBACK, 1);
+        uint8_t keys[2] = {0, 0};
+        if (c.Init == SIM_INIT_FIVE_BAUD) {
+            uint8_t address = 0x33;
+            SBYTE_ARRAY in{1, &address}, out{2, keys};
+            if (SimPassThruIoctl(ch, FIVE_BAUD_INIT, &in, &out) != STATUS_NOERROR) return false;
+        } else if (c.Init == SIM_INIT_FAST) {
+            PASSTHRU_MSG in = SimMsg(ISO14230, 0, "C1 33 F1 81"), out{};
+            if (SimPassThruIoctl(ch, FAST_INIT, &in, &out) != STATUS_NOERROR) return false;
+            keys[0] = out.Data[4];
+            keys[1] = out.Data[5];
+        }
+        bool kwp = keys[1] == 0x8F && (keys[0] == 0xE9 || keys[0] == 0x6B || keys[0] == 0x6D || keys[0] == 0xEF);
+        bool iso9141 = keys[0] == keys[1] && (keys[0] == 0x08 || keys[0] == 0x94);
+        if (c.ProtocolID == ISO9141 && !iso9141) return false;
+        if (c.ProtocolID == ISO14230 && !kwp) return false;
+        SimPassThruDisconnect(ch);
+        ch = ConnectAsTester(cls, addresses);
+        for (const std::string &line : Ask(ch, cls, "01 00"))
+            if (line.find(" 41 00 ") != std::string::npos) return true;
+        return false;
+    }
+};
+
+// The in-process entry points go straight into kavel's table, in its
+// binding order, with the signatures of the J2534 typedefs.
+TEST_F(SimDeviceTest, BindsIntoKavelsTable) {
+    const PassThruApi api = {
+        SimPassThruConnect,
+        SimPassThruDisconnect,
+        SimPassThruReadMsgs,
+        SimPassThruWriteMsgs,
+        SimPassThruStartPeriodicMsg,
+        SimPassThruStopPeriodicMsg,
+        SimPassThruStartMsgFilter,
+        SimPassThruStopMsgFilter,
+        SimPassThruSetProgrammingVoltage,
+        SimPassThruReadVersion,
+        SimPassThruGetLastError,
+        SimPassThruIoctl,
+        SimPassThruOpen,
+        SimPassThruClose,
+    };
+    LoadSample("compliant-car.json");
+    uint32_t id = 0, ch = 0;
+    ASSERT_EQ(api.PassThruOpen(nullptr, &id), STATUS_NOERROR);
+    EXPECT_EQ(api.PassThruConnect(id, ISO15765, 0, 500000, &ch), STATUS_NOERROR);
+    EXPECT_EQ(api.PassThruSetProgrammingVoltage(id, 12, 18000), STATUS_NOERROR);
+    EXPECT_EQ(api.PassThruSetProgrammingVoltage(id, 3, 18000), ERR_PIN_INVALID);
+    EXPECT_EQ(api.PassThruDisconnect(ch), STATUS_NOERROR);
+    EXPECT_EQ(api.PassThruClose(id), STATUS_NOERROR);
+}
 
 TEST_F(SimDeviceTest, OpensOnceAndSaysItIsASimulation) {
     LoadSample("compliant-car.json");
@@ -76,26 +152,38 @@ TEST_F(SimDeviceTest, EveryProtocolAnswersPid00InItsForm) {
     };
     const Case kCases[] = {
         // 11-bit CAN: Tx Done and loopback after one frame (222 us), ECM after 12 ms, TCM after 18.
-        {"compliant-car.json", CAN11_500K, {},
+        {"compliant-car.json",
+         CAN11_500K,
+         {},
          {"0.222 09 00 00 07 DF", "0.222 01 00 00 07 DF 01 00", "12.222 00 00 00 07 E8 41 00 BE 3F B8 13",
           "18.222 00 00 00 07 E9 41 00 80 08 00 10"}},
         // 29-bit CAN at 250 kbit/s: frames take 524 us; the receive status carries CAN_29BIT_ID.
-        {"heavy-duty-diesel.json", CAN29_250K, {0x00, 0x3D},
-         {"0.524 09 18 DB 33 F1", "0.524 01 18 DB 33 F1 01 00", "6.524 100 18 DA F1 00 41 00 98 1A 00 13",
+        {"heavy-duty-diesel.json",
+         CAN29_250K,
+         {0x00, 0x3D},
+         {"0.524 109 18 DB 33 F1", "0.524 101 18 DB 33 F1 01 00", "6.524 100 18 DA F1 00 41 00 98 1A 00 13",
           "7.524 100 18 DA F1 3D 41 00 80 00 00 10"}},
         // ISO 9141: the request waits P3 min (55 ms) after the init, takes 6 bytes with 5 ms
         // between them; the ECU's first byte comes 30 ms after the request's last.
-        {"iso9141-car.json", ISO9141_CLASS, {},
+        {"iso9141-car.json",
+         ISO9141_CLASS,
+         {},
          {"85.772 01 68 6A F1 01 00", "115.772 02", "128.930 00 48 6B 10 41 00 BE 3E B8 10 [C8]"}},
         // ISO 14230: format byte $80 + length; the two ECUs answer one after the other.
-        {"iso14230-car.json", ISO14230_FAST_CLASS, {},
+        {"iso14230-car.json",
+         ISO14230_FAST_CLASS,
+         {},
          {"85.772 01 C2 33 F1 01 00", "113.772 02", "126.930 00 86 F1 10 41 00 BE 3E B8 10 [8C]", "161.930 02",
           "175.088 00 86 F1 1A 41 00 80 00 00 10 [62]"}},
         // J1850 VPW: a message's time stamp is the start of its frame.
-        {"j1850vpw-car.json", J1850VPW_CLASS, {},
+        {"j1850vpw-car.json",
+         J1850VPW_CLASS,
+         {},
          {"5.088 01 68 6A F1 01 00", "17.088 00 48 6B 10 41 00 BF BE B9 90 [D0]",
           "45.248 00 48 6B 18 41 00 80 00 00 10 [DC]"}},
-        {"j1850pwm-car.json", J1850PWM_CLASS, {},
+        {"j1850pwm-car.json",
+         J1850PWM_CLASS,
+         {},
          {"1.272 01 61 6A F1 01 00", "11.272 00 41 6B 10 41 00 BE 3E B8 10 [8D]"}},
     };
     for (const Case &c : kCases) {
@@ -119,7 +207,7 @@ TEST_F(SimDeviceTest, OtherRatesAndIdentifierLengthsHearNothing) {
     EXPECT_EQ(Ask(ch, 7, "01 00"), (Lines{"0.444 09 00 00 07 DF", "0.444 01 00 00 07 DF 01 00"}));
     ASSERT_EQ(SimPassThruDisconnect(ch), STATUS_NOERROR);
     ch = ConnectAsTester(CAN29_500K, {0xE8});
-    EXPECT_EQ(Ask(ch, CAN29_500K, "01 00"), (Lines{"0.262 09 18 DB 33 F1", "0.262 01 18 DB 33 F1 01 00"}));
+    EXPECT_EQ(Ask(ch, CAN29_500K, "01 00"), (Lines{"0.262 109 18 DB 33 F1", "0.262 101 18 DB 33 F1 01 00"}));
 }
 
 // The transmit indication, the loopback copy, the first-frame indication and
@@ -193,8 +281,8 @@ TEST_F(SimDeviceTest, FlowControlFilterLimitDependsOnTheMode) {
     for (bool mode2 : {false, true}) {
         SCOPED_TRACE(mode2 ? "J2534-2" : "J2534-1");
         Open(mode2 ? "J2534-2:" : nullptr);
-        uint32_t ch = Connect(ISO15765, mode2 ? uint32_t{CAN_29BIT_ID} | ISO15765_ADDR_TYPE : uint32_t{CAN_29BIT_ID},
-                              250000);
+        uint32_t ch =
+            Connect(ISO15765, mode2 ? uint32_t{CAN_29BIT_ID} | ISO15765_ADDR_TYPE : uint32_t{CAN_29BIT_ID}, 250000);
         if (mode2) SetConfig(ch, CAN_MIXED_FORMAT, 1);
         int accepted = 0;
         int32_t last = STATUS_NOERROR;
@@ -392,14 +480,24 @@ TEST_F(SimDeviceTest, Iso9141InitialisationAndSession) {
 }
 
 // A device without the L line fails the first connect of an ISO 9141
-// channel; K line only works.
+// channel; K line only works. The control interface or the vehicle file
+// says so.
 TEST_F(SimDeviceTest, Iso9141FirstConnectCanFail) {
-    LoadSample("iso9141-car.json");
-    SimSetDeviceLimits({10, 240, false});
-    Open();
-    uint32_t ch = 0;
-    EXPECT_EQ(SimPassThruConnect(device, ISO9141, 0, 10400, &ch), ERR_NOT_SUPPORTED);
-    EXPECT_EQ(SimPassThruConnect(device, ISO9141, ISO9141_K_LINE_ONLY, 10400, &ch), STATUS_NOERROR);
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "vehicle file" : "device limits");
+        if (fromFile) {
+            Load(R"({"protocol": "ISO9141", "device": {"k_and_l_line_init": false},
+                     "ecus": [{"id": "10", "key_bytes": "08 08"}]})");
+        } else {
+            LoadSample("iso9141-car.json");
+            SimSetDeviceLimits({10, 240, false});
+        }
+        Open();
+        uint32_t ch = 0;
+        EXPECT_EQ(SimPassThruConnect(device, ISO9141, 0, 10400, &ch), ERR_NOT_SUPPORTED);
+        EXPECT_EQ(SimPassThruConnect(device, ISO9141, ISO9141_K_LINE_ONLY, 10400, &ch), STATUS_NOERROR);
+        SimPassThruClose(device);
+    }
 }
 
 // Key bytes are the vehicle's: an ECU with non-OBD key bytes reports them,
@@ -451,7 +549,7 @@ TEST_F(SimDeviceTest, RawCanScanSeesSingleFrames) {
     uint64_t t0 = Write(ch, CAN, CAN_29BIT_ID, "18 DB 33 F1 02 01 00 00 00 00 00 00");
     Lines got = ReadAll(ch, t0, 500);
     ASSERT_EQ(got.size(), 13u);
-    EXPECT_EQ(got[0], "0.524 01 18 DB 33 F1 02 01 00 00 00 00 00 00");
+    EXPECT_EQ(got[0], "0.524 101 18 DB 33 F1 02 01 00 00 00 00 00 00");
     EXPECT_EQ(got[1], "6.524 100 18 DA F1 00 06 41 00 98 1A 00 13 00");
     EXPECT_EQ(got[12], "17.524 100 18 DA F1 E8 06 41 00 80 00 00 10 00");
 
@@ -474,7 +572,8 @@ TEST_F(SimDeviceTest, OverridesShapeTheAnswers) {
     const Case kCases[] = {
         {R"([{"request": "01 0D", "pending": 2, "pending_interval_ms": 100}])",
          {"10.222 00 00 00 07 E8 7F 01 78", "110.222 00 00 00 07 E8 7F 01 78", "210.222 00 00 00 07 E8 41 0D 00"}},
-        {R"([{"request": "01 0D", "repeat": 2}])", {"10.222 00 00 00 07 E8 41 0D 00", "20.222 00 00 00 07 E8 41 0D 00"}},
+        {R"([{"request": "01 0D", "repeat": 2}])",
+         {"10.222 00 00 00 07 E8 41 0D 00", "20.222 00 00 00 07 E8 41 0D 00"}},
         {R"([{"request": "01 0D", "nrc": "22"}])", {"10.222 00 00 00 07 E8 7F 01 22"}},
         {R"([{"request": "01 0D", "answer": ["41 0D 01", "41 0D 02 03"]}])",
          {"10.222 00 00 00 07 E8 41 0D 01", "20.222 00 00 00 07 E8 41 0D 02 03"}},
@@ -529,7 +628,7 @@ TEST_F(SimDeviceTest, ConnectAndConfigurationCheckTheirArguments) {
         int32_t Status;
     };
     const Case kCases[] = {
-        {7, 0, 500000, ERR_INVALID_PROTOCOL_ID},                // SCI is not offered
+        {7, 0, 500000, ERR_INVALID_PROTOCOL_ID},                    // SCI is not offered
         {ISO15765, ISO15765_ADDR_TYPE, 500000, ERR_INVALID_FLAGS},  // mixed format needs J2534-2
         {J1850VPW, CAN_29BIT_ID, 10400, ERR_INVALID_FLAGS},
         {ISO15765, 0, 33333, ERR_INVALID_BAUDRATE},
@@ -589,13 +688,40 @@ TEST_F(SimDeviceTest, FullReceiveBufferReportsTheOverflow) {
     EXPECT_EQ(SimPassThruReadMsgs(ch, &m, &n, 0), ERR_BUFFER_EMPTY);
 }
 
+// Going through the nine protocol classes as kavel's protocol determination
+// does (the 29-bit address scan first, the K-line key bytes checked), every
+// sample answers on its own class only; the faulty car also on a second.
+TEST_F(SimDeviceTest, EachSampleAnswersOnItsProtocolOnly) {
+    struct Case {
+        const char *File;
+        std::vector<int> Classes;
+    };
+    const Case kCases[] = {
+        {"compliant-car.json", {CAN11_500K}},         {"faulty-car.json", {CAN11_500K, CAN29_500K}},
+        {"heavy-duty-diesel.json", {CAN29_250K}},     {"iso9141-car.json", {ISO9141_CLASS}},
+        {"iso14230-car.json", {ISO14230_FAST_CLASS}}, {"j1850vpw-car.json", {J1850VPW_CLASS}},
+        {"j1850pwm-car.json", {J1850PWM_CLASS}},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.File);
+        LoadSample(c.File);
+        std::vector<int> answered;
+        for (int cls = 0; cls < SIM_PROTOCOL_CLASS_COUNT; cls++) {
+            Open("J2534-2:");  // where the truck's twelve ECUs get their filters
+            if (Determines(cls)) answered.push_back(cls);
+            SimPassThruClose(device);
+        }
+        EXPECT_EQ(answered, c.Classes);
+    }
+}
+
 // kavel's Ctrl-C handler disconnects and closes from its own thread while
 // the main thread waits in a read: the read ends at once, in real time.
 TEST(SimDeviceThreads, DisconnectFromAnotherThreadEndsAWaitingRead) {
     SimReset();
     char error[256];
-    ASSERT_TRUE(SimLoadVehicleText(R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}]})", "(test)",
-                                   error, sizeof error))
+    ASSERT_TRUE(SimLoadVehicleText(R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}]})", "(test)", error,
+                                   sizeof error))
         << error;
     uint32_t device, ch;
     ASSERT_EQ(SimPassThruOpen(nullptr, &device), STATUS_NOERROR);

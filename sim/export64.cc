@@ -88,8 +88,7 @@ int32_t Bytes(ULong channel, ULong ioctl, void *pInput, void *pOutput) {
     SBYTE_ARRAY coreIn{}, coreOut{};
     if (in) coreIn = {Narrow(in->NumOfBytes), in->BytePtr};
     if (out) coreOut = {Narrow(out->NumOfBytes), out->BytePtr};
-    int32_t status = SimPassThruIoctl(Narrow(channel), Narrow(ioctl), in ? &coreIn : nullptr,
-                                      out ? &coreOut : nullptr);
+    int32_t status = SimPassThruIoctl(Narrow(channel), Narrow(ioctl), in ? &coreIn : nullptr, out ? &coreOut : nullptr);
     if (out && status == STATUS_NOERROR) out->NumOfBytes = coreOut.NumOfBytes;
     return status;
 }
@@ -119,27 +118,21 @@ SIM_EXPORT int32_t J2534_API PassThruOpen(void *pName, ULong *pDeviceID) {
 }
 
 SIM_EXPORT int32_t J2534_API PassThruClose(ULong DeviceID) {
-    SimLibraryEnter();
-    int32_t status = SimPassThruClose(Narrow(DeviceID));
-    SimLibraryChanged();
-    return status;
+    return SimLibraryChangingCall(SimPassThruClose, Narrow(DeviceID));
 }
 
 SIM_EXPORT int32_t J2534_API PassThruConnect(ULong DeviceID, ULong ProtocolID, ULong Flags, ULong BaudRate,
                                              ULong *pChannelID) {
     SimLibraryEnter();
     CoreOut id(pChannelID);
-    int32_t status = id.Back(SimPassThruConnect(Narrow(DeviceID), Narrow(ProtocolID), Narrow(Flags),
-                                                Narrow(BaudRate), id.Ptr()));
+    int32_t status =
+        id.Back(SimPassThruConnect(Narrow(DeviceID), Narrow(ProtocolID), Narrow(Flags), Narrow(BaudRate), id.Ptr()));
     SimLibraryChanged();
     return status;
 }
 
 SIM_EXPORT int32_t J2534_API PassThruDisconnect(ULong ChannelID) {
-    SimLibraryEnter();
-    int32_t status = SimPassThruDisconnect(Narrow(ChannelID));
-    SimLibraryChanged();
-    return status;
+    return SimLibraryChangingCall(SimPassThruDisconnect, Narrow(ChannelID));
 }
 
 SIM_EXPORT int32_t J2534_API PassThruReadMsgs(ULong ChannelID, Msg *pMsg, ULong *pNumMsgs, ULong Timeout) {
@@ -166,8 +159,7 @@ SIM_EXPORT int32_t J2534_API PassThruWriteMsgs(ULong ChannelID, Msg *pMsg, ULong
     return status;
 }
 
-SIM_EXPORT int32_t J2534_API PassThruStartPeriodicMsg(ULong ChannelID, Msg *pMsg, ULong *pMsgID,
-                                                      ULong TimeInterval) {
+SIM_EXPORT int32_t J2534_API PassThruStartPeriodicMsg(ULong ChannelID, Msg *pMsg, ULong *pMsgID, ULong TimeInterval) {
     SimLibraryEnter();
     CoreMsg msg(pMsg);
     CoreOut id(pMsgID);
@@ -175,57 +167,52 @@ SIM_EXPORT int32_t J2534_API PassThruStartPeriodicMsg(ULong ChannelID, Msg *pMsg
 }
 
 SIM_EXPORT int32_t J2534_API PassThruStopPeriodicMsg(ULong ChannelID, ULong MsgID) {
-    SimLibraryEnter();
-    return SimPassThruStopPeriodicMsg(Narrow(ChannelID), Narrow(MsgID));
+    return SimLibraryCall(SimPassThruStopPeriodicMsg, Narrow(ChannelID), Narrow(MsgID));
 }
 
-SIM_EXPORT int32_t J2534_API PassThruStartMsgFilter(ULong ChannelID, ULong FilterType, Msg *pMaskMsg,
-                                                    Msg *pPatternMsg, Msg *pFlowControlMsg, ULong *pFilterID) {
+SIM_EXPORT int32_t J2534_API PassThruStartMsgFilter(ULong ChannelID, ULong FilterType, Msg *pMaskMsg, Msg *pPatternMsg,
+                                                    Msg *pFlowControlMsg, ULong *pFilterID) {
     SimLibraryEnter();
     CoreMsg mask(pMaskMsg), pattern(pPatternMsg), flow(pFlowControlMsg);
     CoreOut id(pFilterID);
-    return id.Back(SimPassThruStartMsgFilter(Narrow(ChannelID), Narrow(FilterType), mask.Ptr, pattern.Ptr,
-                                             flow.Ptr, id.Ptr()));
+    return id.Back(
+        SimPassThruStartMsgFilter(Narrow(ChannelID), Narrow(FilterType), mask.Ptr, pattern.Ptr, flow.Ptr, id.Ptr()));
 }
 
 SIM_EXPORT int32_t J2534_API PassThruStopMsgFilter(ULong ChannelID, ULong FilterID) {
-    SimLibraryEnter();
-    return SimPassThruStopMsgFilter(Narrow(ChannelID), Narrow(FilterID));
+    return SimLibraryCall(SimPassThruStopMsgFilter, Narrow(ChannelID), Narrow(FilterID));
 }
 
 SIM_EXPORT int32_t J2534_API PassThruSetProgrammingVoltage(ULong DeviceID, ULong PinNumber, ULong Voltage) {
-    SimLibraryEnter();
-    return SimPassThruSetProgrammingVoltage(Narrow(DeviceID), Narrow(PinNumber), Narrow(Voltage));
+    return SimLibraryCall(SimPassThruSetProgrammingVoltage, Narrow(DeviceID), Narrow(PinNumber), Narrow(Voltage));
 }
 
 SIM_EXPORT int32_t J2534_API PassThruReadVersion(ULong DeviceID, char *pFirmwareVersion, char *pDllVersion,
                                                  char *pApiVersion) {
-    SimLibraryEnter();
-    return SimPassThruReadVersion(Narrow(DeviceID), pFirmwareVersion, pDllVersion, pApiVersion);
+    return SimLibraryCall(SimPassThruReadVersion, Narrow(DeviceID), pFirmwareVersion, pDllVersion, pApiVersion);
 }
 
 SIM_EXPORT int32_t J2534_API PassThruGetLastError(char *pErrorDescription) {
-    SimLibraryEnter();
-    return SimPassThruGetLastError(pErrorDescription);
+    return SimLibraryCall(SimPassThruGetLastError, pErrorDescription);
 }
 
 SIM_EXPORT int32_t J2534_API PassThruIoctl(ULong ChannelID, ULong IoctlID, void *pInput, void *pOutput) {
     SimLibraryEnter();
     switch (IoctlID) {
-    case GET_CONFIG:
-    case SET_CONFIG:
-        return Config(ChannelID, IoctlID, pInput);
-    case READ_VBATT:
-    case READ_PROG_VOLTAGE:
-        return Voltage(ChannelID, IoctlID, pOutput);
-    case FIVE_BAUD_INIT:
-    case ADD_TO_FUNCT_MSG_LOOKUP_TABLE:
-    case DELETE_FROM_FUNCT_MSG_LOOKUP_TABLE:
-        return Bytes(ChannelID, IoctlID, pInput, pOutput);
-    case FAST_INIT:
-        return Message(ChannelID, IoctlID, pInput, pOutput);
-    default:
-        // The clearing ioctls carry no records; unknown ones are refused inside.
-        return SimPassThruIoctl(Narrow(ChannelID), Narrow(IoctlID), pInput, pOutput);
+        case GET_CONFIG:
+        case SET_CONFIG:
+            return Config(ChannelID, IoctlID, pInput);
+        case READ_VBATT:
+        case READ_PROG_VOLTAGE:
+            return Voltage(ChannelID, IoctlID, pOutput);
+        case FIVE_BAUD_INIT:
+        case ADD_TO_FUNCT_MSG_LOOKUP_TABLE:
+        case DELETE_FROM_FUNCT_MSG_LOOKUP_TABLE:
+            return Bytes(ChannelID, IoctlID, pInput, pOutput);
+        case FAST_INIT:
+            return Message(ChannelID, IoctlID, pInput, pOutput);
+        default:
+            // The clearing ioctls carry no records; unknown ones are refused inside.
+            return SimPassThruIoctl(Narrow(ChannelID), Narrow(IoctlID), pInput, pOutput);
     }
 }

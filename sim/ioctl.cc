@@ -78,8 +78,7 @@ int32_t FiveBaudInit(SimChannel &ch, void *pInput, void *pOutput, uint64_t now, 
     uint8_t keys[2] = {0, 0};
     bool answered = SimFiveBaudInit(ch, in->BytePtr[0], keys, now, wakeUs);
     if (!answered)
-        return SimFail(ERR_FAILED, "PassThruIoctl(FIVE_BAUD_INIT): no sync byte after address $%02X",
-                       in->BytePtr[0]);
+        return SimFail(ERR_FAILED, "PassThruIoctl(FIVE_BAUD_INIT): no sync byte after address $%02X", in->BytePtr[0]);
     out->BytePtr[0] = keys[0];
     out->BytePtr[1] = keys[1];
     out->NumOfBytes = 2;
@@ -130,37 +129,37 @@ int32_t FunctTable(SimChannel &ch, uint32_t ioctl, void *pInput) {
     return STATUS_NOERROR;
 }
 
-int32_t ChannelIoctl(SimChannel &ch, uint32_t ioctl, void *pInput, void *pOutput, uint64_t now,
-                     uint64_t *wakeUs) {
+int32_t ChannelIoctl(SimChannel &ch, uint32_t ioctl, void *pInput, void *pOutput, uint64_t now, uint64_t *wakeUs) {
     switch (ioctl) {
-    case GET_CONFIG:
-        return Config(ch, false, pInput);
-    case SET_CONFIG:
-        return Config(ch, true, pInput);
-    case FIVE_BAUD_INIT:
-        return FiveBaudInit(ch, pInput, pOutput, now, wakeUs);
-    case FAST_INIT:
-        return FastInit(ch, pInput, pOutput, now, wakeUs);
-    case CLEAR_TX_BUFFER:
-        return STATUS_NOERROR;  // a written message is on the bus at once
-    case CLEAR_RX_BUFFER:
-        // What is still on the bus arrives later.
-        ch.Rx.erase(std::remove_if(ch.Rx.begin(), ch.Rx.end(), [now](const SimRxMsg &m) { return m.DueUs <= now; }),
-                    ch.Rx.end());
-        ch.Overflow = false;
-        return STATUS_NOERROR;
-    case CLEAR_PERIODIC_MSGS:
-        ch.Periodic.clear();
-        return STATUS_NOERROR;
-    case CLEAR_MSG_FILTERS:
-        ch.Filters.clear();
-        return STATUS_NOERROR;
-    case CLEAR_FUNCT_MSG_LOOKUP_TABLE:
-    case ADD_TO_FUNCT_MSG_LOOKUP_TABLE:
-    case DELETE_FROM_FUNCT_MSG_LOOKUP_TABLE:
-        return FunctTable(ch, ioctl, pInput);
-    default:
-        return SimFail(ERR_INVALID_IOCTL_ID, "PassThruIoctl: ioctl $%lX is not known", static_cast<unsigned long>(ioctl));
+        case GET_CONFIG:
+            return Config(ch, false, pInput);
+        case SET_CONFIG:
+            return Config(ch, true, pInput);
+        case FIVE_BAUD_INIT:
+            return FiveBaudInit(ch, pInput, pOutput, now, wakeUs);
+        case FAST_INIT:
+            return FastInit(ch, pInput, pOutput, now, wakeUs);
+        case CLEAR_TX_BUFFER:
+            return STATUS_NOERROR;  // a written message is on the bus at once
+        case CLEAR_RX_BUFFER:
+            // What is still on the bus arrives later.
+            ch.Rx.erase(std::remove_if(ch.Rx.begin(), ch.Rx.end(), [now](const SimRxMsg &m) { return m.DueUs <= now; }),
+                        ch.Rx.end());
+            ch.Overflow = false;
+            return STATUS_NOERROR;
+        case CLEAR_PERIODIC_MSGS:
+            ch.Periodic.clear();
+            return STATUS_NOERROR;
+        case CLEAR_MSG_FILTERS:
+            ch.Filters.clear();
+            return STATUS_NOERROR;
+        case CLEAR_FUNCT_MSG_LOOKUP_TABLE:
+        case ADD_TO_FUNCT_MSG_LOOKUP_TABLE:
+        case DELETE_FROM_FUNCT_MSG_LOOKUP_TABLE:
+            return FunctTable(ch, ioctl, pInput);
+        default:
+            return SimFail(ERR_INVALID_IOCTL_ID, "PassThruIoctl: ioctl $%lX is not known",
+                           static_cast<unsigned long>(ioctl));
     }
 }
 
@@ -168,13 +167,15 @@ int32_t DoIoctl(uint32_t id, uint32_t ioctl, void *pInput, void *pOutput, uint64
     SimChannel *ch = SimFindChannel(id);
     if (ioctl == READ_VBATT || ioctl == READ_PROG_VOLTAGE) {
         if (!gSimDevice.Open || (id != SIM_DEVICE_ID && ch == nullptr))
-            return SimFail(ERR_INVALID_DEVICE_ID, "PassThruIoctl: device id %lu is not open", static_cast<unsigned long>(id));
+            return SimFail(ERR_INVALID_DEVICE_ID, "PassThruIoctl: device id %lu is not open",
+                           static_cast<unsigned long>(id));
         if (pOutput == nullptr) return SimFail(ERR_NULL_PARAMETER, "PassThruIoctl: no place for the voltage");
         *static_cast<uint32_t *>(pOutput) = ioctl == READ_VBATT ? SimBatteryMv() : gSimDevice.ProgVoltageMv;
         return STATUS_NOERROR;
     }
     if (ch == nullptr)
-        return SimFail(ERR_INVALID_CHANNEL_ID, "PassThruIoctl: channel id %lu is not connected", static_cast<unsigned long>(id));
+        return SimFail(ERR_INVALID_CHANNEL_ID, "PassThruIoctl: channel id %lu is not connected",
+                       static_cast<unsigned long>(id));
     return ChannelIoctl(*ch, ioctl, pInput, pOutput, now, wakeUs);
 }
 

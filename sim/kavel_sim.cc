@@ -4,23 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "sim/control_file.h"
 #include "sim/sim_control.h"
+#include "sim/text_file.h"
 #include "sim/vehicle_file.h"
 
 namespace fs = std::filesystem;
-
-#ifndef KAVEL_SIM_LIBRARY
-#define KAVEL_SIM_LIBRARY "libkavel-sim.so"
-#endif
-#ifndef KAVEL_SIM64_LIBRARY
-#define KAVEL_SIM64_LIBRARY "libkavel-sim64.so"
-#endif
 
 namespace {
 
@@ -112,14 +104,12 @@ int Check(const char *file) {
 }
 
 int Status(const std::string &control) {
-    std::ifstream in(SimStatusPath());
-    if (in) {
-        printf("%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
-    } else {
+    std::string text;
+    if (SimReadTextFile(SimStatusPath(), &text))
+        printf("%s", text.c_str());
+    else
         printf("no simulator library has run yet (no %s)\n", SimStatusPath().c_str());
-    }
-    std::ifstream c(control);
-    if (c) printf("\n%s:\n%s", control.c_str(), std::string(std::istreambuf_iterator<char>(c), {}).c_str());
+    if (SimReadTextFile(control, &text)) printf("\n%s:\n%s", control.c_str(), text.c_str());
     return 0;
 }
 
@@ -156,9 +146,12 @@ bool Apply(int argc, char **argv, SimControlSettings &s) {
             return true;
         }
         if (!Number(argv[3], 0, 255, &n)) return false;
-        if (!strcmp(argv[2], "fc1")) s.FlowControlFiltersJ2534_1 = static_cast<int>(n);
-        else if (!strcmp(argv[2], "fc2")) s.FlowControlFiltersJ2534_2 = static_cast<int>(n);
-        else return false;
+        if (!strcmp(argv[2], "fc1"))
+            s.FlowControlFiltersJ2534_1 = static_cast<int>(n);
+        else if (!strcmp(argv[2], "fc2"))
+            s.FlowControlFiltersJ2534_2 = static_cast<int>(n);
+        else
+            return false;
         return true;
     }
     if (cmd == "fail" && argc >= 4 && argc <= 6) {
@@ -170,7 +163,8 @@ bool Apply(int argc, char **argv, SimControlSettings &s) {
         if (argc == 6 && !Number(argv[5], 0, UINT32_MAX, &ioctl)) return false;
         unsigned id = 1;
         for (const SimControlFault &f : s.Faults) id = std::max(id, f.Id + 1);
-        s.Faults.push_back({id, entry, static_cast<uint32_t>(ioctl), static_cast<int32_t>(status), static_cast<int>(count)});
+        s.Faults.push_back(
+            {id, entry, static_cast<uint32_t>(ioctl), static_cast<int32_t>(status), static_cast<int>(count)});
         // Keep the file small: only the latest faults matter to a running library.
         if (s.Faults.size() > 20) s.Faults.erase(s.Faults.begin());
         return true;

@@ -4,16 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#ifndef KAVEL_SIM_COMMAND
-#define KAVEL_SIM_COMMAND "kavel-sim"
-#endif
-#ifndef KAVEL_SIM_VEHICLES
-#define KAVEL_SIM_VEHICLES "sim/vehicles"
-#endif
+#include "sim/sim_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +23,8 @@ class SimCommandTest : public ::testing::Test {
   protected:
     fs::path home;
     void SetUp() override {
-        char name[] = "/tmp/kavel-sim-home-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        home = name;
+        home = SimTempDir("kavel-sim-home");
+        ASSERT_FALSE(home.empty());
     }
     void TearDown() override { fs::remove_all(home); }
     int Run(const std::string &args) {
@@ -66,6 +59,18 @@ TEST_F(SimCommandTest, InstallWritesTheDeviceFile) {
     EXPECT_FALSE(fs::exists(home / ".passthru/kavel-sim64.json"));
 }
 
+// The script the README's run command calls, given the build folder.
+TEST_F(SimCommandTest, InstallScriptInstallsTheBuiltLibrary) {
+    fs::path build = fs::path(KAVEL_SIM_COMMAND).parent_path().parent_path();
+    fs::path script = fs::path(KAVEL_SIM_VEHICLES).parent_path() / "install-device.sh";
+    std::string cmd = "HOME='" + home.string() + "' sh '" + script.string() + "' '" + build.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    nlohmann::json j = nlohmann::json::parse(ReadFile(home / ".passthru/kavel-sim.json"));
+    EXPECT_EQ(fs::path(j["FUNCTION_LIB"].get<std::string>()), fs::absolute(build / "sim/libkavel-sim.so"));
+    cmd = "HOME='" + home.string() + "' sh '" + script.string() + "' '" + home.string() + "' 2>/dev/null";
+    EXPECT_NE(std::system(cmd.c_str()), 0);  // no build there
+}
+
 TEST_F(SimCommandTest, CommandsWriteTheControlFile) {
     ASSERT_EQ(Run("engine start"), 0) << Output();
     ASSERT_EQ(Run("fail PassThruReadMsgs 0x7 2"), 0) << Output();
@@ -88,6 +93,6 @@ TEST_F(SimCommandTest, CommandsWriteTheControlFile) {
 
 TEST_F(SimCommandTest, CheckReadsAVehicleFile) {
     EXPECT_EQ(Run(std::string("check ") + KAVEL_SIM_VEHICLES + "/heavy-duty-diesel.json"), 0);
-    EXPECT_NE(Output().find("\"2023 US heavy-duty diesel truck\", 250K ISO15765 29 Bit, 12 ECUs"), std::string::npos)
+    EXPECT_NE(Output().find("\"2023 European heavy-duty diesel truck\", 250K ISO15765 29 Bit, 12 ECUs"), std::string::npos)
         << Output();
 }

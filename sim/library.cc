@@ -7,10 +7,6 @@
 #include "sim/control_file.h"
 #include "sim/sim_control.h"
 
-#ifndef KAVEL_SIM_DEFAULT_VEHICLE
-#define KAVEL_SIM_DEFAULT_VEHICLE "vehicles/compliant-car.json"
-#endif
-
 namespace {
 
 void ChooseVehicle() {

@@ -6,6 +6,8 @@
 // the same names with __stdcall (J2534_API) through SIM_EXPORT and a .def file.
 #pragma once
 
+#include <cstdint>
+
 #if defined(_WIN32)
 #define SIM_EXPORT extern "C" __declspec(dllexport)
 #else
@@ -20,3 +22,17 @@ void SimLibraryEnter();
 
 // Rewrites the status file (after open, close, connect and disconnect).
 void SimLibraryChanged();
+
+// An exported call: enter, forward; the second form also rewrites the status.
+template <typename F, typename... Args>
+int32_t SimLibraryCall(F f, Args... args) {
+    SimLibraryEnter();
+    return f(args...);
+}
+template <typename F, typename... Args>
+int32_t SimLibraryChangingCall(F f, Args... args) {
+    SimLibraryEnter();
+    int32_t status = f(args...);
+    SimLibraryChanged();
+    return status;
+}

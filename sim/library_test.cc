@@ -11,23 +11,10 @@
 #include <string>
 
 #include "passthru/j2534.h"
+#include "sim/sim_control.h"
 #include "sim/sim_test_support.h"
 
-#ifndef KAVEL_SIM_LIBRARY
-#define KAVEL_SIM_LIBRARY "libkavel-sim.so"
-#endif
-#ifndef KAVEL_SIM64_LIBRARY
-#define KAVEL_SIM64_LIBRARY "libkavel-sim64.so"
-#endif
-
 namespace {
-
-constexpr const char *kEntryPoints[] = {
-    "PassThruConnect",     "PassThruDisconnect",      "PassThruReadMsgs",       "PassThruWriteMsgs",
-    "PassThruStartPeriodicMsg", "PassThruStopPeriodicMsg", "PassThruStartMsgFilter", "PassThruStopMsgFilter",
-    "PassThruSetProgrammingVoltage", "PassThruReadVersion", "PassThruGetLastError", "PassThruIoctl",
-    "PassThruOpen",        "PassThruClose",
-};
 
 // The entry points of a library whose `unsigned long` is ULong.
 template <typename ULong>
@@ -53,7 +40,7 @@ struct Library {
     void Load(const char *path) {
         Handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(Handle, nullptr) << dlerror();
-        for (const char *name : kEntryPoints) ASSERT_NE(dlsym(Handle, name), nullptr) << name;
+        for (const char *name : kSimEntryNames) ASSERT_NE(dlsym(Handle, name), nullptr) << name;
         Bind(Open, "PassThruOpen");
         Bind(Close, "PassThruClose");
         Bind(Connect, "PassThruConnect");
@@ -85,9 +72,8 @@ class SimLibraryTest : public ::testing::Test {
   protected:
     std::string dir;
     void SetUp() override {
-        char name[] = "/tmp/kavel-sim-lib-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = SimTempDir("kavel-sim-lib");
+        ASSERT_FALSE(dir.empty());
         setenv("KAVEL_SIM_CONTROL", (dir + "/control").c_str(), 1);
         unsetenv("KAVEL_SIM_VEHICLE");
     }
@@ -152,7 +138,7 @@ TEST_F(SimLibraryTest, ExportsOnlyTheFourteenEntryPoints) {
         SCOPED_TRACE(path);
         void *h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(h, nullptr) << dlerror();
-        for (const char *name : kEntryPoints) EXPECT_NE(dlsym(h, name), nullptr) << name;
+        for (const char *name : kSimEntryNames) EXPECT_NE(dlsym(h, name), nullptr) << name;
         for (const char *name : {"SimPassThruOpen", "PlatformNowUs", "SimReset", "_Z15SimPassThruOpenPvPj"})
             EXPECT_EQ(dlsym(h, name), nullptr) << name;
         dlclose(h);

@@ -40,21 +40,21 @@ uint8_t CountedInf(const SimEcu &e, uint8_t inf) {
 bool Listed(const SimEcu &e, IdKind kind, uint8_t id, SimFamily family) {
     if (IsSupportId(id)) return false;
     switch (kind) {
-    case KIND_PID:
-        return e.Pids[id].Present;
-    case KIND_FF:
-        // PID $02 names the frame's DTC, and is answered without a frame too.
-        return id == 0x02 || (e.HasFreezeFrame && e.FreezeFrame[id].Present);
-    case KIND_MID:
-        return std::any_of(e.MonitorTests.begin(), e.MonitorTests.end(),
-                           [id](const SimMonitorTest &t) { return t.Mid == id; });
-    case KIND_TID:
-        return e.Tids[id].Present;
-    case KIND_INF:
-        return e.Infs[id].Present || (family != SIM_FAMILY_CAN && CountedInf(e, id) != 0);
-    case KIND_O2:
-        return std::any_of(e.O2Tests.begin(), e.O2Tests.end(),
-                           [id](const auto &t) { return !t.first.empty() && t.first[0] == id; });
+        case KIND_PID:
+            return e.Pids[id].Present;
+        case KIND_FF:
+            // PID $02 names the frame's DTC, and is answered without a frame too.
+            return id == 0x02 || (e.HasFreezeFrame && e.FreezeFrame[id].Present);
+        case KIND_MID:
+            return std::any_of(e.MonitorTests.begin(), e.MonitorTests.end(),
+                               [id](const SimMonitorTest &t) { return t.Mid == id; });
+        case KIND_TID:
+            return e.Tids[id].Present;
+        case KIND_INF:
+            return e.Infs[id].Present || (family != SIM_FAMILY_CAN && CountedInf(e, id) != 0);
+        case KIND_O2:
+            return std::any_of(e.O2Tests.begin(), e.O2Tests.end(),
+                               [id](const auto &t) { return !t.first.empty() && t.first[0] == id; });
     }
     return false;
 }
@@ -77,8 +77,7 @@ void AppendBitmap(SimBytes &out, const SimEcu &e, IdKind kind, uint8_t base, Sim
     uint8_t bytes[4] = {0, 0, 0, 0};
     for (unsigned b = 1; b <= 32; b++) {
         unsigned id = base + b;
-        bool set = b == 32 ? AnyListedAbove(e, kind, id, family)
-                           : Listed(e, kind, static_cast<uint8_t>(id), family);
+        bool set = b == 32 ? AnyListedAbove(e, kind, id, family) : Listed(e, kind, static_cast<uint8_t>(id), family);
         if (set) bytes[(b - 1) / 8] |= static_cast<uint8_t>(0x80u >> ((b - 1) % 8));
     }
     out.insert(out.end(), bytes, bytes + 4);
@@ -94,8 +93,8 @@ SimBytes Pid01(const SimEcu &e) {
     size_t count = std::min<size_t>(e.StoredDtcs.size(), 0x7F);
     uint8_t ignition = e.Ignition == SIM_IGNITION_COMPRESSION ? 0x08 : 0x00;
     return {static_cast<uint8_t>((e.Mil ? 0x80 : 0x00) | count),
-            static_cast<uint8_t>(m.SupportedB | ignition | ((m.IncompleteB & m.SupportedB) << 4)),
-            m.SupportedC, static_cast<uint8_t>(m.IncompleteC & m.SupportedC)};
+            static_cast<uint8_t>(m.SupportedB | ignition | ((m.IncompleteB & m.SupportedB) << 4)), m.SupportedC,
+            static_cast<uint8_t>(m.IncompleteC & m.SupportedC)};
 }
 
 // Monitor status this drive cycle: every supported monitor is enabled, the
@@ -164,8 +163,8 @@ bool UsableIdRequest(SimFamily family, const uint8_t *ids, size_t n) {
 }
 
 // Support answers of kinds that answer several support IDs in one message.
-void SupportAnswer(std::vector<SimBytes> &out, const SimEcu &e, IdKind kind, uint8_t sid,
-                   const uint8_t *ids, size_t n, SimFamily family) {
+void SupportAnswer(std::vector<SimBytes> &out, const SimEcu &e, IdKind kind, uint8_t sid, const uint8_t *ids, size_t n,
+                   SimFamily family) {
     SimBytes msg{static_cast<uint8_t>(sid + 0x40)};
     for (size_t i = 0; i < n; i++) {
         if (!SupportIdAnswered(e, kind, ids[i], family)) continue;
@@ -176,8 +175,7 @@ void SupportAnswer(std::vector<SimBytes> &out, const SimEcu &e, IdKind kind, uin
     if (msg.size() > 1) out.push_back(msg);
 }
 
-void Service01(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d,
-               size_t n) {
+void Service01(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d, size_t n) {
     if (n == 0 || n > MAX_CAN_IDS_PER_REQUEST || (family != SIM_FAMILY_CAN && n != 1)) return;
     SimBytes msg{0x41};
     for (size_t i = 0; i < n; i++) {
@@ -194,11 +192,9 @@ void Service01(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, co
     if (msg.size() > 1) out.push_back(msg);
 }
 
-void Service02(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d,
-               size_t n) {
+void Service02(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d, size_t n) {
     size_t pairs = n / 2;
-    if (n % 2 != 0 || pairs == 0 || pairs > (family == SIM_FAMILY_CAN ? MAX_CAN_FF_PAIRS : 1))
-        return;
+    if (n % 2 != 0 || pairs == 0 || pairs > (family == SIM_FAMILY_CAN ? MAX_CAN_FF_PAIRS : 1)) return;
     SimBytes msg{0x42};
     for (size_t i = 0; i < pairs; i++) {
         uint8_t pid = d[2 * i], frame = d[2 * i + 1];
@@ -222,8 +218,8 @@ void Service02(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, co
 // Stored, pending or permanent DTCs: on CAN one message with a count byte;
 // on the other protocols three DTCs a message, padded with 00 00, one
 // message of zeros when there is none. Permanent DTCs keep the count byte.
-void DtcService(std::vector<SimBytes> &out, uint8_t sid, const std::vector<uint16_t> &dtcs,
-                SimFamily family, size_t n) {
+void DtcService(std::vector<SimBytes> &out, uint8_t sid, const std::vector<uint16_t> &dtcs, SimFamily family,
+                size_t n) {
     if (n != 0) return;
     uint8_t rsid = static_cast<uint8_t>(sid + 0x40);
     if (family == SIM_FAMILY_CAN || sid == 0x0A) {
@@ -235,8 +231,7 @@ void DtcService(std::vector<SimBytes> &out, uint8_t sid, const std::vector<uint1
     size_t i = 0;
     do {
         SimBytes msg{rsid};
-        for (size_t k = 0; k < DTCS_PER_KLINE_MESSAGE; k++, i++)
-            AppendDtc(msg, i < dtcs.size() ? dtcs[i] : 0);
+        for (size_t k = 0; k < DTCS_PER_KLINE_MESSAGE; k++, i++) AppendDtc(msg, i < dtcs.size() ? dtcs[i] : 0);
         out.push_back(msg);
     } while (i < dtcs.size());
 }
@@ -252,8 +247,7 @@ void Service04(std::vector<SimBytes> &out, SimEcu &e, size_t n) {
 }
 
 // Oxygen sensor monitoring results exist only before CAN.
-void Service05(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d,
-               size_t n) {
+void Service05(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d, size_t n) {
     if (family == SIM_FAMILY_CAN || n != 2) return;
     uint8_t tid = d[0], sensor = d[1];
     if (IsSupportId(tid)) {
@@ -271,8 +265,7 @@ void Service05(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, co
     }
 }
 
-void Service06(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d,
-               size_t n) {
+void Service06(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d, size_t n) {
     if (!UsableIdRequest(family, d, n)) return;
     if (family == SIM_FAMILY_CAN) {
         if (SupportOnly(d, n)) {
@@ -308,8 +301,7 @@ void Service06(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, co
     }
 }
 
-void Service08(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d,
-               size_t n) {
+void Service08(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d, size_t n) {
     // The K-line and J1850 request carries the TID and five data bytes.
     if (family != SIM_FAMILY_CAN && n == 6) n = 1;
     if (!UsableIdRequest(family, d, n)) return;
@@ -325,8 +317,7 @@ void Service08(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, co
     out.push_back(msg);
 }
 
-void Service09(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d,
-               size_t n) {
+void Service09(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, const uint8_t *d, size_t n) {
     if (!UsableIdRequest(family, d, n)) return;
     if (SupportOnly(d, n)) {
         SupportAnswer(out, e, KIND_INF, 0x09, d, n, family);
@@ -353,8 +344,7 @@ void Service09(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, co
     data.insert(data.begin(), (4 - data.size() % 4) % 4, 0x00);
     for (size_t i = 0; i < data.size(); i += 4) {
         SimBytes msg{0x49, inf, static_cast<uint8_t>(i / 4 + 1)};
-        msg.insert(msg.end(), data.begin() + static_cast<long>(i),
-                   data.begin() + static_cast<long>(i + 4));
+        msg.insert(msg.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + 4));
         out.push_back(msg);
     }
 }
@@ -365,20 +355,38 @@ std::vector<SimBytes> DataAnswers(SimEcu &e, SimFamily family, const uint8_t *re
     const uint8_t *d = req + 1;
     size_t n = size - 1;
     switch (req[0]) {
-    case 0x01: Service01(out, e, family, d, n); break;
-    case 0x02: Service02(out, e, family, d, n); break;
-    case 0x03: DtcService(out, 0x03, e.StoredDtcs, family, n); break;
-    case 0x04: Service04(out, e, n); break;
-    case 0x05: Service05(out, e, family, d, n); break;
-    case 0x06: Service06(out, e, family, d, n); break;
-    case 0x07: DtcService(out, 0x07, e.PendingDtcs, family, n); break;
-    case 0x08: Service08(out, e, family, d, n); break;
-    case 0x09: Service09(out, e, family, d, n); break;
-    case 0x0A:
-        if (e.AnswersPermanent) DtcService(out, 0x0A, e.PermanentDtcs, family, n);
-        break;
-    default:
-        break;  // reserved and unsupported services are not answered
+        case 0x01:
+            Service01(out, e, family, d, n);
+            break;
+        case 0x02:
+            Service02(out, e, family, d, n);
+            break;
+        case 0x03:
+            DtcService(out, 0x03, e.StoredDtcs, family, n);
+            break;
+        case 0x04:
+            Service04(out, e, n);
+            break;
+        case 0x05:
+            Service05(out, e, family, d, n);
+            break;
+        case 0x06:
+            Service06(out, e, family, d, n);
+            break;
+        case 0x07:
+            DtcService(out, 0x07, e.PendingDtcs, family, n);
+            break;
+        case 0x08:
+            Service08(out, e, family, d, n);
+            break;
+        case 0x09:
+            Service09(out, e, family, d, n);
+            break;
+        case 0x0A:
+            if (e.AnswersPermanent) DtcService(out, 0x0A, e.PermanentDtcs, family, n);
+            break;
+        default:
+            break;  // reserved and unsupported services are not answered
     }
     return out;
 }
@@ -389,8 +397,7 @@ bool Matches(const SimOverride &o, const uint8_t *req, size_t size) {
     return std::equal(o.Request.begin(), o.Request.end(), req);
 }
 
-std::vector<SimAnswer> Timed(const std::vector<SimBytes> &messages, uint32_t firstDelayUs,
-                             uint32_t nextDelayUs) {
+std::vector<SimAnswer> Timed(const std::vector<SimBytes> &messages, uint32_t firstDelayUs, uint32_t nextDelayUs) {
     std::vector<SimAnswer> out;
     for (const SimBytes &m : messages) out.push_back({m, out.empty() ? firstDelayUs : nextDelayUs});
     return out;
@@ -404,8 +411,7 @@ bool SimPidSupported(const SimEcu &ecu, uint8_t pid) {
 
 size_t SimInfMessageCount(const SimBytes &data) { return (data.size() + 3) / 4; }
 
-std::vector<SimAnswer> SimEcuAnswers(SimEcu &ecu, SimFamily family, const uint8_t *request,
-                                     size_t size) {
+std::vector<SimAnswer> SimEcuAnswers(SimEcu &ecu, SimFamily family, const uint8_t *request, size_t size) {
     if (size == 0) return {};
     SimOverride *o = nullptr;
     for (SimOverride &candidate : ecu.Overrides)
@@ -430,8 +436,7 @@ std::vector<SimAnswer> SimEcuAnswers(SimEcu &ecu, SimFamily family, const uint8_
     uint32_t first = o->HasDelay ? o->DelayUs : ecu.DelayUs;
     if (o->Pending <= 0) return Timed(all, first, ecu.DelayUs);
     uint32_t interval = o->PendingIntervalUs ? o->PendingIntervalUs : DEFAULT_PENDING_INTERVAL_US;
-    std::vector<SimBytes> pending(static_cast<size_t>(o->Pending),
-                                  SimBytes{0x7F, request[0], NRC_RESPONSE_PENDING});
+    std::vector<SimBytes> pending(static_cast<size_t>(o->Pending), SimBytes{0x7F, request[0], NRC_RESPONSE_PENDING});
     std::vector<SimAnswer> out = Timed(pending, first, interval);
     std::vector<SimAnswer> rest = Timed(all, interval, ecu.DelayUs);
     out.insert(out.end(), rest.begin(), rest.end());

@@ -25,8 +25,7 @@ struct SimAnswer {
 // in the order it sends them; empty = the ECU stays silent. `functional` is
 // false for a request addressed to this ECU alone. Consumes overrides with a
 // limited count and applies service $04.
-std::vector<SimAnswer> SimEcuAnswers(SimEcu &ecu, SimFamily family, const uint8_t *request,
-                                     size_t size);
+std::vector<SimAnswer> SimEcuAnswers(SimEcu &ecu, SimFamily family, const uint8_t *request, size_t size);
 
 // True when `ecu` announces service $01 PID `pid` (PID $00 always, a support
 // PID when a higher PID is listed).

@@ -76,9 +76,9 @@ TEST_F(SimServicesTest, EachServiceInTheProtocolsForm) {
         // Service $01: several PIDs in one CAN request, unsupported ones left out.
         {CAN, "01 0C 0D 05 0E", {"41 0C 00 00 0D 00 05 46"}},
         {CAN, "01 00 20 40 C0", {"41 00 88 18 00 01 20 80 00 00 01 40 80 00 00 01"}},
-        {CAN, "01 0E", {}},                        // nothing supported: silence
-        {CAN, "01 01 05 0C 0D 21 41 A6", {}},      // more than six PIDs
-        {KLINE, "01 05 0C", {}},                   // the K-line takes one PID a request
+        {CAN, "01 0E", {}},                    // nothing supported: silence
+        {CAN, "01 01 05 0C 0D 21 41 A6", {}},  // more than six PIDs
+        {KLINE, "01 05 0C", {}},               // the K-line takes one PID a request
         {KLINE, "01 05", {"41 05 46"}},
         // PID $01 from monitors and DTCs: MIL on with 4 DTCs, EVAP incomplete.
         {CAN, "01 01", {"41 01 84 07 05 04"}},
@@ -103,7 +103,8 @@ TEST_F(SimServicesTest, EachServiceInTheProtocolsForm) {
         {CAN, "08 00", {"48 00 80 00 00 00"}},
         // Service $09: CAN with the number of data items, K-line four bytes a message.
         {CAN, "09 02", {"49 02 01 31 4B 41 56 4C 53 4D 32 35 4E 43 30 30 30 30 34 32"}},
-        {KLINE, "09 02",
+        {KLINE,
+         "09 02",
          {"49 02 01 00 00 00 31", "49 02 02 4B 41 56 4C", "49 02 03 53 4D 32 35", "49 02 04 4E 43 30 30",
           "49 02 05 30 30 34 32"}},
         {KLINE, "09 01", {"49 01 05"}},
@@ -112,7 +113,9 @@ TEST_F(SimServicesTest, EachServiceInTheProtocolsForm) {
         {CAN, "09 01", {}},  // the count INFs exist only off CAN
         {CAN, "09 00", {"49 00 55 40 14 00"}},
         {KLINE, "09 00", {"49 00 01 FF C0 14 00"}},
-        {CAN, "09 04", {"49 04 02 43 41 4C 31 00 00 00 00 00 00 00 00 00 00 00 00 43 41 4C 32 00 00 00 00 00 00 00 00 00 00 00 00"}},
+        {CAN,
+         "09 04",
+         {"49 04 02 43 41 4C 31 00 00 00 00 00 00 00 00 00 00 00 00 43 41 4C 32 00 00 00 00 00 00 00 00 00 00 00 00"}},
         {CAN, "09 0A", {"49 0A 01 45 43 4D 00 2D 45 6E 67 69 6E 65 43 6F 6E 74 72 6F 6C 00 00"}},
         {CAN, "09 06 08", {}},  // a data INF comes alone
         // Reserved services are not answered.
@@ -140,8 +143,8 @@ TEST_F(SimServicesTest, ClearingCodesResetsWhatTheEcuForgets) {
     EXPECT_EQ(Answer("02 00 00"), (Lines{"42 00 00 40 00 00 00"}));
     EXPECT_EQ(Answer("06 01"), (Lines{"46 01 01 0A 00 00 00 00 00 00 05 0A 00 00 00 00 00 00"}));
     EXPECT_EQ(Answer("09 14"), (Lines{"49 14 01 FF FF"}));
-    EXPECT_EQ(Answer("09 16"),
-              (Lines{"49 16 01 00 00 00 00 00 00 00 64 00 00 00 00 00 00 00 64 00 00 00 00 00 00 17 70 00 00 00 00 00 00 0B B8"}));
+    EXPECT_EQ(Answer("09 16"), (Lines{"49 16 01 00 00 00 00 00 00 00 64 00 00 00 00 00 00 00 64 00 00 00 00 00 00 17 "
+                                      "70 00 00 00 00 00 00 0B B8"}));
 }
 
 // Engine run times grow while the engine runs: the lifetime ones from the
@@ -155,8 +158,8 @@ TEST_F(SimServicesTest, RunTimeCountersGrowWithTheEngine) {
     SimSetEngine(gSimVehicle, false);
     clock.AdvanceMs(60000);  // the engine is off: nothing counts
     // ERT-R = 5 s since the clear, ERT-L = 6000 + 35 s; IERT the same way.
-    EXPECT_EQ(Answer("09 16"),
-              (Lines{"49 16 01 00 00 00 00 00 00 00 64 00 00 00 00 00 00 00 64 00 00 00 05 00 00 17 93 00 00 00 05 00 00 0B DB"}));
+    EXPECT_EQ(Answer("09 16"), (Lines{"49 16 01 00 00 00 00 00 00 00 64 00 00 00 00 00 00 00 64 00 00 00 05 00 00 17 "
+                                      "93 00 00 00 05 00 00 0B DB"}));
     EXPECT_EQ(Answer("01 0C"), (Lines{"41 0C 00 00"}));
 }
 

@@ -9,26 +9,22 @@
 
 #include "passthru/j2534.h"
 
-int32_t J2534_API SimPassThruConnect(uint32_t DeviceID, uint32_t ProtocolID, uint32_t Flags,
-                                     uint32_t BaudRate, uint32_t *pChannelID);
+int32_t J2534_API SimPassThruConnect(uint32_t DeviceID, uint32_t ProtocolID, uint32_t Flags, uint32_t BaudRate,
+                                     uint32_t *pChannelID);
 int32_t J2534_API SimPassThruDisconnect(uint32_t ChannelID);
-int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs,
-                                      uint32_t Timeout);
-int32_t J2534_API SimPassThruWriteMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs,
-                                       uint32_t Timeout);
-int32_t J2534_API SimPassThruStartPeriodicMsg(uint32_t ChannelID, PASSTHRU_MSG *pMsg,
-                                              uint32_t *pMsgID, uint32_t TimeInterval);
+int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs, uint32_t Timeout);
+int32_t J2534_API SimPassThruWriteMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pNumMsgs, uint32_t Timeout);
+int32_t J2534_API SimPassThruStartPeriodicMsg(uint32_t ChannelID, PASSTHRU_MSG *pMsg, uint32_t *pMsgID,
+                                              uint32_t TimeInterval);
 int32_t J2534_API SimPassThruStopPeriodicMsg(uint32_t ChannelID, uint32_t MsgID);
-int32_t J2534_API SimPassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterType,
-                                            PASSTHRU_MSG *pMaskMsg, PASSTHRU_MSG *pPatternMsg,
-                                            PASSTHRU_MSG *pFlowControlMsg, uint32_t *pFilterID);
+int32_t J2534_API SimPassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterType, PASSTHRU_MSG *pMaskMsg,
+                                            PASSTHRU_MSG *pPatternMsg, PASSTHRU_MSG *pFlowControlMsg,
+                                            uint32_t *pFilterID);
 int32_t J2534_API SimPassThruStopMsgFilter(uint32_t ChannelID, uint32_t FilterID);
-int32_t J2534_API SimPassThruSetProgrammingVoltage(uint32_t DeviceID, uint32_t PinNumber,
-                                                   uint32_t Voltage);
-int32_t J2534_API SimPassThruReadVersion(uint32_t DeviceID, char *pFirmwareVersion,
-                                         char *pDllVersion, char *pApiVersion);
+int32_t J2534_API SimPassThruSetProgrammingVoltage(uint32_t DeviceID, uint32_t PinNumber, uint32_t Voltage);
+int32_t J2534_API SimPassThruReadVersion(uint32_t DeviceID, char *pFirmwareVersion, char *pDllVersion,
+                                         char *pApiVersion);
 int32_t J2534_API SimPassThruGetLastError(char *pErrorDescription);
-int32_t J2534_API SimPassThruIoctl(uint32_t ChannelID, uint32_t IoctlID, void *pInput,
-                                   void *pOutput);
+int32_t J2534_API SimPassThruIoctl(uint32_t ChannelID, uint32_t IoctlID, void *pInput, void *pOutput);
 int32_t J2534_API SimPassThruOpen(void *pName, uint32_t *pDeviceID);
 int32_t J2534_API SimPassThruClose(uint32_t DeviceID);

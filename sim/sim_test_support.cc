@@ -2,6 +2,7 @@
 #include "sim/sim_test_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -9,10 +10,6 @@
 #include "sim/sim_api.h"
 #include "sim/sim_control.h"
 #include "sim/vehicle.h"
-
-#ifndef KAVEL_SIM_VEHICLES
-#define KAVEL_SIM_VEHICLES "sim/vehicles"
-#endif
 
 std::string SimHex(const uint8_t *data, size_t size) {
     std::string s;
@@ -50,6 +47,11 @@ std::string SimDescribe(const PASSTHRU_MSG &m, uint64_t t0Us) {
     return s;
 }
 
+std::string SimTempDir(const char *prefix) {
+    std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
+    return mkdtemp(name.data()) ? name : "";
+}
+
 void SimTest::SetUp() {
     SimReset();
     SimForgetControlFile();
@@ -70,9 +72,7 @@ void SimTest::LoadSample(const char *file) {
     SimReset();
 }
 
-void SimTest::Open(const char *name) {
-    ASSERT_EQ(SimPassThruOpen(const_cast<char *>(name), &device), STATUS_NOERROR);
-}
+void SimTest::Open(const char *name) { ASSERT_EQ(SimPassThruOpen(const_cast<char *>(name), &device), STATUS_NOERROR); }
 
 uint32_t SimTest::Connect(uint32_t protocol, uint32_t flags, uint32_t baud) {
     uint32_t channel = 0;
@@ -133,7 +133,8 @@ uint32_t SimTest::ConnectAsTester(int protocolClass, const std::vector<uint8_t> 
             char pattern[16], flow[16];
             snprintf(pattern, sizeof pattern, "18 DA F1 %02X", a);
             snprintf(flow, sizeof flow, "18 DA %02X F1", a);
-            EXPECT_EQ(FlowControlFilter(ch, uint32_t{ISO15765_FRAME_PAD} | CAN_29BIT_ID, pattern, flow), STATUS_NOERROR);
+            EXPECT_EQ(FlowControlFilter(ch, uint32_t{ISO15765_FRAME_PAD} | CAN_29BIT_ID, pattern, flow),
+                      STATUS_NOERROR);
         }
     } else if (c.ProtocolID == ISO14230) {
         EXPECT_EQ(PassFilter(ch, ISO14230, 0, "80", "80"), STATUS_NOERROR);

@@ -21,6 +21,10 @@ PASSTHRU_MSG SimMsg(uint32_t protocol, uint32_t txFlags, const char *hex);
 // ExtraDataIndex in brackets: "12.222 00 00 00 07 E8 41 00 BE 3F A8 13".
 std::string SimDescribe(const PASSTHRU_MSG &m, uint64_t t0Us);
 
+// A new empty folder under /tmp whose name starts with `prefix`; "" when it
+// cannot be made. The caller removes it.
+std::string SimTempDir(const char *prefix);
+
 // Every test starts with the simulator reset, the virtual clock installed
 // and (after Open) the device open.
 class SimTest : public ::testing::Test {
@@ -37,8 +41,7 @@ class SimTest : public ::testing::Test {
 
     uint32_t Connect(uint32_t protocol, uint32_t flags, uint32_t baud);
     void SetConfig(uint32_t channel, uint32_t parameter, uint32_t value);
-    int32_t PassFilter(uint32_t channel, uint32_t protocol, uint32_t txFlags, const char *mask,
-                       const char *pattern);
+    int32_t PassFilter(uint32_t channel, uint32_t protocol, uint32_t txFlags, const char *mask, const char *pattern);
     int32_t FlowControlFilter(uint32_t channel, uint32_t txFlags, const char *pattern, const char *flow);
 
     // Connects and sets up the channel as kavel does for this protocol class

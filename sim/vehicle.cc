@@ -73,10 +73,7 @@ constexpr InfResetRow kInfRecentValues[] = {
     {0x23, 0x0333},  // DCTE/DCTU 1-3 CNTS-R
     {0x24, 0x0005},  // EWU_TIME-R, TWU_TIME-R
     {0x25, 0x0003},  // OCCT T1-R, T2-R
-    {0x26, 0x0003},
-    {0x27, 0x0003},
-    {0x28, 0x0003},
-    {0x29, 0x0003},
+    {0x26, 0x0003}, {0x27, 0x0003}, {0x28, 0x0003}, {0x29, 0x0003},
 };
 
 void ZeroBytes(SimBytes &bytes) {
@@ -120,9 +117,7 @@ SimEcu SimNewEcu(int protocolClass) {
     return e;
 }
 
-const SimBytes &SimValueNow(const SimValue &v) {
-    return gSimVehicle.EngineRunning ? v.Running : v.Off;
-}
+const SimBytes &SimValueNow(const SimValue &v) { return gSimVehicle.EngineRunning ? v.Running : v.Off; }
 
 void SimClearCodes(SimEcu &ecu) {
     ecu.StoredDtcs.clear();
@@ -158,9 +153,7 @@ void SimSetEngine(SimVehicle &v, bool running) {
     if (running) v.IgnitionOn = true;
 }
 
-uint64_t SimEngineOnUs(const SimVehicle &v) {
-    return v.EngineRunning ? PlatformNowUs() - v.EngineStartedUs : 0;
-}
+uint64_t SimEngineOnUs(const SimVehicle &v) { return v.EngineRunning ? PlatformNowUs() - v.EngineStartedUs : 0; }
 
 uint64_t SimEngineRunUs(const SimVehicle &v) { return v.EngineRunUs + SimEngineOnUs(v); }
 

@@ -32,10 +32,10 @@ enum SimInit : uint8_t {
 
 // One OBD protocol class, as the tester's protocol list names it.
 struct SimProtocolClass {
-    const char *Name;      // "500K ISO15765 11 Bit" ...
-    uint32_t ProtocolID;   // J2534 protocol id of the OBD channel
+    const char *Name;     // "500K ISO15765 11 Bit" ...
+    uint32_t ProtocolID;  // J2534 protocol id of the OBD channel
     uint32_t BaudRate;
-    bool Ext29;            // CAN with 29-bit identifiers
+    bool Ext29;  // CAN with 29-bit identifiers
     SimFamily Family;
     SimInit Init;
 };
@@ -47,7 +47,7 @@ extern const SimProtocolClass kSimProtocolClasses[SIM_PROTOCOL_CLASS_COUNT];
 // Index of the class with exactly this name, or -1.
 int SimFindProtocolClass(const char *name);
 
-constexpr int SIM_MAX_ECUS = 64;
+constexpr int SIM_MAX_ECUS = 239;  // the most OBD ECUs a vehicle can have (ISO 15765 29-bit)
 constexpr int SIM_MAX_DTCS = 64;
 
 // A value that may differ with the engine state (PID data, freeze-frame data).
@@ -61,9 +61,9 @@ struct SimValue {
 // monitors (misfire, fuel system, components), C/D bits 0-7 the others.
 struct SimMonitors {
     bool Present;
-    uint8_t SupportedB;      // bits 0-2
-    uint8_t SupportedC;      // bits 0-7
-    uint8_t IncompleteB;     // bits 0-2: not complete since codes were cleared
+    uint8_t SupportedB;   // bits 0-2
+    uint8_t SupportedC;   // bits 0-7
+    uint8_t IncompleteB;  // bits 0-2: not complete since codes were cleared
     uint8_t IncompleteC;
     uint8_t CycleCompleteC;  // completed in this drive cycle (PID $41)
 };
@@ -82,75 +82,75 @@ struct SimMonitorTest {
 // A raw override: for a matching request the ECU does something else than
 // its data says. All fields are optional; Answer empty = the normal answer.
 struct SimOverride {
-    SimBytes Request;            // service byte and data bytes
-    bool Prefix;                 // match requests starting with Request
-    int Times;                   // matching requests left; -1 = every one
-    bool Silent;                 // no answer at all
+    SimBytes Request;  // service byte and data bytes
+    bool Prefix;       // match requests starting with Request
+    int Times;         // matching requests left; -1 = every one
+    bool Silent;       // no answer at all
     bool HasNrc;
-    uint8_t Nrc;                 // answer 7F SID NRC
+    uint8_t Nrc;                   // answer 7F SID NRC
     std::vector<SimBytes> Answer;  // messages to send instead (service byte first)
-    int Pending;                 // "response pending" answers before the answer
-    uint32_t PendingIntervalUs;  // between those answers
+    int Pending;                   // "response pending" answers before the answer
+    uint32_t PendingIntervalUs;    // between those answers
     bool HasDelay;
-    uint32_t DelayUs;            // response time of the (first) answer
-    int Repeat;                  // the whole answer this many times (1 = once)
+    uint32_t DelayUs;  // response time of the (first) answer
+    int Repeat;        // the whole answer this many times (1 = once)
 };
 
 constexpr int SIM_IGNITION_SPARK = 0;
 constexpr int SIM_IGNITION_COMPRESSION = 1;
 
 struct SimEcu {
-    std::string Name;            // label for status texts
-    uint32_t Id;                 // 11-bit response CAN id (7E8...) or the address byte
-    int ProtocolClass;           // index into kSimProtocolClasses
-    uint8_t KeyBytes[2];         // five-baud or fast-init key bytes
-    uint32_t DelayUs;            // response time as the tester measures it
-    uint32_t SeparationUs;       // gap between consecutive CAN frames of one answer
-    uint32_t ByteGapUs;          // gap between K-line bytes of one answer
-    bool CanPadding;             // CAN frames padded to 8 bytes
-    int Ignition;                // SIM_IGNITION_SPARK or _COMPRESSION
-    bool RefuseClearRunning;     // service $04 answered 7F 04 22 with the engine running
+    std::string Name;         // label for status texts
+    uint32_t Id;              // 11-bit response CAN id (7E8...) or the address byte
+    int ProtocolClass;        // index into kSimProtocolClasses
+    uint8_t KeyBytes[2];      // five-baud or fast-init key bytes
+    uint32_t DelayUs;         // response time as the tester measures it
+    uint32_t SeparationUs;    // gap between consecutive CAN frames of one answer
+    uint32_t ByteGapUs;       // gap between K-line bytes of one answer
+    bool CanPadding;          // CAN frames padded to 8 bytes
+    int Ignition;             // SIM_IGNITION_SPARK or _COMPRESSION
+    bool RefuseClearRunning;  // service $04 answered 7F 04 22 with the engine running
 
-    std::array<SimValue, 256> Pids;      // service $01; "auto" PIDs are derived
-    std::array<bool, 256> PidAuto;       // derived: $01, $41 from monitors and DTCs, $1F from the clock
+    std::array<SimValue, 256> Pids;  // service $01; "auto" PIDs are derived
+    std::array<bool, 256> PidAuto;   // derived: $01, $41 from monitors and DTCs, $1F from the clock
     SimMonitors Monitors;
 
-    std::vector<uint16_t> StoredDtcs;    // service $03
-    std::vector<uint16_t> PendingDtcs;   // service $07
-    std::vector<uint16_t> PermanentDtcs; // service $0A
-    bool AnswersPermanent;               // service $0A is supported at all
+    std::vector<uint16_t> StoredDtcs;     // service $03
+    std::vector<uint16_t> PendingDtcs;    // service $07
+    std::vector<uint16_t> PermanentDtcs;  // service $0A
+    bool AnswersPermanent;                // service $0A is supported at all
     bool Mil;
 
     bool HasFreezeFrame;
     uint16_t FreezeFrameDtc;
     std::array<SimValue, 256> FreezeFrame;  // service $02 frame 0 data
 
-    std::vector<SimMonitorTest> MonitorTests;  // service $06
-    std::array<SimValue, 256> Tids;            // service $08 data (5 bytes on K-line and J1850)
-    std::array<SimValue, 256> Infs;            // service $09 data, without the NODI byte
-    std::array<uint8_t, 256> InfNodi;          // service $09 number of data items (CAN)
+    std::vector<SimMonitorTest> MonitorTests;            // service $06
+    std::array<SimValue, 256> Tids;                      // service $08 data (5 bytes on K-line and J1850)
+    std::array<SimValue, 256> Infs;                      // service $09 data, without the NODI byte
+    std::array<uint8_t, 256> InfNodi;                    // service $09 number of data items (CAN)
     std::vector<std::pair<SimBytes, SimBytes>> O2Tests;  // service $05: (TID, sensor) -> data
 
     std::vector<SimOverride> Overrides;
 
-    uint64_t ClearedAtRunUs;   // the vehicle's engine run time at the last code clear
+    uint64_t ClearedAtRunUs;  // the vehicle's engine run time at the last code clear
 };
 
 struct SimVehicle {
     bool Loaded;
     std::string Name;
-    std::string Source;              // file path or "(text)"
+    std::string Source;  // file path or "(text)"
     int ProtocolClass;
     uint32_t BatteryOffMv;
     uint32_t BatteryRunningMv;
     bool IgnitionOn;
     bool EngineRunning;
-    uint64_t EngineStartedUs;        // device time of the last engine start
-    uint64_t EngineRunUs;            // engine run time before that start, since the vehicle was loaded
+    uint64_t EngineStartedUs;  // device time of the last engine start
+    uint64_t EngineRunUs;      // engine run time before that start, since the vehicle was loaded
     // Device properties a vehicle file may set to exercise the tester (-1: the default).
     int FlowControlFiltersJ2534_1;
     int FlowControlFiltersJ2534_2;
-    int KAndLLineInit;               // 0 or 1, -1 default
+    int KAndLLineInit;  // 0 or 1, -1 default
     std::vector<SimEcu> Ecus;
 };
 

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+
+#include "sim/text_file.h"
 
 namespace {
 
@@ -72,10 +71,10 @@ struct MonitorName {
     uint8_t Bit;
 };
 constexpr MonitorName kMonitorNames[] = {
-    {"MIS", true, 0},   {"FUEL", true, 1},  {"CCM", true, 2},   {"CAT", false, 0},
+    {"MIS", true, 0},    {"FUEL", true, 1},  {"CCM", true, 2},   {"CAT", false, 0},
     {"HCCAT", false, 0}, {"HCAT", false, 1}, {"NCAT", false, 1}, {"EVAP", false, 2},
-    {"AIR", false, 3},  {"BP", false, 3},   {"GPF", false, 4},  {"O2S", false, 5},
-    {"EGS", false, 5},  {"HTR", false, 6},  {"PM", false, 6},   {"EGR", false, 7},
+    {"AIR", false, 3},   {"BP", false, 3},   {"GPF", false, 4},  {"O2S", false, 5},
+    {"EGS", false, 5},   {"HTR", false, 6},  {"PM", false, 6},   {"EGR", false, 7},
 };
 
 enum InfEncoding : uint8_t { ENC_TEXT, ENC_NUMBER, ENC_ECU_NAME, ENC_TEXT_LIST, ENC_HEX_LIST };
@@ -90,22 +89,48 @@ struct InfKey {
     uint8_t Bytes;
 };
 constexpr InfKey kInfKeys[] = {
-    {"vin", 0x02, ENC_TEXT, 0},          {"calids", 0x04, ENC_TEXT_LIST, 16},
-    {"cvns", 0x06, ENC_HEX_LIST, 4},     {"ecu_name", 0x0A, ENC_ECU_NAME, 20},
-    {"esn", 0x0D, ENC_TEXT, 0},          {"erotan", 0x0F, ENC_TEXT, 0},
-    {"protid", 0x10, ENC_NUMBER, 1},     {"wwh_obd_gtr", 0x11, ENC_TEXT, 11},
-    {"feocntr", 0x12, ENC_NUMBER, 2},    {"tg_efn", 0x13, ENC_TEXT, 0},
-    {"evap_dist", 0x14, ENC_NUMBER, 2},
+    {"vin", 0x02, ENC_TEXT, 0},           {"calids", 0x04, ENC_TEXT_LIST, 16}, {"cvns", 0x06, ENC_HEX_LIST, 4},
+    {"ecu_name", 0x0A, ENC_ECU_NAME, 20}, {"esn", 0x0D, ENC_TEXT, 0},          {"erotan", 0x0F, ENC_TEXT, 0},
+    {"protid", 0x10, ENC_NUMBER, 1},      {"wwh_obd_gtr", 0x11, ENC_TEXT, 11}, {"feocntr", 0x12, ENC_NUMBER, 2},
+    {"tg_efn", 0x13, ENC_TEXT, 0},        {"evap_dist", 0x14, ENC_NUMBER, 2},
 };
 
 constexpr const char *kVehicleKeys[] = {"name", "protocol", "battery_mv", "ignition", "state", "device", "ecus"};
-constexpr const char *kEcuKeys[] = {
-    "name", "id", "protocol", "key_bytes", "delay_ms", "separation_ms", "byte_gap_ms", "padding",
-    "ignition", "refuse_clear_running", "pids", "monitors", "completed_this_cycle", "dtcs", "mil",
-    "freeze_frame", "monitor_tests", "test_ids", "o2_tests", "ipt", "ipt_inf", "infs", "overrides",
-    "vin", "calids", "cvns", "ecu_name", "esn", "erotan", "protid", "wwh_obd_gtr", "feocntr", "tg_efn",
-    "evap_dist"};
-constexpr const char *kOverrideKeys[] = {"request", "request_prefix", "times", "silent", "nrc", "answer",
+constexpr const char *kEcuKeys[] = {"name",
+                                    "id",
+                                    "protocol",
+                                    "key_bytes",
+                                    "delay_ms",
+                                    "separation_ms",
+                                    "byte_gap_ms",
+                                    "padding",
+                                    "ignition",
+                                    "refuse_clear_running",
+                                    "pids",
+                                    "monitors",
+                                    "completed_this_cycle",
+                                    "dtcs",
+                                    "mil",
+                                    "freeze_frame",
+                                    "monitor_tests",
+                                    "test_ids",
+                                    "o2_tests",
+                                    "ipt",
+                                    "ipt_inf",
+                                    "infs",
+                                    "overrides",
+                                    "vin",
+                                    "calids",
+                                    "cvns",
+                                    "ecu_name",
+                                    "esn",
+                                    "erotan",
+                                    "protid",
+                                    "wwh_obd_gtr",
+                                    "feocntr",
+                                    "tg_efn",
+                                    "evap_dist"};
+constexpr const char *kOverrideKeys[] = {"request", "request_prefix",      "times",    "silent", "nrc", "answer",
                                          "pending", "pending_interval_ms", "delay_ms", "repeat"};
 
 // Reading state: the path of the value being read, for error messages.
@@ -163,12 +188,12 @@ bool ParseHex(Reader &r, const json &v, const std::string &path, SimBytes *out) 
 
 // A hex number of one to eight digits ("7E8", "18DAF110").
 bool ParseHexNumber(Reader &r, const json &v, const std::string &path, uint32_t *out) {
-    if (!v.is_string() || v.get<std::string>().empty() || v.get<std::string>().size() > 8)
-        return r.Fail(path, "must be a hex number in a string, like \"7E8\"");
+    const std::string text = v.is_string() ? v.get<std::string>() : std::string();
+    if (text.empty() || text.size() > 8) return r.Fail(path, "must be a hex number in a string, like \"7E8\"");
     uint32_t n = 0;
-    for (char c : v.get<std::string>()) {
+    for (char c : text) {
         int d = HexDigit(c);
-        if (d < 0) return r.Fail(path, "\"" + v.get<std::string>() + "\" is not a hex number");
+        if (d < 0) return r.Fail(path, std::string("\"").append(text).append("\" is not a hex number"));
         n = n << 4 | static_cast<uint32_t>(d);
     }
     *out = n;
@@ -227,7 +252,8 @@ bool ParseProtocol(Reader &r, const json &v, const std::string &path, int *cls) 
     *cls = SimFindProtocolClass(name.c_str());
     if (*cls < 0) {
         std::string names;
-        for (const SimProtocolClass &c : kSimProtocolClasses) names += std::string(names.empty() ? "" : ", ") + "\"" + c.Name + "\"";
+        for (const SimProtocolClass &c : kSimProtocolClasses)
+            names += std::string(names.empty() ? "" : ", ") + "\"" + c.Name + "\"";
         return r.Fail(path, "\"" + name + "\" is not one of " + names);
     }
     return true;
@@ -255,7 +281,8 @@ bool ParsePidBytes(Reader &r, const json &v, const std::string &path, uint8_t pi
         if (s.Pid != pid) continue;
         double raw = std::round((v.get<double>() + s.Offset) * s.Factor);
         double max = std::pow(256.0, s.Bytes) - 1;
-        if (raw < 0 || raw > max) return r.Fail(path, "the value does not fit the PID's " + std::to_string(s.Bytes) + " bytes");
+        if (raw < 0 || raw > max)
+            return r.Fail(path, "the value does not fit the PID's " + std::to_string(s.Bytes) + " bytes");
         *out = BigEndian(static_cast<uint64_t>(raw), s.Bytes);
         return true;
     }
@@ -315,7 +342,10 @@ bool ParseMonitors(Reader &r, const json &v, const std::string &path, SimMonitor
     for (auto it = v.begin(); it != v.end(); ++it) {
         std::string p = path + "." + it.key();
         const MonitorName *name;
-        if (!FindMonitor(it.key(), &name)) return r.Fail(p, "not a monitor name (MIS, FUEL, CCM, CAT, HCAT, EVAP, AIR, GPF, O2S, HTR, EGR, HCCAT, NCAT, BP, EGS, PM)");
+        if (!FindMonitor(it.key(), &name))
+            return r.Fail(p,
+                          "not a monitor name (MIS, FUEL, CCM, CAT, HCAT, EVAP, AIR, GPF, O2S, HTR, EGR, HCCAT, NCAT, "
+                          "BP, EGS, PM)");
         bool complete;
         if (!ParseChoice(r, it.value(), p, "complete", "incomplete", &complete)) return false;
         uint8_t bit = static_cast<uint8_t>(1u << name->Bit);
@@ -365,7 +395,8 @@ bool ParseDtcs(Reader &r, const json &v, const std::string &path, SimEcu &e) {
 bool ParseFreezeFrame(Reader &r, const json &v, const std::string &path, SimEcu &e) {
     static const char *const kKeys[] = {"dtc", "pids"};
     if (!KnownKeys(r, v, path, kKeys)) return false;
-    if (!v.contains("dtc") || !v["dtc"].is_string() || !SimParseDtc(v["dtc"].get<std::string>().c_str(), &e.FreezeFrameDtc))
+    if (!v.contains("dtc") || !v["dtc"].is_string() ||
+        !SimParseDtc(v["dtc"].get<std::string>().c_str(), &e.FreezeFrameDtc))
         return r.Fail(path + ".dtc", "must be the DTC that stored the frame, like \"P0301\"");
     e.HasFreezeFrame = true;
     if (!v.contains("pids")) return true;
@@ -446,7 +477,8 @@ void SetInf(SimEcu &e, uint8_t inf, const SimBytes &data, uint8_t nodi) {
 bool ParseTextBytes(Reader &r, const json &v, const std::string &path, size_t width, SimBytes *out) {
     std::string text;
     if (!ParseText(r, v, path, &text)) return false;
-    if (width != 0 && text.size() > width) return r.Fail(path, "is longer than " + std::to_string(width) + " characters");
+    if (width != 0 && text.size() > width)
+        return r.Fail(path, "is longer than " + std::to_string(width) + " characters");
     out->assign(text.begin(), text.end());
     if (width != 0) out->resize(width, 0x00);
     return true;
@@ -460,11 +492,11 @@ bool ParseEcuName(Reader &r, const json &v, const std::string &path, SimBytes *o
     size_t dash = text.find('-');
     if (dash == std::string::npos || dash > 4 || text.size() - dash - 1 > 15)
         return r.Fail(path, "must be an acronym of up to 4 characters, '-', and a name of up to 15");
-    out->assign(text.begin(), text.begin() + static_cast<long>(dash));
-    out->resize(4, 0x00);
-    out->push_back('-');
-    out->insert(out->end(), text.begin() + static_cast<long>(dash) + 1, text.end());
-    out->resize(20, 0x00);
+    uint8_t name[20] = {};  // acronym (4), '-', name (15)
+    memcpy(name, text.data(), dash);
+    name[4] = '-';
+    memcpy(name + 5, text.data() + dash + 1, text.size() - dash - 1);
+    out->assign(name, name + sizeof name);
     return true;
 }
 
@@ -472,28 +504,29 @@ bool ParseInfKey(Reader &r, const InfKey &k, const json &v, const std::string &p
     SimBytes data;
     uint8_t nodi = 1;
     switch (k.Encoding) {
-    case ENC_TEXT:
-        if (!ParseTextBytes(r, v, path, k.Bytes, &data)) return false;
-        break;
-    case ENC_NUMBER:
-        if (!ParseNumberBytes(r, v, path, k.Bytes, &data)) return false;
-        break;
-    case ENC_ECU_NAME:
-        if (!ParseEcuName(r, v, path, &data)) return false;
-        break;
-    case ENC_TEXT_LIST:
-    case ENC_HEX_LIST:
-        if (!v.is_array() || v.empty() || v.size() > 0xFF) return r.Fail(path, "must be a list");
-        for (size_t i = 0; i < v.size(); i++) {
-            std::string p = path + "[" + std::to_string(i) + "]";
-            SimBytes item;
-            if (k.Encoding == ENC_TEXT_LIST ? !ParseTextBytes(r, v[i], p, k.Bytes, &item) : !ParseHex(r, v[i], p, &item))
-                return false;
-            if (item.size() != k.Bytes) return r.Fail(p, "must be " + std::to_string(k.Bytes) + " bytes");
-            data.insert(data.end(), item.begin(), item.end());
-        }
-        nodi = static_cast<uint8_t>(v.size());
-        break;
+        case ENC_TEXT:
+            if (!ParseTextBytes(r, v, path, k.Bytes, &data)) return false;
+            break;
+        case ENC_NUMBER:
+            if (!ParseNumberBytes(r, v, path, k.Bytes, &data)) return false;
+            break;
+        case ENC_ECU_NAME:
+            if (!ParseEcuName(r, v, path, &data)) return false;
+            break;
+        case ENC_TEXT_LIST:
+        case ENC_HEX_LIST:
+            if (!v.is_array() || v.empty() || v.size() > 0xFF) return r.Fail(path, "must be a list");
+            for (size_t i = 0; i < v.size(); i++) {
+                std::string p = path + "[" + std::to_string(i) + "]";
+                SimBytes item;
+                if (k.Encoding == ENC_TEXT_LIST ? !ParseTextBytes(r, v[i], p, k.Bytes, &item)
+                                                : !ParseHex(r, v[i], p, &item))
+                    return false;
+                if (item.size() != k.Bytes) return r.Fail(p, "must be " + std::to_string(k.Bytes) + " bytes");
+                data.insert(data.end(), item.begin(), item.end());
+            }
+            nodi = static_cast<uint8_t>(v.size());
+            break;
     }
     SetInf(e, k.Inf, data, nodi);
     return true;
@@ -581,7 +614,8 @@ bool ParseOverride(Reader &r, const json &v, const std::string &path, SimOverrid
         if (!ParseInt(r, v["pending"], path + ".pending", 0, 100, &n)) return false;
         o->Pending = static_cast<int>(n);
     }
-    if (v.contains("pending_interval_ms") && !ParseMs(r, v["pending_interval_ms"], path + ".pending_interval_ms", &o->PendingIntervalUs))
+    if (v.contains("pending_interval_ms") &&
+        !ParseMs(r, v["pending_interval_ms"], path + ".pending_interval_ms", &o->PendingIntervalUs))
         return false;
     if (v.contains("delay_ms")) {
         o->HasDelay = true;
@@ -630,7 +664,8 @@ bool ParseEcu(Reader &r, const json &v, const std::string &path, const SimVehicl
         return r.Fail(path, "a K-line ECU needs its \"key_bytes\"");
     }
     if (v.contains("delay_ms") && !ParseMs(r, v["delay_ms"], path + ".delay_ms", &e.DelayUs)) return false;
-    if (v.contains("separation_ms") && !ParseMs(r, v["separation_ms"], path + ".separation_ms", &e.SeparationUs)) return false;
+    if (v.contains("separation_ms") && !ParseMs(r, v["separation_ms"], path + ".separation_ms", &e.SeparationUs))
+        return false;
     if (v.contains("byte_gap_ms") && !ParseMs(r, v["byte_gap_ms"], path + ".byte_gap_ms", &e.ByteGapUs)) return false;
     if (v.contains("padding") && !ParseBool(r, v["padding"], path + ".padding", &e.CanPadding)) return false;
     if (v.contains("ignition")) {
@@ -652,7 +687,8 @@ bool ParseEcu(Reader &r, const json &v, const std::string &path, const SimVehicl
     e.Mil = !e.StoredDtcs.empty();
     if (v.contains("mil") && !ParseBool(r, v["mil"], path + ".mil", &e.Mil)) return false;
     if (v.contains("freeze_frame") && !ParseFreezeFrame(r, v["freeze_frame"], path + ".freeze_frame", e)) return false;
-    if (v.contains("monitor_tests") && !ParseMonitorTests(r, v["monitor_tests"], path + ".monitor_tests", e)) return false;
+    if (v.contains("monitor_tests") && !ParseMonitorTests(r, v["monitor_tests"], path + ".monitor_tests", e))
+        return false;
     if (v.contains("test_ids") && !ParseIdMap(r, v["test_ids"], path + ".test_ids", &e.Tids)) return false;
     if (v.contains("o2_tests") && !ParseO2Tests(r, v["o2_tests"], path + ".o2_tests", e)) return false;
     for (const InfKey &k : kInfKeys)
@@ -698,7 +734,8 @@ bool ParseDevice(Reader &r, const json &v, SimVehicle *out) {
         out->FlowControlFiltersJ2534_1 = static_cast<int>(n);
     }
     if (v.contains("flow_control_filters_j2534_2")) {
-        if (!ParseInt(r, v["flow_control_filters_j2534_2"], "device.flow_control_filters_j2534_2", 0, 255, &n)) return false;
+        if (!ParseInt(r, v["flow_control_filters_j2534_2"], "device.flow_control_filters_j2534_2", 0, 255, &n))
+            return false;
         out->FlowControlFiltersJ2534_2 = static_cast<int>(n);
     }
     if (v.contains("k_and_l_line_init")) {
@@ -712,8 +749,10 @@ bool ParseDevice(Reader &r, const json &v, SimVehicle *out) {
 bool ParseState(Reader &r, const json &v, SimVehicle *out) {
     static const char *const kKeys[] = {"ignition", "engine"};
     if (!KnownKeys(r, v, "state", kKeys)) return false;
-    if (v.contains("ignition") && !ParseChoice(r, v["ignition"], "state.ignition", "on", "off", &out->IgnitionOn)) return false;
-    if (v.contains("engine") && !ParseChoice(r, v["engine"], "state.engine", "running", "off", &out->EngineRunning)) return false;
+    if (v.contains("ignition") && !ParseChoice(r, v["ignition"], "state.ignition", "on", "off", &out->IgnitionOn))
+        return false;
+    if (v.contains("engine") && !ParseChoice(r, v["engine"], "state.engine", "running", "off", &out->EngineRunning))
+        return false;
     if (out->EngineRunning) out->IgnitionOn = true;
     return true;
 }
@@ -772,12 +811,10 @@ bool SimParseVehicle(const std::string &text, const std::string &source, SimVehi
 }
 
 bool SimReadVehicleFile(const std::string &path, SimVehicle *out, std::string *error) {
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    if (!SimReadTextFile(path, &text)) {
         *error = path + ": cannot be read";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return SimParseVehicle(text.str(), path, out, error);
+    return SimParseVehicle(text, path, out, error);
 }

@@ -11,8 +11,7 @@
 
 // Parses `text`; on failure returns false with a message that names `source`
 // and the place of the problem ("ecus[1].pids.0C: ...").
-bool SimParseVehicle(const std::string &text, const std::string &source, SimVehicle *out,
-                     std::string *error);
+bool SimParseVehicle(const std::string &text, const std::string &source, SimVehicle *out, std::string *error);
 
 // Reads the file at `path` and parses it.
 bool SimReadVehicleFile(const std::string &path, SimVehicle *out, std::string *error);

@@ -5,12 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "sim/sim_test_support.h"
-
-#ifndef KAVEL_SIM_VEHICLES
-#define KAVEL_SIM_VEHICLES "sim/vehicles"
-#endif
+#include "sim/text_file.h"
 
 namespace {
 
@@ -18,9 +16,7 @@ bool Parse(const std::string &text, SimVehicle *v, std::string *error) {
     return SimParseVehicle(text, "car.json", v, error);
 }
 
-std::string WithEcu(const std::string &ecu) {
-    return R"({"protocol": "500K ISO15765 11 Bit", "ecus": [)" + ecu + "]}";
-}
+std::string WithEcu(const std::string &ecu) { return R"({"protocol": "500K ISO15765 11 Bit", "ecus": [)" + ecu + "]}"; }
 
 }  // namespace
 
@@ -40,6 +36,24 @@ TEST(SimVehicleFile, EverySampleReads) {
     EXPECT_EQ(count, 7);
 }
 
+// The examples of sim/README.md read as they are written there.
+TEST(SimVehicleFile, TheReadmeExamplesRead) {
+    std::string readme;
+    ASSERT_TRUE(SimReadTextFile(std::string(KAVEL_SIM_VEHICLES) + "/../README.md", &readme));
+    std::vector<std::string> blocks;
+    for (size_t at = readme.find("```jsonc\n"); at != std::string::npos; at = readme.find("```jsonc\n", at + 1)) {
+        size_t start = at + 9, end = readme.find("```", start);
+        blocks.push_back(readme.substr(start, end - start));
+    }
+    ASSERT_EQ(blocks.size(), 2u);
+    SimVehicle v;
+    std::string error;
+    EXPECT_TRUE(Parse(blocks[0], &v, &error)) << error;
+    EXPECT_EQ(v.Ecus.size(), 1u);
+    EXPECT_TRUE(Parse(WithEcu("{\"id\": \"7E8\", " + blocks[1] + "}"), &v, &error)) << error;
+    EXPECT_EQ(v.Ecus[0].Overrides.size(), 6u);
+}
+
 // Numbers are taken in the PID's unit and stored as its raw bytes.
 TEST(SimVehicleFile, NumbersAreEncodedInThePidsUnit) {
     struct Case {
@@ -48,24 +62,24 @@ TEST(SimVehicleFile, NumbersAreEncodedInThePidsUnit) {
         const char *Bytes;
     };
     const Case kCases[] = {
-        {"0C", "750", "0B B8"},      // rpm x 4
-        {"05", "-40", "00"},         // coolant temperature + 40
+        {"0C", "750", "0B B8"},  // rpm x 4
+        {"05", "-40", "00"},     // coolant temperature + 40
         {"05", "90", "82"},
-        {"04", "100", "FF"},         // percent of 255
-        {"0E", "-64", "00"},         // spark advance: (value + 64) x 2
-        {"10", "3.5", "01 5E"},      // air flow x 100
-        {"42", "14.2", "37 78"},     // volts x 1000
-        {"44", "1.0", "80 13"},      // equivalence ratio / 0.0000305
-        {"3C", "450", "13 24"},      // catalyst temperature (+ 40) x 10
+        {"04", "100", "FF"},      // percent of 255
+        {"0E", "-64", "00"},      // spark advance: (value + 64) x 2
+        {"10", "3.5", "01 5E"},   // air flow x 100
+        {"42", "14.2", "37 78"},  // volts x 1000
+        {"44", "1.0", "80 13"},   // equivalence ratio / 0.0000305
+        {"3C", "450", "13 24"},   // catalyst temperature (+ 40) x 10
         {"A6", "12345.6", "00 01 E2 40"},
-        {"1C", "\"01\"", "01"},      // hex bytes, for any PID
+        {"1C", "\"01\"", "01"},  // hex bytes, for any PID
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(std::string(c.Pid) + " = " + c.Value);
         SimVehicle v;
         std::string error;
-        ASSERT_TRUE(Parse(WithEcu(std::string(R"({"id": "7E8", "pids": {")") + c.Pid + "\": " + c.Value + "}}"), &v,
-                          &error))
+        ASSERT_TRUE(
+            Parse(WithEcu(std::string(R"({"id": "7E8", "pids": {")") + c.Pid + "\": " + c.Value + "}}"), &v, &error))
             << error;
         uint8_t pid = static_cast<uint8_t>(std::stoi(c.Pid, nullptr, 16));
         const SimBytes &b = v.Ecus[0].Pids[pid].Off;
@@ -80,34 +94,46 @@ TEST(SimVehicleFile, ProblemsAreNamedWithTheirPlace) {
     };
     const Case kCases[] = {
         {R"({"protocol": "CAN 500", "ecus": []})",
-         "car.json: protocol: \"CAN 500\" is not one of \"J1850PWM\", \"J1850VPW\", \"ISO9141\", \"ISO14230 Fast Init\", "
-         "\"ISO14230\", \"500K ISO15765 11 Bit\", \"500K ISO15765 29 Bit\", \"250K ISO15765 11 Bit\", \"250K ISO15765 29 Bit\""},
+         "car.json: protocol: \"CAN 500\" is not one of \"J1850PWM\", \"J1850VPW\", \"ISO9141\", \"ISO14230 Fast "
+         "Init\", "
+         "\"ISO14230\", \"500K ISO15765 11 Bit\", \"500K ISO15765 29 Bit\", \"250K ISO15765 11 Bit\", \"250K ISO15765 "
+         "29 Bit\""},
         {R"({"protocol": "ISO9141", "ecus": []})", "car.json: ecus: must be a list of at least one ECU"},
         {R"({"ecus": [{"id": "7E8"}]})", "car.json: (top): needs the vehicle's \"protocol\""},
-        {R"({"protocol": "ISO9141", "colour": "red", "ecus": [{"id": "10"}]})", "car.json: (top): unknown key \"colour\""},
+        {R"({"protocol": "ISO9141", "colour": "red", "ecus": [{"id": "10"}]})",
+         "car.json: (top): unknown key \"colour\""},
         {WithEcu(R"({"id": "7E8", "pid": {}})"), "car.json: ecus[0]: unknown key \"pid\""},
         {WithEcu(R"({"id": "800"})"), "car.json: ecus[0].id: an 11-bit response identifier, like \"7E8\""},
-        {R"({"protocol": "ISO9141", "ecus": [{"id": "10"}]})", "car.json: ecus[0]: a K-line ECU needs its \"key_bytes\""},
-        {WithEcu(R"({"id": "7E8", "pids": {"0C": 20000}})"), "car.json: ecus[0].pids.0C: the value does not fit the PID's 2 bytes"},
+        {R"({"protocol": "ISO9141", "ecus": [{"id": "10"}]})",
+         "car.json: ecus[0]: a K-line ECU needs its \"key_bytes\""},
+        {WithEcu(R"({"id": "7E8", "pids": {"0C": 20000}})"),
+         "car.json: ecus[0].pids.0C: the value does not fit the PID's 2 bytes"},
         {WithEcu(R"({"id": "7E8", "pids": {"20": "00 00 00 01"}})"),
          "car.json: ecus[0].pids.20: support PIDs are derived from the PIDs listed"},
-        {WithEcu(R"({"id": "7E8", "pids": {"0D": "0"}})"), "car.json: ecus[0].pids.0D: \"0\": hex digits come in pairs"},
+        {WithEcu(R"({"id": "7E8", "pids": {"0D": "0"}})"),
+         "car.json: ecus[0].pids.0D: \"0\": hex digits come in pairs"},
         {WithEcu(R"({"id": "7E8", "pids": {"2F": 50, "12": 3}})"),
          "car.json: ecus[0].pids.12: this PID takes hex bytes (numbers are known for the PIDs of the scaling table)"},
-        {WithEcu(R"({"id": "7E8", "pids": {"01": "auto"}})"), "car.json: ecus[0].pids: \"auto\" PIDs 01 and 41 need \"monitors\""},
-        {WithEcu(R"({"id": "7E8", "pids": {"0C": {"off": 0}}})"), "car.json: ecus[0].pids.0C: needs both \"off\" and \"running\""},
-        {WithEcu(R"({"id": "7E8", "dtcs": {"stored": ["P301"]}})"), "car.json: ecus[0].dtcs.stored[0]: must be a DTC like \"P0301\""},
+        {WithEcu(R"({"id": "7E8", "pids": {"01": "auto"}})"),
+         "car.json: ecus[0].pids: \"auto\" PIDs 01 and 41 need \"monitors\""},
+        {WithEcu(R"({"id": "7E8", "pids": {"0C": {"off": 0}}})"),
+         "car.json: ecus[0].pids.0C: needs both \"off\" and \"running\""},
+        {WithEcu(R"({"id": "7E8", "dtcs": {"stored": ["P301"]}})"),
+         "car.json: ecus[0].dtcs.stored[0]: must be a DTC like \"P0301\""},
         {WithEcu(R"({"id": "7E8", "monitors": {"CATALYST": "complete"}})"),
-         "car.json: ecus[0].monitors.CATALYST: not a monitor name (MIS, FUEL, CCM, CAT, HCAT, EVAP, AIR, GPF, O2S, HTR, EGR, HCCAT, NCAT, BP, EGS, PM)"},
+         "car.json: ecus[0].monitors.CATALYST: not a monitor name (MIS, FUEL, CCM, CAT, HCAT, EVAP, AIR, GPF, O2S, "
+         "HTR, EGR, HCCAT, NCAT, BP, EGS, PM)"},
         {WithEcu(R"({"id": "7E8", "ecu_name": "ENGINE-Control"})"),
          "car.json: ecus[0].ecu_name: must be an acronym of up to 4 characters, '-', and a name of up to 15"},
-        {WithEcu(R"({"id": "7E8", "calids": ["KAVELECM2200000001"]})"), "car.json: ecus[0].calids[0]: is longer than 16 characters"},
+        {WithEcu(R"({"id": "7E8", "calids": ["KAVELECM2200000001"]})"),
+         "car.json: ecus[0].calids[0]: is longer than 16 characters"},
         {WithEcu(R"({"id": "7E8", "overrides": [{"nrc": "21"}]})"),
          "car.json: ecus[0].overrides[0]: needs either \"request\" (exact) or \"request_prefix\""},
         {WithEcu(R"({"id": "7E8", "overrides": [{"request": "01 00", "delay": 60}]})"),
          "car.json: ecus[0].overrides[0]: unknown key \"delay\""},
         {"{\"protocol\": \"ISO9141\",\n \"ecus\": [}",
-         "car.json: [json.exception.parse_error.101] parse error at line 2, column 11: syntax error while parsing value - "
+         "car.json: [json.exception.parse_error.101] parse error at line 2, column 11: syntax error while parsing "
+         "value - "
          "unexpected '}'; expected '[', '{', or a literal"},
     };
     for (const Case &c : kCases) {
@@ -150,8 +176,8 @@ TEST(SimVehicleFile, DtcTexts) {
     };
     const Case kCases[] = {
         {"P0123", true, 0x0123}, {"C0155", true, 0x4155}, {"B1A2F", true, 0x9A2F}, {"U3FFF", true, 0xFFFF},
-        {"P4000", false, 0},     // the first digit has two bits
-        {"X0123", false, 0},     {"P012", false, 0},      {"p0123", false, 0}, {"P01G3", false, 0},
+        {"P4000", false, 0},  // the first digit has two bits
+        {"X0123", false, 0},     {"P012", false, 0},      {"p0123", false, 0},     {"P01G3", false, 0},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.Text);

@@ -304,6 +304,10 @@ int FindObdProtocol(int *found) {
     *found = 0;
     int busyCount = 0;
     int result = PASS;
+    // Each entry's ECUs take the slots afresh, so that a second protocol
+    // family is counted by its own answers (not taken for ECUs that have
+    // already answered); the found entry's slots are put back at the end.
+    static uint8_t foundHeaders[MAX_ECU_SLOTS][4];
     for (int i = 0; i < gProtocolCount && result == PASS; i++) {
         gProtocolIndex = i;
         ProtocolEntry &entry = CurrentProtocol();
@@ -317,6 +321,7 @@ int FindObdProtocol(int *found) {
             FinishEntry(entry, connect == ERRORS);
             continue;
         }
+        ClearEcuHeaders();
         const int answer = AskPid00(&busyCount);
         if (answer == REPEAT_REQUEST) {
             result = FAIL;  // too many busy answers
@@ -339,10 +344,15 @@ int FindObdProtocol(int *found) {
                 }
                 *found = 1;
                 gProtocolFound = i;
+                for (int slot = 0; slot < gEcuSlots && slot < MAX_ECU_SLOTS; slot++)
+                    memcpy(foundHeaders[slot], gstResponse[slot].Header, 4);
             }
         }
         FinishEntry(entry, true);
     }
+    if (*found)
+        for (int slot = 0; slot < gEcuSlots && slot < MAX_ECU_SLOTS; slot++)
+            memcpy(gstResponse[slot].Header, foundHeaders[slot], 4);
     return result;
 }
 

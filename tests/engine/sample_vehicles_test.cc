@@ -45,17 +45,16 @@ const SampleCase kSamples[] = {
     {"j1850pwm-car.json", Answers(1, US_OBDII, 2003, 1), nullptr, PASS, 0, "INFORMATION: 1 OBD ECU(s) found"},
     {"j1850vpw-car.json", Answers(2, US_OBDII, 2004, 1), nullptr, PASS, 1, "INFORMATION: 2 OBD ECU(s) found"},
     // Twelve ECUs: more than a J2534-1 device's flow-control filters.
-    {"heavy-duty-diesel.json", Answers(12, HD_EOBD, 2013, 3), "y", PASS, 8,
+    {"heavy-duty-diesel.json", Answers(12, HD_EOBD, 2013, 3), nullptr, PASS, 8,
      "WARNING: J2534-1 mode will not support required number of ECUs."},
     // US heavy duty from 2008 must use 500 kbit/s.
-    {"heavy-duty-diesel.json", Answers(12, HD_OBD, 2023, 3), "y", FAIL, 8,
+    {"heavy-duty-diesel.json", Answers(12, HD_OBD, 2023, 3), nullptr, FAIL, 8,
      "FAILURE: Current protocol is not allowed for OBD"},
-    // The second family (one ECU on 29-bit) answers with another ECU count than
-    // the operator's: it is reported as such and not taken for OBD, so the
-    // 11-bit protocol is found, after the TCM's busy answer was asked again.
-    {"faulty-car.json", Answers(2, US_OBDII, 2021, 1), nullptr, PASS, 5,
-     "FAILURE: Number of OBD-II ECUs currently detected (1) does not match the number previously entered (2)."},
-    {"faulty-car.json", Answers(2, US_OBDII, 2021, 1), nullptr, PASS, 5,
+    // Two protocol families answer for OBD (after the TCM's busy answer was
+    // asked again): the determination fails.
+    {"faulty-car.json", Answers(2, US_OBDII, 2021, 1), nullptr, FAIL, 5,
+     "FAILURE: Multiple protocols supporting OBD detected"},
+    {"faulty-car.json", Answers(2, US_OBDII, 2021, 1), nullptr, FAIL, 5,
      "INFORMATION: ECU 7E9  SID $01 supported. Busy."},
 };
 
@@ -71,7 +70,11 @@ TEST_F(SampleVehicleTest, EachSampleDeterminesAsItsFileSays) {
         if (c.battery) console_.Answer(c.battery);
         EXPECT_EQ(DetermineProtocol(), c.result);
         const Lines lines = Logged();
-        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
+        if (std::find(lines.begin(), lines.end(), c.line) == lines.end()) {
+            std::string all;
+            for (const std::string &l : lines) all += l + "\n";
+            ADD_FAILURE() << c.line << "\nnot among:\n" << all;
+        }
         if (c.result == PASS) {
             EXPECT_EQ(CurrentProtocol().ProtocolClass, static_cast<uint32_t>(c.protocolClass));
             EXPECT_EQ(gEcuCount, c.answers.Ecus);

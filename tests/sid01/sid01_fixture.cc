@@ -30,6 +30,13 @@ VehicleAnswers Sid01Answers(int ecus, int year) {
 
 std::string TestVehicle(const std::string &name) { return std::string(KAVEL_TEST_VEHICLES) + "/" + name; }
 
+void Sid01SimTest::Reset() {
+    ResetEngineGlobals();
+    UnbindSimulator();
+    BindSimulator();
+    gTestSection = gTestSubsection = 0;
+}
+
 void Sid01SimTest::Connect(const std::string &vehicle, const VehicleAnswers &answers) {
     Answer(answers);
     if (!vehicle.empty() && vehicle[0] == '{')

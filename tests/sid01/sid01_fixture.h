@@ -18,6 +18,8 @@ std::string Answers(const std::string &request, const std::string &answer);
 
 class Sid01SimTest : public EngineSimTest {
   protected:
+    // Starts over within a test: the engine's globals, the simulator, the test number.
+    void Reset();
     // Loads `vehicle` (a vehicle file's JSON text, a file of sim/vehicles, or
     // a path), gives the operator's answers, determines the protocol
     // (which must pass) and marks the log.

@@ -16,13 +16,18 @@
 
 namespace {
 
+std::string CanCar(const std::vector<std::string> &ecus);
+
 class SupportFlowTest : public Sid01SimTest {
   protected:
-    void Reset() {
-        ResetEngineGlobals();
-        UnbindSimulator();
-        BindSimulator();
-        gTestSection = gTestSubsection = 0;
+    // Starts over with a CAN car of `ecus`, connected, its PID support asked
+    // in ascending order; marks the log.
+    void ConnectCan(const std::vector<std::string> &ecus) {
+        Reset();
+        Connect(CanCar(ecus), Sid01Answers(static_cast<int>(ecus.size())));
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(VerifyIdSupport(ID_PID, 0), PASS);
+        MarkLog();
     }
 };
 
@@ -343,12 +348,9 @@ TEST_F(SupportFlowTest, ReverseOrderFaults) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
-        Connect(CanCar({Sid01Ecu("7E8", pids)}), Sid01Answers(1));
+        ConnectCan({Sid01Ecu("7E8", pids)});
         if (HasFatalFailure()) return;
-        ASSERT_EQ(VerifyIdSupport(ID_PID, 0), PASS);
         ThenAnswer(c.then);
-        MarkLog();
         EXPECT_EQ(VerifyPidSupportReverseOrder(), c.result);
         EXPECT_EQ(Findings(), c.findings);
         // The normal-order lists are back after the reverse group check.
@@ -451,11 +453,8 @@ TEST_F(SupportFlowTest, TheO2SensorLayoutFromPid13Or1D) {
     };
     for (const LayoutCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
-        Connect(CanCar(c.ecus), Sid01Answers(static_cast<int>(c.ecus.size())));
+        ConnectCan(c.ecus);
         if (HasFatalFailure()) return;
-        ASSERT_EQ(VerifyIdSupport(ID_PID, 0), PASS);
-        MarkLog();
         EXPECT_EQ(DetermineO2SensorLayout(), c.result);
         EXPECT_EQ(gO2SensorLayout, c.layout);
         EXPECT_EQ(Findings(), c.findings);
@@ -502,11 +501,8 @@ TEST_F(SupportFlowTest, SeveralPidsInOneRequestAnswerAsTheSingleOnes) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
-        Connect(CanCar(c.ecus), Sid01Answers(static_cast<int>(c.ecus.size())));
+        ConnectCan(c.ecus);
         if (HasFatalFailure()) return;
-        ASSERT_EQ(VerifyIdSupport(ID_PID, 0), PASS);
-        MarkLog();
         EXPECT_EQ(VerifyGroupPidData(), c.result);
         EXPECT_EQ(Findings(), c.findings);
         EXPECT_EQ(Requests(), c.requests);
