@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "sequences/sections.h"
+#include "verify/dtc/dtc.h"
 
 int gRunPart = RUN_NONE;
 int gRunIncomplete = 0;
@@ -73,25 +74,9 @@ void StaticLogName(char *name, size_t size, long counter) {
              gUserInput.Model, tail);
 }
 
-// Copies the whole temporary log to the end of the current log file.
-void CopyTempLog() {
-    if (!gTempLogFile || !gLogFile || gTempLogFile == gLogFile) return;
-    fflush(gTempLogFile);
-    rewind(gTempLogFile);
-    char line[4096];
-    while (fgets(line, sizeof line, gTempLogFile)) fputs(line, gLogFile);
-    fseek(gTempLogFile, 0, SEEK_END);
-    fflush(gLogFile);
-}
-
-// Makes the temporary log the current log file again.
-void UseTempLog() {
-    gLogFile = gTempLogFile;
-    snprintf(gLogFileName, sizeof gLogFileName, "%s", gTempLogFileName);
-}
-
 // Runs sections 5 to 9; the first result that is not PASS stops the chain.
 int StaticRun() {
+    if (AllocateDtcList() != PASS) PlatformExit(EXIT_STARTUP_FAILED);
     char name[LOG_NAME_MAX + 1];
     FILE *log = nullptr;
     for (long counter = 1; counter <= MAX_LOG_COUNTER && !log; counter++) {
@@ -115,6 +100,7 @@ int StaticRun() {
     gRunFailureSeen = 0;
     gRunIncomplete = 0;
     gEngineRunning = 0;
+    gPendingDTCExpected = gConfirmedDTCExpected = gFaultRepairedCycles = 0;
 
     typedef int (*Section)();
     static const Section kSections[] = {TestSection5, TestSection6, TestSection7, TestSection8, TestSection9};
@@ -175,6 +161,21 @@ int CloseRun(int result) {
 
 }  // namespace
 
+void CopyTempLog() {
+    if (!gTempLogFile || !gLogFile || gTempLogFile == gLogFile) return;
+    fflush(gTempLogFile);
+    rewind(gTempLogFile);
+    char line[4096];
+    while (fgets(line, sizeof line, gTempLogFile)) fputs(line, gLogFile);
+    fseek(gTempLogFile, 0, SEEK_END);
+    fflush(gLogFile);
+}
+
+void UseTempLog() {
+    gLogFile = gTempLogFile;
+    snprintf(gLogFileName, sizeof gLogFileName, "%s", gTempLogFileName);
+}
+
 int KavelMain() {
     PlatformInstallCtrlHandler(CtrlHandler);
     setvbuf(stdout, nullptr, _IONBF, 0);
@@ -215,14 +216,17 @@ int KavelMain() {
         int result;
         if (part == RUN_STATIC) {
             result = StaticRun();
+            bool dynamic = false;
             if (!gLinkEstablished) {
                 Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "\n\n");
                 Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
                     "Protocol determination unsuccessful. Unable to continue to Dynamic Tests.\n\n");
-                return CloseRun(result);
+            } else {
+                dynamic = Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO,
+                              "Would you like to run dynamic tests?") == 'Y';
             }
-            if (Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO, "Would you like to run dynamic tests?") != 'Y')
-                return CloseRun(result);
+            ReleaseDtcList();
+            if (!dynamic) return CloseRun(result);
             fclose(gLogFile);
             UseTempLog();
         }

@@ -7,7 +7,7 @@
 #include "obd/request.h"
 #include "obd/store.h"
 #include "tests/sid01/sid01_fixture.h"
-#include "verify/sid01/dtc_expected.h"
+#include "verify/dtc/dtc.h"
 #include "verify/sid01/readiness.h"
 
 namespace {

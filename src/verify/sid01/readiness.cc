@@ -17,7 +17,7 @@
 #include "obd/protocol.h"
 #include "obd/request.h"
 #include "obd/store.h"
-#include "verify/sid01/dtc_expected.h"
+#include "verify/dtc/dtc.h"
 
 namespace {
 
