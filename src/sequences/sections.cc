@@ -26,8 +26,3 @@ int TestSection10(int *resumed) {
     return NotAvailable(10);
 }
 int TestSection11(int) { return NotAvailable(11); }
-
-int VehicleReport() {
-    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "The vehicle report is not available in this version of kavel\n");
-    return FAIL;
-}

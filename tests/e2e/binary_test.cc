@@ -1,107 +1,13 @@
 // binary_test.cc - the real kavel binary under a pseudo-terminal, as an operator runs it
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <poll.h>
-#include <pty.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 #include "tests/support/device_home.h"
+#include "tests/support/pty_kavel.h"
 
 namespace {
-
-// kavel started in a fresh working folder on a pseudo-terminal.
-class PtyKavel {
-  public:
-    explicit PtyKavel(const std::string &home) {
-        char pattern[] = "/tmp/kavel-ptyXXXXXX";
-        folder_ = mkdtemp(pattern);
-        pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
-        if (pid_ == 0) {
-            if (chdir(folder_.c_str()) != 0) _exit(127);
-            setenv("HOME", home.c_str(), 1);
-            execl(KAVEL_BINARY, KAVEL_BINARY, static_cast<char *>(nullptr));
-            _exit(127);
-        }
-    }
-    ~PtyKavel() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(fd_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-
-    // Reads the screen until `text` has appeared; false after 20 s.
-    bool Expect(const std::string &text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (screen_.find(text, seen_) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline || !ReadSome(100)) {
-                if (std::chrono::steady_clock::now() > deadline) return false;
-            }
-        }
-        seen_ = screen_.find(text, seen_) + text.size();
-        return true;
-    }
-    void Send(const std::string &text) { (void)!write(fd_, text.data(), text.size()); }
-
-    // Waits for the program to end; its exit code, or -1.
-    int Wait() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            ReadSome(50);  // keep the terminal drained
-            pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
-                exited_ = true;
-                while (ReadSome(0)) {
-                }
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return -1;
-    }
-
-    std::string File(const std::string &name) const {
-        std::ifstream in(folder_ + "/" + name);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto &e : std::filesystem::directory_iterator(folder_)) names.push_back(e.path().filename());
-        return names;
-    }
-    const std::string &Screen() const { return screen_; }
-
-  private:
-    bool ReadSome(int ms) {
-        pollfd p = {fd_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return false;
-        char buf[4096];
-        ssize_t n = read(fd_, buf, sizeof buf);
-        if (n <= 0) return false;
-        screen_.append(buf, static_cast<size_t>(n));
-        return true;
-    }
-
-    std::string folder_;
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    bool exited_ = false;
-    std::string screen_;
-    size_t seen_ = 0;
-};
 
 TEST(KavelBinary, ExitAtTheMenuWithCode0) {
     DeviceHome home;

@@ -214,14 +214,15 @@ TEST_F(RunFlowTest, ADynamicRunFailsAndKeepsItsTemporaryLog) {
 }
 
 TEST_F(RunFlowTest, TheMenuComesBackAfterTheReport) {
-    kavel.Answers({"3", "2010", "2", "1", "1", "1", "1", "1", "n",  // report
-                   "3", "2011", "1", "1", "1", "1", "n",            // again: Q06 and Q07 are kept
+    // The test device has no vehicle behind it: each report ends after the determination.
+    kavel.Answers({"3", "2010", "2", "1", "1", "1", "1", "1", "n", "",  // report, key on
+                   "3", "2011", "1", "1", "1", "1", "n", "",            // again: Q06 and Q07 are kept
                    "E"});
     EXPECT_EQ(kavel.Run(), 0);
     EXPECT_EQ(Shown("(Q02)"), 3u);
     EXPECT_EQ(Shown("(Q06)"), 1u);
     EXPECT_EQ(Shown("(Q07)"), 1u);
-    EXPECT_EQ(Shown("FAILURE: The vehicle report is not available in this version of kavel\n"), 2u);
+    EXPECT_EQ(Shown("FAILURE: Protocol determination unsuccessful.\n"), 2u);
 }
 
 TEST_F(RunFlowTest, ExistingLogsAreNeverOverwritten) {

@@ -1,0 +1,109 @@
+// report_binary_test.cc - the vehicle report as the operator runs it: the real binary, the installed simulator
+//
+// The device is installed the way the README's run command installs it
+// (kavel-sim install writes $HOME/.passthru/kavel-sim.json for the shared
+// library); the vehicle is the sample the simulator is told to present.
+// These runs take real time (the determination waits seconds on the K-line
+// protocols), so there is one per sample vehicle; the rest is in-process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/report/report_cases.h"
+#include "tests/support/device_home.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/pty_kavel.h"
+
+namespace {
+
+constexpr int STEP_SECONDS = 90;  // the longest wait for the next prompt: a whole determination
+constexpr const char *MENU = "(Q02) Select the sections of test to be run from following list:";
+
+// A fresh $HOME with the simulated device installed by its own command.
+class InstalledSim {
+  public:
+    InstalledSim() {
+        const std::string cmd = std::string("'") + KAVEL_SIM_COMMAND + "' install >/dev/null";
+        installed = std::system(cmd.c_str()) == 0;
+    }
+    DeviceHome home;
+    bool installed;
+};
+
+std::vector<std::string> FileLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::stringstream ss(text);
+    std::string line;
+    while (std::getline(ss, line)) lines.push_back(line);
+    return Unstamped(lines);
+}
+
+// Types each answer once its prompt is on the screen; false (with a
+// message) when a prompt does not come.
+::testing::AssertionResult Converse(PtyKavel &kavel, const Dialogue &dialogue) {
+    for (const DialogueStep &step : dialogue) {
+        if (!kavel.Expect(step.prompt, STEP_SECONDS))
+            return ::testing::AssertionFailure() << "no prompt \"" << step.prompt << "\"\n" << kavel.Screen();
+        kavel.Send(step.answer + "\n");
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class ReportBinaryTest : public ::testing::TestWithParam<SampleReport> {};
+
+TEST_P(ReportBinaryTest, TheSampleVehicle) {
+    const SampleReport &c = GetParam();
+    InstalledSim sim;
+    ASSERT_TRUE(sim.installed);
+    PtyKavel kavel(sim.home.Path(), {std::string("KAVEL_SIM_VEHICLE=") + KAVEL_SIM_VEHICLES + "/" + c.file});
+    ASSERT_TRUE(Converse(kavel, ReportRun(c.answers, c.batteryQuestion)));
+    EXPECT_EQ(kavel.Wait(), 0);
+    const Lines lines = FileLines(kavel.File("Vehicle Report.log"));
+    EXPECT_EQ(MissingInOrder(lines, {"INFORMATION: Device = kavel SIMULATED VEHICLE (not a real vehicle)"}), "");
+    EXPECT_EQ(MissingInOrder(lines, ReportFrame(c.answers.engineYear ? c.answers.engineYear : c.answers.year,
+                                                c.answers.ecus)),
+              "");
+    EXPECT_EQ(MissingInOrder(lines, c.lines), "");
+    // The menu comes back after the report.
+    const size_t end = kavel.Screen().find("**** END OF VECHICLE REPORT ****");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(kavel.Screen().find(MENU, end), std::string::npos);
+    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"Vehicle Report.log"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ReportBinaryTest, ::testing::ValuesIn(kSampleReports),
+                         [](const ::testing::TestParamInfo<SampleReport> &info) {
+                             std::string name;
+                             for (const char *p = info.param.file; *p && *p != '.'; p++)
+                                 if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+// Two reports in one program run: the file holds only the second.
+TEST(ReportBinary, ASecondReportReplacesTheFirst) {
+    InstalledSim sim;
+    ASSERT_TRUE(sim.installed);
+    PtyKavel kavel(sim.home.Path(), {std::string("KAVEL_SIM_VEHICLE=") + KAVEL_SIM_VEHICLES + "/compliant-car.json"});
+    ASSERT_TRUE(Converse(kavel, ReportQuestions({.year = 2022, .ecus = 2})));
+    ASSERT_TRUE(Converse(kavel, ReportPrompts(false)));
+    ASSERT_TRUE(kavel.Expect("**** END OF VECHICLE REPORT ****", STEP_SECONDS));
+    const Lines first = FileLines(kavel.File("Vehicle Report.log"));
+    ASSERT_TRUE(Converse(kavel, ReportQuestions({.year = 2021, .ecus = 2, .askEcus = false})));
+    ASSERT_TRUE(Converse(kavel, ReportPrompts(false)));
+    ASSERT_TRUE(Converse(kavel, {{"(E to exit): ", "E"}}));
+    EXPECT_EQ(kavel.Wait(), 0);
+    const Lines second = FileLines(kavel.File("Vehicle Report.log"));
+    EXPECT_EQ(MissingInOrder(first, ReportFrame(2022, 2)), "");
+    EXPECT_EQ(MissingInOrder(second, ReportFrame(2021, 2)), "");
+    EXPECT_EQ(std::count(second.begin(), second.end(), "INFORMATION: **** LOG FILENAME Vehicle Report.log ****"), 1);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "INFORMATION: Model Year of this vehicle? 2022"), 0);
+    EXPECT_EQ(MissingInOrder(second, {"FAILURE: ECU 7E8  VIN year character (N) does not match user entry (2021)"}),
+              "");
+}
+
+}  // namespace

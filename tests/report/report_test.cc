@@ -1,0 +1,393 @@
+// report_test.cc - the vehicle report, menu choice 3: the whole program in-process on the simulated vehicle
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "log/log.h"
+#include "tests/report/report_cases.h"
+#include "tests/support/kavel_run.h"
+#include "sim/sim_control.h"
+#include "tests/support/sim_binding.h"
+#include "tests/support/sim_library.h"
+#include "tests/support/vehicle_json.h"
+
+namespace {
+
+// A fresh program run: the simulator behind kavel's own device loading, the
+// engine's state as at program start, a vehicle loaded.
+class ReportTest : public ::testing::Test {
+  protected:
+    ReportTest() {
+        ResetEngineGlobals();
+        SimLibrary::AddDevice(kavel.home);
+    }
+    ~ReportTest() override { ResetEngineGlobals(); }
+
+    void Vehicle(const std::string &file) {
+        std::string error;
+        ASSERT_TRUE(LoadSimVehicle(file, &error)) << error;
+    }
+    void VehicleText(const std::string &json) {
+        std::string error;
+        ASSERT_TRUE(LoadSimVehicleJson(json, &error)) << error;
+    }
+    void Answer(const Dialogue &dialogue) {
+        for (const DialogueStep &step : dialogue) kavel.console.Answer(step.answer);
+    }
+    Lines Report() { return kavel.Lines("Vehicle Report.log"); }
+    // The report without the message trace.
+    Lines Findings() {
+        Lines out;
+        for (const std::string &line : Report())
+            if (line.rfind("NETWORK: ", 0) != 0) out.push_back(line);
+        return out;
+    }
+    size_t Shown(const std::string &text) {
+        size_t n = 0;
+        const std::string &s = kavel.console.Screen();
+        for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) n++;
+        return n;
+    }
+
+    SimLibrary sim;
+    KavelRun kavel;
+};
+
+constexpr const char *MENU = "(Q02) Select the sections of test to be run from following list:";
+
+// The whole report of the compliant car, line for line (the message trace aside).
+TEST_F(ReportTest, TheReportOfACompliantCar) {
+    Vehicle("compliant-car.json");
+    Answer(ReportRun({.year = 2022, .ecus = 2}));
+    EXPECT_EQ(kavel.Run(), 0);
+    EXPECT_EQ(kavel.Files(), Lines{"Vehicle Report.log"});  // the temporary log went at the exit
+    Lines lines = Findings();
+    ASSERT_GT(lines.size(), 9u);
+    lines[8] = "<os>";
+    const Lines expected = {
+        "INFORMATION: Sat Dec 19 04:37:39 2026",
+        "",
+        "INFORMATION: **** LOG FILENAME Vehicle Report.log ****",
+        "INFORMATION: **** Norvik Kavel-3 Build Revision 17.07.00  (Build Date: Jun 20 2025) ****",
+        "",
+        "INFORMATION: **** NOTE: Timestamp on left is from the PC ****",
+        "INFORMATION: **** NOTE: Timestamp with messages is from the J2534 interface ****",
+        "",
+        "<os>",
+        "INFORMATION: Searching for pass-thru devices in " + kavel.home.DeviceFolder(),
+        "INFORMATION: Device = kavel SIMULATED VEHICLE (in-process)",
+        "INFORMATION: ProtocolsSupported = CAN,ISO9141,ISO14230,ISO15765,J1850VPW,J1850PWM,",
+        std::string("INFORMATION: Loading ") + SIM_LIBRARY_PATH + " library",
+        "",
+        "",
+        "PROMPT: (Q13) Disable Tester Present Messages for ISO15765 vehicles?",
+        "(All other protocols will send Tester Present Messages regardless",
+        "of the response to this prompt)   (Enter Yes or No):  n",
+        "",
+        "INFORMATION: Model Year of this vehicle? 2022",
+        "INFORMATION: Engine Certification Year of this vehicle?  2022",
+        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  2",
+        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  2",
+        "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
+        "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
+        "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
+        "INFORMATION: What type of ISO15765 is to be used?  ISO15765 @ 500k only",
+        "INFORMATION: What type of compliance test is to be performed?  US OBD II",
+        "",
+        "INFORMATION: Tester Present Messages Enabled",
+        "",
+        "INFORMATION: Model Year of this vehicle? 2022",
+        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  2",
+        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  2",
+        "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
+        "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
+        "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
+        "INFORMATION: What type of compliance test is to be performed?  US OBD II",
+        "",
+        "",
+        "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
+        " (Press Enter to continue):  ",
+        "",
+        "TEST: **** Test 0.1 Vehicle Report: Determine Protocol ****",
+        "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
+        "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
+        "INFORMATION: API Version: 04.04 (simulated device)",
+        "INFORMATION: Battery = 12.600V",
+        "INFORMATION: Checking for OBD on J1850PWM protocol",
+        "INFORMATION: Checking for OBD on J1850VPW protocol",
+        "INFORMATION: Checking for OBD on ISO9141 protocol",
+        "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
+        "INFORMATION: Checking for OBD on ISO14230 protocol",
+        "INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol",
+        "INFORMATION: 2 OBD ECU(s) found",
+        "INFORMATION: OBD on 500K ISO15765 11 Bit protocol detected",
+        "INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol",
+        "",
+        "",
+        "TEST: **** Test 0.2 Vehicle Report: Read VIN ****",
+        "INFORMATION: Receiving segmented responses, please wait...",
+        "INFORMATION: ECU 7E8 Responded to INF $2 (VIN) request.",
+        "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042",
+        "",
+        "",
+        "TEST: **** Test 0.3 Vehicle Report: Read CALIDs ****",
+        "INFORMATION: Receiving segmented responses, please wait...",
+        "INFORMATION: Receiving segmented responses, please wait...",
+        "INFORMATION: ECU 7E8  INF $04  CALID   = KAVELECM22000001",
+        "INFORMATION: ECU 7E9  INF $04  CALID   = KAVELTCM22000001",
+        "",
+        "",
+        "TEST: **** Test 0.4 Vehicle Report: Read CVNs  ****",
+        "INFORMATION: ECU 7E8  INF $06  CVN   = $1A $2B $3C $4D",
+        "INFORMATION: ECU 7E9  INF $06  CVN   = $5E $6F $70 $81",
+        "",
+        "",
+        "TEST: **** Test 0.5 Vehicle Report: Read Pending DTCs ****",
+        "",
+        "PROMPT: Pending DTCs have been cleared",
+        " (Press Enter to continue):  ",
+        "",
+        "INFORMATION: Verify Link Active",
+        "INFORMATION: ECU 7E8  Link Active on OBD 500K ISO15765 11 Bit protocol",
+        "INFORMATION: ECU 7E9  Link Active on OBD 500K ISO15765 11 Bit protocol",
+        "INFORMATION: Link Active",
+        "",
+        "",
+        "TEST: **** Test 0.6 Vehicle Report: Read Stored DTCs ****",
+        "INFORMATION: Verify Link Active",
+        "INFORMATION: ECU 7E8  Link Active on OBD 500K ISO15765 11 Bit protocol",
+        "INFORMATION: ECU 7E9  Link Active on OBD 500K ISO15765 11 Bit protocol",
+        "INFORMATION: Link Active",
+        "",
+        "",
+        "TEST: **** Test 0.7 Vehicle Report: Read Permanent DTCs ****",
+        "",
+        "",
+        "TEST: **** Test 0.8 Vehicle Report: Read SID $01  PID $1C ****",
+        "INFORMATION: SID $01 PID $1C = 1",
+        "INFORMATION: ECU 7E8  PID $F41C  OBDSUP   = $01 (OBD II)",
+        "",
+        "PROMPT: Turn key OFF.",
+        " (Press Enter to continue):  ",
+        "",
+        "",
+        "",
+        "**** END OF VECHICLE REPORT ****",
+    };
+    EXPECT_EQ(lines, expected);
+    // The menu comes back after the report, and the operator leaves there.
+    const std::string &screen = kavel.console.Screen();
+    const size_t end = screen.find("**** END OF VECHICLE REPORT ****");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(screen.find(MENU, end), std::string::npos);
+    EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
+}
+
+TEST_F(ReportTest, EverySampleVehicle) {
+    for (const SampleReport &c : kSampleReports) {
+        SCOPED_TRACE(c.file);
+        ResetEngineGlobals();
+        SimReset();  // the device of the run before: kavel leaves it open when it exits at the menu
+        KavelRun run;
+        SimLibrary::AddDevice(run.home);
+        Vehicle(c.file);
+        for (const DialogueStep &step : ReportRun(c.answers, c.batteryQuestion)) run.console.Answer(step.answer);
+        EXPECT_EQ(run.Run(), 0) << run.console.Screen();
+        EXPECT_EQ(run.console.AnswersLeft(), 0u);
+        const Lines lines = run.Lines("Vehicle Report.log");
+        EXPECT_EQ(MissingInOrder(lines, ReportFrame(c.answers.engineYear ? c.answers.engineYear : c.answers.year,
+                                                    c.answers.ecus)),
+                  "");
+        EXPECT_EQ(MissingInOrder(lines, c.lines), "");
+    }
+}
+
+// Each report empties the file: the second one's lines are all it holds. The
+// operator's ECU counts of the first pass are kept.
+TEST_F(ReportTest, ASecondReportReplacesTheFirst) {
+    Vehicle("compliant-car.json");
+    Dialogue first = ReportQuestions({.year = 2022, .ecus = 2});
+    Dialogue second = ReportQuestions({.year = 2021, .ecus = 2, .askEcus = false});
+    Answer(first);
+    Answer(ReportPrompts(false));
+    Answer(second);
+    Answer(ReportPrompts(false));
+    kavel.console.Answer("E");
+    EXPECT_EQ(kavel.Run(), 0);
+    EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
+    EXPECT_EQ(Shown(MENU), 3u);
+    EXPECT_EQ(Shown("(Q06)"), 1u);
+    const Lines lines = Report();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "INFORMATION: **** LOG FILENAME Vehicle Report.log ****"), 1);
+    EXPECT_EQ(MissingInOrder(lines, ReportFrame(2021, 2)), "");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "INFORMATION: Model Year of this vehicle? 2022"), 0);
+    // The temporary log started over after the first report: it holds only the second pass.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "INFORMATION: Tester Present Messages Enabled"), 1);
+    EXPECT_EQ(MissingInOrder(lines, {"INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042",
+                                     "FAILURE: ECU 7E8  VIN year character (N) does not match user entry (2021)"}),
+              "");
+}
+
+// What faulty vehicles give in the report. Columns: what the case shows;
+// the vehicle (JSON text); the operator's answers; lines the report must
+// hold, in order; lines it must not hold.
+struct FaultCase {
+    const char *name;
+    std::string vehicle;
+    ReportAnswers answers;
+    Lines present;
+    Lines absent;
+};
+
+constexpr const char *CAN11 = "500K ISO15765 11 Bit";
+
+std::string CanEcu(const std::string &id, const std::string &more) {
+    return EcuJson(id, "", "\"pids\": {\"1C\": \"01\"}, " + more);
+}
+
+const std::string kCalid = "\"calids\": [\"KAVELECM22000001\"]";
+
+const FaultCase kFaultCases[] = {
+    {"an invalid VIN character",
+     VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC00004I\", " + kCalid)}),
+     {.year = 2022, .ecus = 1},
+     {"INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC00004I", "FAILURE: ECU 7E8  Invalid VIN information"},
+     {}},
+    {"the year character against US OBD II",
+     VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid)}),
+     {.year = 2020, .ecus = 1},
+     {"FAILURE: ECU 7E8  VIN year character (N) does not match user entry (2020)"},
+     {}},
+    {"the year character against European OBD",
+     VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid)}),
+     {.year = 2020, .ecus = 1, .compliance = 3, .iso15765 = 2},
+     {"INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042"},
+     {"FAILURE: ECU 7E8  VIN year character (N) does not match user entry (2020)"}},
+    {"two ECUs answer INF $02",
+     VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid),
+                         CanEcu("7E9", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid)}),
+     {.year = 2022, .ecus = 2},
+     {"INFORMATION: ECU 7E8 Responded to INF $2 (VIN) request.", "INFORMATION: ECU 7E9 Responded to INF $2 (VIN) request.",
+      "FAILURE: 2 ECUs responded to INF $2 (VIN).  Only 1 is allowed."},
+     {}},
+    // The expectation flags are clear: no code may be there.
+    {"a stored, a pending and a permanent DTC",
+     VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid +
+                                           ", \"dtcs\": {\"stored\": [\"P0420\"], \"pending\": [\"P0301\"], "
+                                           "\"permanent\": [\"P0420\"]}")}),
+     {.year = 2022, .ecus = 1},
+     {"INFORMATION: ECU 7E8  DTC P0301 detected", "FAILURE: ECU 7E8  SID $07 indicates DTC pending",
+      "PROMPT: Test failed with DTC pending", "TEST: **** Test 0.6 Vehicle Report: Read Stored DTCs ****",
+      "FAILURE: ECU 7E8  SID $03 indicates DTC stored", "TEST: **** Test 0.7 Vehicle Report: Read Permanent DTCs ****",
+      "FAILURE: ECU 7E8  SID $0A reports Permanent DTC stored", "**** END OF VECHICLE REPORT ****"},
+     {}},
+    {"a CALID NODI that does not match the data size",
+     VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid +
+                                           ", \"overrides\": [{\"request\": \"09 04\", \"answer\": \"49 04 02 4B 41 56 "
+                                           "45 4C 45 43 4D 32 32 30 30 30 30 30 31\"}]")}),
+     {.year = 2022, .ecus = 1},
+     {"FAILURE: ECU 7E8  INF $04 (CALID) NODI = 2 mis-matched with Data Size"},
+     {}},
+    // Control bytes a vehicle sends reach neither the screen nor the log as such.
+    {"an escape sequence in a CALID",
+     VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", \"infs\": {\"04\": \"4B 41 1B 5B 32 4A 00 00 00 "
+                                       "00 00 00 00 00 00 00\"}")}),
+     {.year = 2022, .ecus = 1},
+     {"INFORMATION: ECU 7E8  INF $04  CALID   = KA\\x1B[2J",
+      "FAILURE: ECU 7E8  CALID contains one or more invalid characters"},
+     {}},
+    {"a K-line vehicle without INF $01",
+     VehicleJson("ISO9141", {EcuJson("10", "08 08",
+                                     "\"vin\": \"1KAVLSM2X3C000903\", \"calids\": [\"KAVEL9141ECM0003\"], "
+                                     "\"overrides\": [{\"request\": \"09 00\", \"answer\": \"49 00 01 54 00 00 00\"}]")}),
+     {.year = 2003, .ecus = 1},
+     {"FAILURE: ECU 10  INF $2 (VIN) is supported but not INF $1 (VIN msg count)",
+      "INFORMATION: ECU 10 Responded to INF $2 (VIN) request.",
+      "INFORMATION: ECU 10  INF $02  VIN = 1KAVLSM2X3C000903"},
+     {"INFORMATION: ECU 10  Responded to INF $1 (VIN COUNT) request."}},
+    // Only the first ECU's OBD type is logged and checked.
+    {"two ECUs answer PID $1C",
+     VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid),
+                         EcuJson("7E9", "", "\"pids\": {\"1C\": \"06\"}, " + kCalid)}),
+     {.year = 2022, .ecus = 2},
+     {"INFORMATION: SID $01 PID $1C = 1", "INFORMATION: ECU 7E8  PID $F41C  OBDSUP   = $01 (OBD II)",
+      "**** END OF VECHICLE REPORT ****"},
+     {"INFORMATION: SID $01 PID $1C = 6", "INFORMATION: ECU 7E9  PID $F41C  OBDSUP   = $06 (EOBD)"}},
+    {"no ECU answers PID $1C",
+     VehicleJson(CAN11, {EcuJson("7E8", "", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid)}),
+     {.year = 2022, .ecus = 1},
+     {"TEST: **** Test 0.8 Vehicle Report: Read SID $01  PID $1C ****", "PROMPT: Turn key OFF."},
+     {"INFORMATION: SID $01 PID $1C = 1"}},
+};
+
+TEST_F(ReportTest, FaultyVehicles) {
+    for (const FaultCase &c : kFaultCases) {
+        SCOPED_TRACE(c.name);
+        ResetEngineGlobals();
+        SimReset();  // the device of the run before: kavel leaves it open when it exits at the menu
+        KavelRun run;
+        SimLibrary::AddDevice(run.home);
+        VehicleText(c.vehicle);
+        for (const DialogueStep &step : ReportRun(c.answers)) run.console.Answer(step.answer);
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_EQ(run.console.AnswersLeft(), 0u);
+        const Lines lines = run.Lines("Vehicle Report.log");
+        EXPECT_EQ(MissingInOrder(lines, c.present), "");
+        for (const std::string &line : c.absent)
+            EXPECT_EQ(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        EXPECT_EQ(run.console.Screen().find('\x1B'), std::string::npos);
+    }
+}
+
+// When no protocol is found the report ends there; its file is closed and the
+// next run logs into its own file.
+TEST_F(ReportTest, AFailedDeterminationClosesTheReport) {
+    VehicleText(VehicleJson(CAN11, {CanEcu("7E8", kCalid)}, "\"state\": {\"ignition\": \"off\", \"engine\": \"off\"}"));
+    Answer(ReportQuestions({.year = 2022, .ecus = 1}));
+    kavel.console.Answer("");  // key on
+    Answer({{"", "1"}, {"", "2022"}, {"", "Ford"}, {"", "F-150"}, {"", "1"}, {"", "1"}, {"", "1"}, {"", "1"},
+            {"", "n"}, {"", "Jo Tester"}});  // then the static tests
+    EXPECT_EQ(kavel.Run(), FAIL);
+    EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
+    const Lines report = Report();
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "FAILURE: Protocol determination unsuccessful.");
+    EXPECT_EQ(std::find(report.begin(), report.end(), "TEST: **** Test 0.2 Vehicle Report: Read VIN ****"),
+              report.end());
+    // The static run's log starts with what was logged after the report.
+    const Lines log = kavel.Lines("2022-Ford-F-150-1.log");
+    EXPECT_EQ(MissingInOrder(log, {"INFORMATION: **** LOG FILENAME 2022-Ford-F-150-1.log ****",
+                                   "INFORMATION: Model Year of this vehicle? 2022",
+                                   "FAILURE: Test section 5 is not available in this version of kavel"}),
+              "");
+    EXPECT_EQ(std::find(log.begin(), log.end(), "FAILURE: Protocol determination unsuccessful."), log.end());
+    EXPECT_EQ(kavel.Files(), (Lines{"2022-Ford-F-150-1.log", "Vehicle Report.log"}));
+}
+
+TEST_F(ReportTest, AReportFileThatCannotBeOpenedEndsTheProgram) {
+    Vehicle("compliant-car.json");
+    std::filesystem::create_directory(kavel.Folder() + "/Vehicle Report.log");
+    Answer(ReportQuestions({.year = 2022, .ecus = 2}));
+    EXPECT_EQ(kavel.Run(), 2);
+    EXPECT_NE(kavel.console.Screen().find("FAILURE: Cannot open log file Vehicle Report.log\n"), std::string::npos);
+    EXPECT_EQ(kavel.Files(), Lines{"Vehicle Report.log"});  // the directory; the temporary log is gone
+}
+
+// The operator's input ends at the report's first prompt: the program ends
+// as an operator abort, with the report as the log it names.
+TEST_F(ReportTest, AnAbortInsideTheReport) {
+    Vehicle("compliant-car.json");
+    Answer(ReportQuestions({.year = 2022, .ecus = 2}));
+    EXPECT_EQ(kavel.Run(), 4);
+    const Lines report = Report();
+    EXPECT_EQ(MissingInOrder(report, {"INFORMATION: What type of compliance test is to be performed?  US OBD II",
+                                      "INFORMATION: End of operator input: no further answers can be read",
+                                      "FAILURE: User Aborted :: terminating application",
+                                      "RESULTS: **** Failures detected, view Vehicle Report.log file ****"}),
+              "");
+    EXPECT_EQ(kavel.Files(), Lines{"Vehicle Report.log"});
+}
+
+}  // namespace
