@@ -7,6 +7,7 @@
 
 #include "log/log.h"
 #include "tests/report/report_cases.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/kavel_run.h"
 #include "sim/sim_control.h"
 #include "tests/support/sim_binding.h"
@@ -37,12 +38,23 @@ class ReportTest : public ::testing::Test {
         for (const DialogueStep &step : dialogue) kavel.console.Answer(step.answer);
     }
     Lines Report() { return kavel.Lines("Vehicle Report.log"); }
-    // The report without the message trace.
-    Lines Findings() {
-        Lines out;
-        for (const std::string &line : Report())
-            if (line.rfind("NETWORK: ", 0) != 0) out.push_back(line);
-        return out;
+    // A program run of its own (the fixture's is not used): the vehicle (a
+    // file of sim/vehicles, or its JSON text when it starts with '{'), the
+    // operator's `dialogue` up to E at the menu. The report's lines.
+    Lines FreshReport(const std::string &vehicle, const Dialogue &dialogue, std::string *screen) {
+        ResetEngineGlobals();
+        SimReset();  // the device of the run before: kavel leaves it open when it exits at the menu
+        KavelRun run;
+        SimLibrary::AddDevice(run.home);
+        if (vehicle.rfind('{', 0) == 0)
+            VehicleText(vehicle);
+        else
+            Vehicle(vehicle);
+        for (const DialogueStep &step : dialogue) run.console.Answer(step.answer);
+        EXPECT_EQ(run.Run(), 0) << run.console.Screen();
+        EXPECT_EQ(run.console.AnswersLeft(), 0u);
+        *screen = run.console.Screen();
+        return run.Lines("Vehicle Report.log");
     }
     size_t Shown(const std::string &text) {
         size_t n = 0;
@@ -63,7 +75,7 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
     Answer(ReportRun({.year = 2022, .ecus = 2}));
     EXPECT_EQ(kavel.Run(), 0);
     EXPECT_EQ(kavel.Files(), Lines{"Vehicle Report.log"});  // the temporary log went at the exit
-    Lines lines = Findings();
+    Lines lines = WithoutTrace(Report());
     ASSERT_GT(lines.size(), 9u);
     lines[8] = "<os>";
     const Lines expected = {
@@ -127,14 +139,11 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "",
         "",
         "TEST: **** Test 0.2 Vehicle Report: Read VIN ****",
-        "INFORMATION: Receiving segmented responses, please wait...",
         "INFORMATION: ECU 7E8 Responded to INF $2 (VIN) request.",
         "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042",
         "",
         "",
         "TEST: **** Test 0.3 Vehicle Report: Read CALIDs ****",
-        "INFORMATION: Receiving segmented responses, please wait...",
-        "INFORMATION: Receiving segmented responses, please wait...",
         "INFORMATION: ECU 7E8  INF $04  CALID   = KAVELECM22000001",
         "INFORMATION: ECU 7E9  INF $04  CALID   = KAVELTCM22000001",
         "",
@@ -188,15 +197,8 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
 TEST_F(ReportTest, EverySampleVehicle) {
     for (const SampleReport &c : kSampleReports) {
         SCOPED_TRACE(c.file);
-        ResetEngineGlobals();
-        SimReset();  // the device of the run before: kavel leaves it open when it exits at the menu
-        KavelRun run;
-        SimLibrary::AddDevice(run.home);
-        Vehicle(c.file);
-        for (const DialogueStep &step : ReportRun(c.answers, c.batteryQuestion)) run.console.Answer(step.answer);
-        EXPECT_EQ(run.Run(), 0) << run.console.Screen();
-        EXPECT_EQ(run.console.AnswersLeft(), 0u);
-        const Lines lines = run.Lines("Vehicle Report.log");
+        std::string screen;
+        const Lines lines = FreshReport(c.file, ReportRun(c.answers, c.batteryQuestion), &screen);
         EXPECT_EQ(MissingInOrder(lines, ReportFrame(c.answers.engineYear ? c.answers.engineYear : c.answers.year,
                                                     c.answers.ecus)),
                   "");
@@ -325,19 +327,12 @@ const FaultCase kFaultCases[] = {
 TEST_F(ReportTest, FaultyVehicles) {
     for (const FaultCase &c : kFaultCases) {
         SCOPED_TRACE(c.name);
-        ResetEngineGlobals();
-        SimReset();  // the device of the run before: kavel leaves it open when it exits at the menu
-        KavelRun run;
-        SimLibrary::AddDevice(run.home);
-        VehicleText(c.vehicle);
-        for (const DialogueStep &step : ReportRun(c.answers)) run.console.Answer(step.answer);
-        EXPECT_EQ(run.Run(), 0);
-        EXPECT_EQ(run.console.AnswersLeft(), 0u);
-        const Lines lines = run.Lines("Vehicle Report.log");
+        std::string screen;
+        const Lines lines = FreshReport(c.vehicle, ReportRun(c.answers), &screen);
         EXPECT_EQ(MissingInOrder(lines, c.present), "");
         for (const std::string &line : c.absent)
             EXPECT_EQ(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
-        EXPECT_EQ(run.console.Screen().find('\x1B'), std::string::npos);
+        EXPECT_EQ(screen.find('\x1B'), std::string::npos);
     }
 }
 

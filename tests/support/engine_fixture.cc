@@ -25,6 +25,14 @@ std::vector<std::string> Unstamped(const std::vector<std::string> &lines) {
     return out;
 }
 
+std::vector<std::string> WithoutTrace(const std::vector<std::string> &lines) {
+    std::vector<std::string> out;
+    for (const std::string &line : lines)
+        if (line.rfind("NETWORK: ", 0) != 0 && line != "INFORMATION: Receiving segmented responses, please wait...")
+            out.push_back(line);
+    return out;
+}
+
 EngineTest::EngineTest(int ecus) {
     ResetEngineGlobals();
     SetEcuCount(ecus);

@@ -28,6 +28,9 @@ PASSTHRU_MSG DeviceMsg(uint32_t protocolID, std::initializer_list<uint8_t> bytes
 
 // The log lines without their "+000000ms " stamps.
 std::vector<std::string> Unstamped(const std::vector<std::string> &lines);
+// The lines without the message trace (the "NETWORK: " lines) and the
+// request engine's note on multi-frame answers: what the checks found.
+std::vector<std::string> WithoutTrace(const std::vector<std::string> &lines);
 
 class EngineTest : public LogTest {
   protected:
@@ -48,15 +51,8 @@ class EngineTest : public LogTest {
     }
     // Later calls of Logged return only the lines logged from now on.
     void MarkLog() { mark_ = LogLines().size(); }
-    // Logged() without the message trace (the "NETWORK: " lines) and the
-    // request engine's note on multi-frame answers: what the checks found.
-    std::vector<std::string> FindingLines() {
-        std::vector<std::string> out;
-        for (const std::string &line : Logged())
-            if (line.rfind("NETWORK: ", 0) != 0 && line != "INFORMATION: Receiving segmented responses, please wait...")
-                out.push_back(line);
-        return out;
-    }
+    // What the checks found since the mark (WithoutTrace).
+    std::vector<std::string> FindingLines() { return WithoutTrace(Logged()); }
 
     VehicleAnswers answers_;
     int protocolClass_ = 5;

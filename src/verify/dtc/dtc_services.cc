@@ -68,7 +68,10 @@ int NoPendingExpected(uint32_t before) {
     return LinkAndFailures(before);
 }
 
-// Every code of every ECU is listed; none at all is a FAILURE.
+// Every code of every ECU is listed; none at all is a FAILURE. `noResponse`
+// is the WARNING for an ECU that did not answer (ECU).
+int CodesExpected(uint8_t service, const char *kind, const char *noResponse, const char *noCode, uint32_t before)
+    __attribute__((format(printf, 3, 0)));
 int CodesExpected(uint8_t service, const char *kind, const char *noResponse, const char *noCode, uint32_t before) {
     int counted = 0;
     for (int i = 0; i < gEcuCount; i++) {
@@ -106,32 +109,54 @@ int NoStoredExpected(uint32_t before) {
     return LinkAndFailures(before);
 }
 
+// The frame of the pending and the stored check. Columns: service; the
+// kind of code in the listing ("Pending"); whether, with a code expected, a
+// failed request is a FAILURE on every protocol; the request FAILURE; the
+// no-response WARNING while codes are expected; the FAILURE when none is
+// found; the check when none is expected.
+struct DtcCheck {
+    uint8_t Service;
+    const char *Kind;
+    bool MustAnswerWhenExpected;
+    const char *RequestFailed;
+    const char *NoResponse;
+    const char *NoCode;
+    int (*NoneExpected)(uint32_t before);
+};
+const DtcCheck kPendingCheck = {0x07,
+                                "Pending",
+                                false,
+                                "SID $07 request failed\n",
+                                "ECU %X  No response to SID $07 request\n",
+                                "No ECU indicates SID $07 DTC pending\n",
+                                NoPendingExpected};
+const DtcCheck kStoredCheck = {0x03,
+                               "Stored",
+                               true,
+                               "SID $03 request failed\n",
+                               "ECU %X  No response to SID $03 request\n",
+                               "No ECU indicates SID $03 DTC stored\n",
+                               NoStoredExpected};
+
+int VerifyDtcService(const DtcCheck &check, bool expected) {
+    const uint32_t before = GetFailureCount();
+    if (RequestDtcService(check.Service, 0) == FAIL) {
+        // Silence from all ECUs is allowed only on J1850 and ISO 9141, and
+        // only while no code is expected there.
+        if (!MustAnswer() && !(expected && check.MustAnswerWhenExpected))
+            return GetFailureCount() != before ? FAIL : PASS;
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", check.RequestFailed);
+        return FAIL;
+    }
+    if (!expected) return check.NoneExpected(before);
+    return CodesExpected(check.Service, check.Kind, check.NoResponse, check.NoCode, before);
+}
+
 }  // namespace
 
-int VerifyPendingDTCs() {
-    const uint32_t before = GetFailureCount();
-    if (RequestDtcService(0x07, 0) == FAIL) {
-        if (!MustAnswer()) return GetFailureCount() != before ? FAIL : PASS;
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $07 request failed\n");
-        return FAIL;
-    }
-    if (!gPendingDTCExpected) return NoPendingExpected(before);
-    return CodesExpected(0x07, "Pending", "ECU %X  No response to SID $07 request\n",
-                         "No ECU indicates SID $07 DTC pending\n", before);
-}
+int VerifyPendingDTCs() { return VerifyDtcService(kPendingCheck, gPendingDTCExpected != 0); }
 
-int VerifyStoredDTCs() {
-    const uint32_t before = GetFailureCount();
-    const bool expected = gConfirmedDTCExpected || gFaultRepairedCycles;
-    if (RequestDtcService(0x03, 0) == FAIL) {
-        if (!expected && !MustAnswer()) return GetFailureCount() != before ? FAIL : PASS;
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $03 request failed\n");
-        return FAIL;
-    }
-    if (!expected) return NoStoredExpected(before);
-    return CodesExpected(0x03, "Stored", "ECU %X  No response to SID $03 request\n",
-                         "No ECU indicates SID $03 DTC stored\n", before);
-}
+int VerifyStoredDTCs() { return VerifyDtcService(kStoredCheck, gConfirmedDTCExpected || gFaultRepairedCycles); }
 
 // Permanent codes exist only on ISO 15765; from model year 2010 the US rules require them.
 int VerifyPermanentDTCs() {

@@ -82,14 +82,6 @@ int MessageCount(int ecu) {
 // The four data bytes of stored message `m` (from 0).
 const uint8_t *MessageData(int ecu, int m) { return Stored(ecu).Sid09Data.data() + m * NON_CAN_MESSAGE_SIZE + 2; }
 
-int RequestInf(uint8_t inf) {
-    SidRequest request = {};
-    request.Sid = 0x09;
-    request.NumIds = 1;
-    request.Ids[0] = inf;
-    return RequestSid(request, 0);
-}
-
 // gVIN from the ECU's stored INF $02 answer: the first 17 data bytes on ISO
 // 15765; elsewhere the last data byte of the first message and the four of
 // each of the next four. What the answer lacks stays empty.
@@ -153,6 +145,31 @@ bool ReplaceList(char (*&list)[N], uint32_t &listCount, int count) {
     return true;
 }
 
+// The ECU's CALID (or CVN) list replaced by `count` empty entries; false
+// after the FAILURE when memory cannot be had.
+bool ReplaceCalids(int ecu, uint32_t ecuId, int count) {
+    EcuSidData &saved = gstEcuSIDData[ecu];
+    if (ReplaceList(saved.pCalid, saved.CalidCount, count)) return true;
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Unable to allocate memory for ECU %X CALID storage\n", ecuId);
+    return false;
+}
+bool ReplaceCvns(int ecu, uint32_t ecuId, int count) {
+    EcuSidData &saved = gstEcuSIDData[ecu];
+    if (ReplaceList(saved.pCvn, saved.CvnCount, count)) return true;
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Unable to allocate memory for ECU %X CVN storage\n", ecuId);
+    return false;
+}
+
+// ISO 15765: whether NODI items of `itemSize` bytes make up the data; when
+// not, the FAILURE `mismatch` (ECU, NODI).
+bool NodiFillsData(int ecu, uint32_t ecuId, size_t itemSize, const char *mismatch)
+    __attribute__((format(printf, 4, 0)));
+bool NodiFillsData(int ecu, uint32_t ecuId, size_t itemSize, const char *mismatch) {
+    if (Nodi(ecu) * static_cast<int>(itemSize) == DataSize(ecu)) return true;
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, mismatch, ecuId, Nodi(ecu));
+    return false;
+}
+
 // The character rules of one 16-byte CALID: printable bytes, then (when it
 // is shorter) zero padding to the end. Writes the text up to the first byte
 // that is not part of it into `text`. False when a rule is broken.
@@ -184,17 +201,10 @@ bool CheckCalidCharacters(uint32_t ecuId, const uint8_t *calid, char (&text)[CAL
 
 int VerifyCalidIso15765(int ecu, uint32_t ecuId) {
     const int nodi = Nodi(ecu);
-    if (nodi * static_cast<int>(CALID_LENGTH) != DataSize(ecu)) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
-            "ECU %X  INF $04 (CALID) NODI = %d mis-matched with Data Size\n", ecuId, nodi);
+    if (!NodiFillsData(ecu, ecuId, CALID_LENGTH, "ECU %X  INF $04 (CALID) NODI = %d mis-matched with Data Size\n") ||
+        !ReplaceCalids(ecu, ecuId, nodi))
         return FAIL;
-    }
     EcuSidData &saved = gstEcuSIDData[ecu];
-    if (!ReplaceList(saved.pCalid, saved.CalidCount, nodi)) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Unable to allocate memory for ECU %X CALID storage\n",
-            ecuId);
-        return FAIL;
-    }
     int result = PASS;
     for (int k = 0; k < nodi; k++) {
         const uint8_t *calid = Stored(ecu).Sid09Data.data() + 2 + static_cast<size_t>(k) * CALID_LENGTH;
@@ -219,12 +229,8 @@ int VerifyCalidIso15765(int ecu, uint32_t ecuId) {
 int VerifyCalidNonCan(int ecu, uint32_t ecuId, int expectedCount) {
     const int messages = Messages(ecu);
     const int groups = (messages + CALID_MESSAGES - 1) / CALID_MESSAGES;
+    if (!ReplaceCalids(ecu, ecuId, groups)) return FAIL;
     EcuSidData &saved = gstEcuSIDData[ecu];
-    if (!ReplaceList(saved.pCalid, saved.CalidCount, groups)) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Unable to allocate memory for ECU %X CALID storage\n",
-            ecuId);
-        return FAIL;
-    }
     int result = PASS;
     for (int g = 0; g < groups; g++) {
         uint8_t calid[CALID_LENGTH] = {};
@@ -254,17 +260,10 @@ void FormatCvn(const uint8_t *cvn, char (&text)[CVN_TEXT_SIZE]) {
 
 int VerifyCvnIso15765(int ecu, uint32_t ecuId) {
     const int nodi = Nodi(ecu);
-    if (nodi * static_cast<int>(CVN_LENGTH) != DataSize(ecu)) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
-            "ECU %X  INF $06 (CVN) NODI = %d mis-matched with Data Size\n", ecuId, nodi);
+    if (!NodiFillsData(ecu, ecuId, CVN_LENGTH, "ECU %X  INF $06 (CVN) NODI = %d mis-matched with Data Size\n") ||
+        !ReplaceCvns(ecu, ecuId, nodi))
         return FAIL;
-    }
     EcuSidData &saved = gstEcuSIDData[ecu];
-    if (!ReplaceList(saved.pCvn, saved.CvnCount, nodi)) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Unable to allocate memory for ECU %X CVN storage\n",
-            ecuId);
-        return FAIL;
-    }
     for (int k = 0; k < nodi; k++) {
         FormatCvn(Stored(ecu).Sid09Data.data() + 2 + static_cast<size_t>(k) * CVN_LENGTH, saved.pCvn[k]);
         if (nodi == 1)
@@ -282,12 +281,8 @@ int VerifyCvnIso15765(int ecu, uint32_t ecuId) {
 
 int VerifyCvnNonCan(int ecu, uint32_t ecuId, int expectedCount) {
     const int messages = Messages(ecu);
+    if (!ReplaceCvns(ecu, ecuId, messages)) return FAIL;
     EcuSidData &saved = gstEcuSIDData[ecu];
-    if (!ReplaceList(saved.pCvn, saved.CvnCount, messages)) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Unable to allocate memory for ECU %X CVN storage\n",
-            ecuId);
-        return FAIL;
-    }
     for (int m = 0; m < messages; m++) {
         FormatCvn(MessageData(ecu, m), saved.pCvn[m]);
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  CVN: %s\n", ecuId, saved.pCvn[m]);
@@ -365,6 +360,14 @@ int ReadItemCounts(uint8_t countInf, const char *requestFailed, std::vector<int>
 }
 
 }  // namespace
+
+int RequestInf(uint8_t inf) {
+    SidRequest request = {};
+    request.Sid = 0x09;
+    request.NumIds = 1;
+    request.Ids[0] = inf;
+    return RequestSid(request, 0);
+}
 
 int VerifyInf02(int ecuIndex, int reportedSoFar) {
     const uint32_t before = GetFailureCount();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr size_t VIN_LENGTH = 17;
 constexpr size_t CALID_LENGTH = 16;  // bytes of one CALID
@@ -16,6 +17,9 @@ constexpr size_t CVN_LENGTH = 4;     // bytes of one CVN
 
 extern char gVIN[VIN_LENGTH + 1];  // the VIN of the latest VIN answer processed; written by the INF $02
                                    // step and ReadVin, read by VerifyVin and the dynamic log's name
+
+// Asks every ECU for one INF (service $09, no options); RequestSid's result.
+int RequestInf(uint8_t inf);
 
 // One ECU's INF $02 answer in Test 5.17: assembles gVIN, checks the answer's
 // form and that only one ECU reports a VIN (`reportedSoFar` ECUs already did

@@ -45,14 +45,6 @@ Lines SavedCvns(int ecu) {
     return out;
 }
 
-int RequestInf(uint8_t inf) {
-    SidRequest request = {};
-    request.Sid = 0x09;
-    request.NumIds = 1;
-    request.Ids[0] = inf;
-    return RequestSid(request, 0);
-}
-
 // ---- VerifyVin: the characters and the year character -----------------------
 
 class VerifyVinTest : public EngineTest {
