@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,7 +61,8 @@ TEST_P(ReportBinaryTest, TheSampleVehicle) {
     const SampleReport &c = GetParam();
     InstalledSim sim;
     ASSERT_TRUE(sim.installed);
-    PtyKavel kavel(sim.home.Path(), {std::string("KAVEL_SIM_VEHICLE=") + KAVEL_SIM_VEHICLES + "/" + c.file});
+    const std::string file = strchr(c.file, '/') ? c.file : std::string(KAVEL_SIM_VEHICLES) + "/" + c.file;
+    PtyKavel kavel(sim.home.Path(), {"KAVEL_SIM_VEHICLE=" + file});
     ASSERT_TRUE(Converse(kavel, ReportRun(c.answers, c.batteryQuestion)));
     EXPECT_EQ(kavel.Wait(), 0);
     const Lines lines = FileLines(kavel.File("Vehicle Report.log"));
@@ -79,7 +81,8 @@ TEST_P(ReportBinaryTest, TheSampleVehicle) {
 INSTANTIATE_TEST_SUITE_P(Samples, ReportBinaryTest, ::testing::ValuesIn(kSampleReports),
                          [](const ::testing::TestParamInfo<SampleReport> &info) {
                              std::string name;
-                             for (const char *p = info.param.file; *p && *p != '.'; p++)
+                             const char *base = strrchr(info.param.file, '/');
+                             for (const char *p = base ? base + 1 : info.param.file; *p && *p != '.'; p++)
                                  if (isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });

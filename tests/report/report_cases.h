@@ -1,4 +1,4 @@
-// report_cases.h - the vehicle report of each sample vehicle: what the operator answers, what the report holds
+// report_cases.h - the vehicle report of each sample vehicle (and a car with DTCs): answers and report lines
 //
 // The same cases run in-process on the virtual clock (report_test.cc) and
 // through the real binary on the simulator's shared library
@@ -38,16 +38,17 @@ Dialogue ReportPrompts(bool batteryQuestion);
 // Both, then E at the menu.
 Dialogue ReportRun(const ReportAnswers &a, bool batteryQuestion = false);
 
-// Columns: the file of sim/vehicles; the operator's answers; whether the
-// battery is outside a car's 11 to 18 V (the operator goes on); the lines the
-// report must hold, in this order, between the steps' headers.
+// Columns: the vehicle file (a name of sim/vehicles, or a path); the
+// operator's answers; whether the battery is outside a car's 11 to 18 V (the
+// operator goes on); the lines the report must hold, in this order, between
+// the steps' headers.
 struct SampleReport {
     const char *file;
     ReportAnswers answers;
     bool batteryQuestion;
     Lines lines;
 };
-extern const std::vector<SampleReport> kSampleReports;
+extern const std::vector<SampleReport> kSampleReports;  // the samples of sim/vehicles, and report-dtc-car
 // How GoogleTest names a case: its file.
 void PrintTo(const SampleReport &c, std::ostream *os);
 

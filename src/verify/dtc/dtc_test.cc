@@ -542,6 +542,18 @@ TEST_F(DtcTest, SaveDtcListNeverWritesPastTheEntry) {
     ReleaseDtcList();
 }
 
+// The static run's list: one zeroed entry per slot, gone after the release.
+TEST_F(DtcTest, TheDtcListHasAnEntryPerSlot) {
+    ConnectCase({"", CAN11, {""}, {}, 6, {}, PASS, {}});
+    ASSERT_EQ(AllocateDtcList(), PASS);
+    ASSERT_NE(gstDTCList, nullptr);
+    for (int i = 0; i < gEcuSlots; i++) EXPECT_EQ(gstDTCList[i].Size, 0) << i;
+    EXPECT_EQ(sizeof(DtcList), 2u + DTC_LIST_SIZE);  // a byte count and 2048 bytes of DTCs
+    ReleaseDtcList();
+    EXPECT_EQ(gstDTCList, nullptr);
+    SaveDTCList(3);  // nothing to keep them in: nothing happens
+}
+
 // ---- LogDTCs -----------------------------------------------------------------------
 
 TEST_F(DtcTest, LogDtcsSkipsFillerAndMarksIgnoredCodes) {
