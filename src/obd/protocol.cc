@@ -181,6 +181,7 @@ int ScanAttempt(ProtocolEntry &entry, std::array<uint8_t, MAX_29BIT_ADDRESSES> &
     if (Failed(gPassThruApi.PassThruConnect(gDeviceID, CAN, CAN_29BIT_ID, entry.BaudRate, &entry.ChannelID),
                "PassThruConnect(29Bit)"))
         return FAIL;
+    gChannelOpen = 1;
     if (Failed(gPassThruApi.PassThruIoctl(entry.ChannelID, CLEAR_MSG_FILTERS, nullptr, nullptr),
                "PassThruIoctl(CLEAR_MSG_FILTERS)"))
         return FAIL;
@@ -240,10 +241,12 @@ int ScanAttempt(ProtocolEntry &entry, std::array<uint8_t, MAX_29BIT_ADDRESSES> &
     }
     if (result == PASS || result == REPEAT_REQUEST) {
         status = gPassThruApi.PassThruDisconnect(entry.ChannelID);
-        if (status != STATUS_NOERROR)
+        if (status != STATUS_NOERROR) {
             LogJ2534Error("PassThruDisconnect", status);
-        else
+        } else {
             entry.ChannelID = 0;
+            gChannelOpen = 0;
+        }
     }
     return result;
 }

@@ -197,6 +197,14 @@ int HandleCanNrc(const PASSTHRU_MSG &msg, RequestRound &round, EcuTiming *timing
         return PASS;
     case 0x09:
         return PASS;
+    case 0x0A:
+        // An ECU of a vehicle from before permanent codes says it has no
+        // service $0A; whether it should have one is the permanent-code
+        // check's rule (by model year), not a malformed answer.
+        if (code == 0x11) return PASS;
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  SID $%02X NAK response error!\n", ecuId,
+            static_cast<unsigned>(request.Sid));
+        return FAIL;
     default:
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  SID $%02X NAK response error!\n", ecuId,
             static_cast<unsigned>(request.Sid));

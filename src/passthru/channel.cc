@@ -9,6 +9,7 @@
 #include "obd/protocol.h"
 #include "passthru/passthru_api.h"
 
+int gChannelOpen = 0;
 int gJ2534Mode2 = 0;
 uint32_t gInterRequestDelay = 100;
 uint8_t gKeyBytes[2] = {0, 0};
@@ -167,6 +168,7 @@ int SwitchToJ2534Mode2(ProtocolEntry &entry) {
                                             entry.BaudRate, &entry.ChannelID),
                "PassThruConnect"))
         return FAIL;
+    gChannelOpen = 1;
     if (Failed(SetConfigParameter(entry.ChannelID, LOOPBACK, 1), "PassThruIoctl(LOOPBACK)")) return ERRORS;
     if (Failed(SetConfigParameter(entry.ChannelID, CAN_MIXED_FORMAT, 1), "PassThruIoctl(CAN_MIXED_FORMAT)"))
         return ERRORS;
@@ -260,6 +262,7 @@ int ConnectProtocol() {
                                               &entry.ChannelID);
     }
     if (Failed(status, "PassThruConnect")) return FAIL;
+    gChannelOpen = 1;
 
     // With loopback the device returns each transmitted message with its own
     // time stamp of the transmission, from which the answers are timed.
@@ -306,6 +309,9 @@ int ConnectProtocol() {
 }
 
 int DisconnectProtocol() {
+    // Without a connected channel there is nothing to clear or close: asking
+    // the device anyway only gives errors about a channel that never existed.
+    if (!gChannelOpen) return PASS;
     ProtocolEntry &entry = CurrentProtocol();
     int result = PASS;
     int32_t status = gPassThruApi.PassThruIoctl(entry.ChannelID, CLEAR_MSG_FILTERS, nullptr, nullptr);
@@ -323,6 +329,7 @@ int DisconnectProtocol() {
         return FAIL;
     }
     entry.ChannelID = 0;
+    gChannelOpen = 0;
     return result;
 }
 

@@ -37,6 +37,7 @@ struct ProtocolEntry {
     char Name[PROTOCOL_NAME_MAX + 1];  // "500K ISO15765 11 Bit" ...
 };
 
+extern int gChannelOpen;           // a channel is connected; written by the connects and the disconnects
 extern int gJ2534Mode2;             // the device was re-opened as "J2534-2:"; written by ConnectProtocol
 extern uint32_t gInterRequestDelay; // ms slept before each request; written by ConnectProtocol
 extern uint8_t gKeyBytes[2];        // key bytes of the last five-baud initialisation; written by ConnectProtocol

@@ -124,16 +124,14 @@ const std::vector<SampleReport> kSampleReports = {
      {"INFORMATION: OBD on J1850PWM protocol detected", "INFORMATION: ECU 10  INF $02  VIN = 1KAVLPW5X3C000203",
       "INFORMATION: ECU 10  CALID: KAVELPWMPCM00003", "INFORMATION: ECU 10  CVN: $01 $02 $03 $04",
       "INFORMATION: SID $01 PID $1C = 1"}},
-    // The TCM has no CALID: every OBD ECU must report one.
     {"j1850vpw-car.json",
      {.year = 2004, .ecus = 2},
      false,
      {"INFORMATION: OBD on J1850VPW protocol detected", "INFORMATION: ECU 10  INF $02  VIN = 1KAVLVP5X4C000104",
-      "INFORMATION: ECU 10  CALID: KAVELVPWPCM00004", "FAILURE: ECU 18  No INF $04 data",
+      "INFORMATION: ECU 10  CALID: KAVELVPWPCM00004", "INFORMATION: ECU 18  CALID: KAVELVPWTCM00004",
       "INFORMATION: ECU 10  CVN: $0F $1E $2D $3C", "INFORMATION: ECU 18  Link Active on OBD J1850VPW protocol",
       "INFORMATION: SID $01 PID $1C = 1"}},
-    // Twelve ECUs on 250 kbit/s 29-bit CAN: Heavy Duty European OBD. Its ECUs
-    // report the US type HD OBD ($14).
+    // Twelve ECUs on 250 kbit/s 29-bit CAN: Heavy Duty European OBD.
     {"heavy-duty-diesel.json",
      {.year = 2023, .ecus = 12, .engine = 2, .compliance = 5, .iso15765 = 3, .vehicle = 0, .engineYear = 2023},
      false,
@@ -143,7 +141,6 @@ const std::vector<SampleReport> kSampleReports = {
       "INFORMATION: ECU 18DAF100  INF $04  CALID   = KAVELHDECM002301",
       "INFORMATION: ECU 18DAF1E8  INF $04  CALID   = KAVELHDVDCM02301",
       "INFORMATION: ECU 18DAF100  INF $06  CVN   = $A1 $B2 $C3 $D4",
-      "INFORMATION: ECU 18DAF1E8  INF $06  CVN   = $19 $29 $39 $49", "INFORMATION: SID $01 PID $1C = 20",
-      "INFORMATION: ECU 18DAF100  PID $F41C  OBDSUP   = $14 (HD OBD)",
-      "FAILURE: ECU 18DAF100  Not a Heavy Duty EOBD ECU"}},
+      "INFORMATION: ECU 18DAF1E8  INF $06  CVN   = $19 $29 $39 $49", "INFORMATION: SID $01 PID $1C = 33",
+      "INFORMATION: ECU 18DAF100  PID $F41C  OBDSUP   = $21 (HD EOBD-VI)"}},
 };

@@ -529,14 +529,15 @@ TEST_F(SupportFlowTest, TheRecordedSuvPassesEveryWayOfAsking) {
     const Lines requests = Requests();
     EXPECT_EQ(Lines(requests.end() - 2, requests.end()), (Lines{"01 46 45 44 43 42 41", "01 00"}));
 
-    // Service $0A came later than this car: it says so.
+    // Service $0A came later than this car: it says so, which is no fault of the answer.
     MarkLog();
-    EXPECT_EQ(RequestSid(SidRequest{0x0A, 0, {}}, REQ_RESPONSE_NOT_EXPECTED), FAIL);
+    EXPECT_EQ(RequestSid(SidRequest{0x0A, 0, {}}, REQ_RESPONSE_NOT_EXPECTED), PASS);
     const Lines trace = Logged();
     EXPECT_NE(std::find_if(trace.begin(), trace.end(),
                            [](const std::string &l) { return l.find("ISO15765 00 00 07 E8 7F 0A 11 ") != std::string::npos; }),
               trace.end());
     EXPECT_NE(std::find(trace.begin(), trace.end(), "INFORMATION: ECU 7E8  SID $0A not supported."), trace.end());
+    EXPECT_EQ(std::find(trace.begin(), trace.end(), "FAILURE: ECU 7E8  SID $0A NAK response error!"), trace.end());
 }
 
 }  // namespace

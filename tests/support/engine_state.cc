@@ -25,6 +25,7 @@ void ResetEngineGlobals() {
     gIso15765_29BitAddressCount = 0;
     gDeviceID = 0;
     gJ2534Mode2 = 0;
+    gChannelOpen = 0;
     gInterRequestDelay = 100;
     gLinkCheckMode = 0;
     gReverseOrderState = {};

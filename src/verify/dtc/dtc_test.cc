@@ -288,6 +288,9 @@ TEST_F(DtcTest, AnEcuWithoutPermanentDtcsFromModelYear2010) {
 // The recorded SUV: a negative answer to $0A is the request engine's FAILURE,
 // and from 2010 the missing service is one more.
 TEST_F(DtcTest, TheRecordedSuvRefusesService0A) {
+    // "Service not supported" is the right answer of a car from before
+    // permanent codes; from 2010 a US car must have service $0A in every ECU
+    // that reports codes.
     for (int year : {2008, 2010}) {
         SCOPED_TRACE(year);
         ResetEngineGlobals();
@@ -297,10 +300,12 @@ TEST_F(DtcTest, TheRecordedSuvRefusesService0A) {
         a.Ecus = 1;
         a.ModelYear = year;
         Connect(kSuv, a);
-        EXPECT_EQ(VerifyPermanentDTCs(), FAIL);
+        ASSERT_EQ(RequestSid(SidRequest{0x03, 0, {}}, 0), PASS);
+        MarkLog();
+        EXPECT_EQ(VerifyPermanentDTCs(), year == 2008 ? PASS : FAIL);
         Lines expected = {"INFORMATION: ECU 7E8  Received negative response code",
-                          "INFORMATION: ECU 7E8  SID $0A not supported.", "FAILURE: ECU 7E8  SID $0A NAK response error!"};
-        if (year == 2010) expected.push_back("FAILURE: SID $0A request failed");
+                          "INFORMATION: ECU 7E8  SID $0A not supported."};
+        if (year == 2010) expected.push_back("FAILURE: ECU 7E8  Supports SID $03 and SID $07 but not SID $0A");
         EXPECT_EQ(FindingLines(), expected);
         EXPECT_EQ(gSid0AEcuCount, 0);  // a negative answer is no service $0A answer
     }
