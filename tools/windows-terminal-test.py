@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""windows-terminal-test.py - kavel.exe under Wine in a real terminal (tmux): read the screen, type keys
+
+    windows-terminal-test.py FOLDER COMMAND...
+
+Runs COMMAND (Wine with kavel.exe) in FOLDER on a tmux terminal, so that kavel
+has Wine's console. Keys typed
+while kavel shows its banner must be discarded before the menu question (the
+key test that only sees them after a zero-time wait on the console handle);
+the menu takes "1"; at the model-year question Ctrl-C must end kavel with exit
+code 32 after its Ctrl-C lines, leaving no file behind.
+"""
+import os
+import shlex
+import subprocess
+import sys
+import time
+
+SOCKET = "kavel-windows-%d" % os.getpid()  # a tmux server of our own
+SESSION = "kavel"
+TIMEOUT = 60  # seconds for any one screen to appear
+
+
+def tmux(*args, check=True):
+    return subprocess.run(["tmux", "-L", SOCKET] + list(args), check=check, capture_output=True, text=True).stdout
+
+
+def screen():
+    # The whole history, not only the window, with wrapped lines joined (and
+    # trailing blanks dropped: the texts waited for end without them).
+    return tmux("capture-pane", "-p", "-J", "-S", "-", "-t", SESSION)
+
+
+def wait_for(text, after=0):
+    """Waits until `text` is on the screen past offset `after`; returns the offset behind it."""
+    deadline = time.time() + TIMEOUT
+    while time.time() < deadline:
+        s = screen()
+        at = s.find(text, after)
+        if at >= 0:
+            return at + len(text)
+        time.sleep(0.2)
+    raise AssertionError("not on the screen after %d s: %r\n---\n%s" % (TIMEOUT, text, screen()))
+
+
+def main():
+    folder = os.path.abspath(sys.argv[1])
+    exit_file = os.path.join(folder, ".exit-code")
+    command = "cd %s && %s; echo $? > %s; sleep 600" % (
+        shlex.quote(folder), " ".join(shlex.quote(a) for a in sys.argv[2:]), shlex.quote(exit_file))
+    tmux("new-session", "-d", "-s", SESSION, "-x", "132", "-y", "50", command)
+    try:
+        seen = wait_for("OBD-II compliance tester")
+        # Typed ahead during the banner's pause: letters, Page Up (an extended
+        # key: two codes) and Enter. Were they not discarded, the menu would
+        # take "xq" as its answer and ask again. (The terminal may still show
+        # them: it echoes what is typed before Wine's console takes over.)
+        tmux("send-keys", "-t", SESSION, "x", "q", "PageUp", "Enter")
+        seen = wait_for("Enter choice (1, 2 or 3) (E to exit):", seen)
+        time.sleep(0.5)
+        tmux("send-keys", "-t", SESSION, "1", "Enter")
+        seen = wait_for("(1981 to 2039):", seen)
+        menus = screen().count("Enter choice (1, 2 or 3)")
+        assert menus == 1, "typed-ahead keys reached the menu (asked %d times):\n%s" % (menus, screen())
+        tmux("send-keys", "-t", SESSION, "C-c")
+        seen = wait_for("FAILURE: Ctrl-C :: terminating application", seen)
+        wait_for("RESULTS: **** Failures detected, view kavel", seen)
+        deadline = time.time() + TIMEOUT
+        while not os.path.exists(exit_file) and time.time() < deadline:
+            time.sleep(0.2)
+        with open(exit_file) as f:
+            code = f.read().strip()
+        assert code == "32", "exit code %s after Ctrl-C, expected 32\n%s" % (code, screen())
+        left = sorted(n for n in os.listdir(folder) if n != ".exit-code")
+        assert not left, "files left behind: %s" % left
+    except AssertionError as e:
+        print("windows-terminal-test: %s" % e, file=sys.stderr)
+        return 1
+    finally:
+        tmux("kill-server", check=False)
+    print("windows-terminal-test: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
