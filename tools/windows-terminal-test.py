@@ -39,7 +39,7 @@ def wait_for(text, after=0):
         at = s.find(text, after)
         if at >= 0:
             return at + len(text)
-        time.sleep(0.2)
+        time.sleep(0.05)
     raise AssertionError("not on the screen after %d s: %r\n---\n%s" % (TIMEOUT, text, screen()))
 
 
@@ -56,12 +56,18 @@ def main():
         # take "xq" as its answer and ask again. (The terminal may still show
         # them: it echoes what is typed before Wine's console takes over.)
         tmux("send-keys", "-t", SESSION, "x", "q", "PageUp", "Enter")
+        # kavel lists the devices right after the pause: keys sent later
+        # than that may come after the discarding, and prove nothing.
+        in_time = "INFORMATION: Device =" not in screen()
         seen = wait_for("Enter choice (1, 2 or 3) (E to exit):", seen)
         time.sleep(0.5)
         tmux("send-keys", "-t", SESSION, "1", "Enter")
         seen = wait_for("(1981 to 2039):", seen)
         menus = screen().count("Enter choice (1, 2 or 3)")
-        assert menus == 1, "typed-ahead keys reached the menu (asked %d times):\n%s" % (menus, screen())
+        if in_time:
+            assert menus == 1, "typed-ahead keys reached the menu (asked %d times):\n%s" % (menus, screen())
+        else:
+            print("windows-terminal-test: the keys came after the banner's pause; discarding not checked")
         tmux("send-keys", "-t", SESSION, "C-c")
         seen = wait_for("FAILURE: Ctrl-C :: terminating application", seen)
         wait_for("RESULTS: **** Failures detected, view kavel", seen)
