@@ -7,7 +7,8 @@
 # registers the pass-thru device in the 32-bit view of the registry, and runs
 # kavel.exe: with answers piped in (a static run to its verdict, E at the menu,
 # a missing and an empty device key), and once in a terminal (tmux) where the
-# screen is read back and keys are typed, ending with Ctrl-C. With LINUX_BUILD
+# screen is read back and keys are typed, ending with Ctrl-C; the console
+# screen tests of kavel_tests.exe run in that terminal too. With LINUX_BUILD
 # the same answers also go to the Linux kavel, and the two logs must agree
 # line for line (time stamps, date, system and library path aside).
 set -euo pipefail
@@ -146,11 +147,11 @@ if [ -n "$LINUX_BUILD" ]; then
     fi
 fi
 
-echo "windows-smoke: in a terminal (tmux): typed-ahead keys, the menu, Ctrl-C"
+echo "windows-smoke: in a terminal (tmux): typed-ahead keys, the menu, Ctrl-C; the console screen tests"
 rm -rf "$RUNS/terminal"
 mkdir -p "$RUNS/terminal"
-python3 "$TOOLS/windows-terminal-test.py" "$RUNS/terminal" "$TOOLS/wine.sh" "$WIN_BUILD" wine "$KAVEL_EXE" ||
-    fail "terminal test"
+python3 "$TOOLS/windows-terminal-test.py" "$RUNS/terminal" "$TOOLS/wine.sh" "$WIN_BUILD" "$KAVEL_EXE" \
+    "$WIN_BUILD/kavel_tests.exe" || fail "terminal test"
 w wineserver -w  # no Wine process outlives the test
 
 if [ "$failures" -ne 0 ]; then

@@ -1,4 +1,4 @@
-// console-win32_test.cc - the console when standard input and output are pipes, not a console
+// console-win32_test.cc - the console as pipes (answers piped in) and as a real console screen
 #include "platform/console.h"
 
 #include <windows.h>
@@ -103,6 +103,89 @@ TEST_F(PipedConsole, ScreenOperationsOnAPipeWriteNothing) {
     ConsoleRestore();
     ConsoleWrite("INFORMATION: after\n");
     EXPECT_EQ(Output(), "INFORMATION: before\nINFORMATION: after\n");
+}
+
+// The screen operations on a real console: a screen buffer of the test's
+// own, taller than any window, is standard output for the test. Without a
+// console (CTest runs the tests with pipes) there is nothing to draw on; the
+// terminal test of tools/windows-smoke.sh runs these in a terminal.
+class ConsoleScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        buffer_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+        if (buffer_ == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no console to draw on";
+        ASSERT_TRUE(SetConsoleScreenBufferSize(buffer_, COORD{kWidth, kHeight}));
+        DWORD n = 0;
+        FillConsoleOutputCharacterA(buffer_, '#', kWidth * kHeight, COORD{0, 0}, &n);
+        FillConsoleOutputAttribute(buffer_, 0x1F, kWidth * kHeight, COORD{0, 0}, &n);
+        SetConsoleCursorPosition(buffer_, COORD{7, 7});
+        old_ = GetStdHandle(STD_OUTPUT_HANDLE);
+        SetStdHandle(STD_OUTPUT_HANDLE, buffer_);
+    }
+    void TearDown() override {
+        if (buffer_ == INVALID_HANDLE_VALUE) return;
+        SetStdHandle(STD_OUTPUT_HANDLE, old_);
+        CloseHandle(buffer_);
+    }
+
+    char Cell(SHORT x, SHORT y) {
+        char c = 0;
+        DWORD n = 0;
+        ReadConsoleOutputCharacterA(buffer_, &c, 1, COORD{x, y}, &n);
+        return c;
+    }
+    WORD Attribute(SHORT x, SHORT y) {
+        WORD a = 0;
+        DWORD n = 0;
+        ReadConsoleOutputAttribute(buffer_, &a, 1, COORD{x, y}, &n);
+        return a;
+    }
+
+    static constexpr SHORT kWidth = 80, kHeight = 300;
+    HANDLE buffer_ = INVALID_HANDLE_VALUE;
+    HANDLE old_ = nullptr;
+};
+
+TEST_F(ConsoleScreen, ClearingBlanksEveryCellOfTheBuffer) {
+    ConsoleClearScreen(7);
+    const COORD kCells[] = {
+        {0, 0},                       // the first cell
+        {kWidth - 1, kHeight - 1},    // the last, far below the window
+        {40, 150},                    // one in between
+    };
+    for (COORD c : kCells) {
+        SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
+        EXPECT_EQ(Cell(c.X, c.Y), ' ');
+        EXPECT_EQ(Attribute(c.X, c.Y), 7);
+    }
+    int column = -1, row = -1;
+    ASSERT_TRUE(ConsoleGetCursor(&column, &row));
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, 0);
+    ConsoleWrite("x");
+    EXPECT_EQ(Attribute(0, 0), 7);  // the default colour is also the current one
+}
+
+TEST_F(ConsoleScreen, TextGoesWhereTheCursorIsInTheCurrentColour) {
+    ConsoleClearScreen(7);
+    ConsoleSetCursor(10, 5);
+    ConsoleSetAttribute(248);  // dark grey on bright white, the monitors' highlight
+    ConsoleWrite("AB");
+    ConsoleSetAttribute(7);
+    ConsoleWrite("C");
+    EXPECT_EQ(Cell(10, 5), 'A');
+    EXPECT_EQ(Attribute(10, 5), 248);
+    EXPECT_EQ(Cell(11, 5), 'B');
+    EXPECT_EQ(Attribute(11, 5), 248);
+    EXPECT_EQ(Cell(12, 5), 'C');
+    EXPECT_EQ(Attribute(12, 5), 7);
+    int column = -1, row = -1;
+    ASSERT_TRUE(ConsoleGetCursor(&column, &row));
+    EXPECT_EQ(column, 13);
+    EXPECT_EQ(row, 5);
+    ConsoleSetCursor(-1, 2);  // off the buffer: the cursor stays
+    ASSERT_TRUE(ConsoleGetCursor(&column, &row));
+    EXPECT_EQ(column, 13);
 }
 
 }  // namespace
