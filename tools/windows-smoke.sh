@@ -45,10 +45,8 @@ fail() {
 reg32() { w wine reg "$@" /reg:32 >/dev/null 2>&1; }
 
 register_device() {
-    local dll
-    dll=$(w winepath -w "$PASSTHRU_DLL")
     reg32 add "$DEVICE_KEY" /v Name /t REG_SZ /d "$DEVICE_NAME" /f
-    reg32 add "$DEVICE_KEY" /v FunctionLibrary /t REG_SZ /d "$dll" /f
+    reg32 add "$DEVICE_KEY" /v FunctionLibrary /t REG_SZ /d "$PASSTHRU_DLL_WINDOWS" /f
     for protocol in CAN ISO15765 ISO9141 ISO14230; do
         reg32 add "$DEVICE_KEY" /v $protocol /t REG_DWORD /d 1 /f
     done
@@ -97,6 +95,9 @@ if [ ! -d "$WIN_BUILD/wineprefix" ]; then
     echo "windows-smoke: fresh Wine prefix in $WIN_BUILD/wineprefix"
     w --fresh
 fi
+w wineserver -p 2>/dev/null || true  # persists until the end of the test (see wine.sh); may be running already
+trap 'w --stop' EXIT
+PASSTHRU_DLL_WINDOWS=$(w winepath -w "$PASSTHRU_DLL")  # as the registry holds it
 rm -rf "$RUNS"
 mkdir -p "$RUNS"
 reg32 delete 'HKLM\Software\PassThruSupport.04.04' /f || true  # from an earlier run
@@ -124,7 +125,7 @@ expect static "$STATIC_LOG" \
     "INFORMATION: Windows NT/2K/XP/7/8/10" \
     "INFORMATION: Device = $DEVICE_NAME" \
     "INFORMATION: ProtocolsSupported = CAN,ISO9141,ISO14230,ISO15765," \
-    "INFORMATION: Loading $(w winepath -w "$PASSTHRU_DLL") library" \
+    "INFORMATION: Loading $PASSTHRU_DLL_WINDOWS library" \
     "INFORMATION: What type of powertrain is in this vehicle?  HEV" \
     " (Press Enter to continue):  A. Tester" \
     "FAILURE: Test section 5 is not available in this version of kavel" \
@@ -152,7 +153,6 @@ rm -rf "$RUNS/terminal"
 mkdir -p "$RUNS/terminal"
 python3 "$TOOLS/windows-terminal-test.py" "$RUNS/terminal" "$TOOLS/wine.sh" "$WIN_BUILD" "$KAVEL_EXE" \
     "$WIN_BUILD/kavel_tests.exe" || fail "terminal test"
-w wineserver -w  # no Wine process outlives the test
 
 if [ "$failures" -ne 0 ]; then
     echo "windows-smoke: $failures check(s) failed; the runs are in $RUNS" >&2

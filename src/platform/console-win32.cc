@@ -21,11 +21,6 @@ namespace {
 constexpr DWORD CTRL_C_GRACE_MS = 2000;
 constexpr DWORD EMPTY_READ_PAUSE_MS = 50;
 
-// Discarding typed-ahead input waits this long for keys still on their way
-// to the console, at most this many times.
-constexpr DWORD TYPED_AHEAD_WAIT_MS = 100;
-constexpr int TYPED_AHEAD_ROUNDS = 10;
-
 // The C library holds the second code of an extended key until the next
 // _getch; it is pending although the console's own buffer is empty.
 bool gSecondCodePending = false;
@@ -40,6 +35,19 @@ HANDLE Output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 bool IsConsole(HANDLE h) {
     DWORD mode;
     return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
+}
+
+// Wine's terminal console reads the terminal only from the first time its
+// input handle is waited on; until then typed keys wait in the terminal,
+// where discarding typed-ahead input cannot reach them, and only arrive
+// (much later) as the answer to a question. kavel therefore waits on the
+// handle, for no time, before its first output. On Windows this is a no-op.
+void WakeConsoleInput() {
+    static bool woken = false;  // main thread only: the first console output comes before any other thread
+    if (woken) return;
+    woken = true;
+    HANDLE in = Input();
+    if (IsConsole(in)) WaitForSingleObject(in, 0);
 }
 
 void SaveAttribute(HANDLE out) {
@@ -77,6 +85,7 @@ int ReadConsoleKey(HANDLE in) {
 }  // namespace
 
 void NativeWrite(const char *text) {
+    WakeConsoleInput();
     HANDLE out = Output();
     size_t len = strlen(text);
     while (len > 0) {
@@ -113,6 +122,7 @@ int NativeKeyPending() {
     if (!IsConsole(in)) return 0;
     // Wine's terminal console moves typed keys into the console's input only
     // when the handle is waited on; _kbhit alone would never see them there.
+    WakeConsoleInput();
     if (WaitForSingleObject(in, 0) != WAIT_OBJECT_0) return 0;
     return _kbhit() ? 1 : 0;
 }
@@ -127,14 +137,7 @@ int NativeReadKey() {
 void NativeDiscardInput() {
     if (gSecondCodePending) ReadConsoleKey(Input());
     HANDLE in = Input();
-    if (!IsConsole(in)) return;
-    // Wine's terminal console hands typed keys over some milliseconds after
-    // the handle was first waited on (the key test did that). Give them that
-    // moment, so that they are discarded too instead of becoming the answer
-    // to the next question; the bound keeps a busy keyboard from holding us.
-    FlushConsoleInputBuffer(in);
-    for (int i = 0; i < TYPED_AHEAD_ROUNDS && WaitForSingleObject(in, TYPED_AHEAD_WAIT_MS) == WAIT_OBJECT_0; i++)
-        FlushConsoleInputBuffer(in);
+    if (IsConsole(in)) FlushConsoleInputBuffer(in);
 }
 
 void NativeClearScreen(uint8_t attribute) {
