@@ -95,7 +95,7 @@ if [ ! -d "$WIN_BUILD/wineprefix" ]; then
     echo "windows-smoke: fresh Wine prefix in $WIN_BUILD/wineprefix"
     w --fresh
 fi
-w wineserver -p 2>/dev/null || true  # persists until the end of the test (see wine.sh); may be running already
+w --server  # persists until the end of the test (see wine.sh)
 trap 'w --stop' EXIT
 PASSTHRU_DLL_WINDOWS=$(w winepath -w "$PASSTHRU_DLL")  # as the registry holds it
 rm -rf "$RUNS"
