@@ -47,11 +47,6 @@ std::string SimDescribe(const PASSTHRU_MSG &m, uint64_t t0Us) {
     return s;
 }
 
-std::string SimTempDir(const char *prefix) {
-    std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
-    return mkdtemp(name.data()) ? name : "";
-}
-
 void SimTest::SetUp() {
     SimReset();
     SimForgetControlFile();

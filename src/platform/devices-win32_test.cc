@@ -11,40 +11,25 @@
 #include "passthru/binding.h"
 #include "passthru/devices.h"
 #include "tests/support/log_fixture.h"
+#include "tests/support/scratch_registry.h"
 
 namespace {
 
-// HKEY_LOCAL_MACHINE, for this process only, is a fresh scratch key under
-// HKEY_CURRENT_USER, so that the tests never see or touch the machine's
-// devices. Keys and values are written below it as the vendors' installers do.
+// Every test writes its devices into a scratch HKEY_LOCAL_MACHINE.
 class RegistryTest : public LogTest {
   protected:
-    RegistryTest() {
-        snprintf(scratchName_, sizeof scratchName_, "Software\\kavel-test-%lu",
-                 static_cast<unsigned long>(GetCurrentProcessId()));
-        RegDeleteTreeA(HKEY_CURRENT_USER, scratchName_);
-        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, scratchName_, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &scratch_, nullptr),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, scratch_), ERROR_SUCCESS);
-    }
-    ~RegistryTest() override {
-        UnloadPassThruLibrary();
-        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-        RegCloseKey(scratch_);
-        RegDeleteTreeA(HKEY_CURRENT_USER, scratchName_);
-    }
+    ~RegistryTest() override { UnloadPassThruLibrary(); }
 
     // Creates the key `path` below the scratch HKEY_LOCAL_MACHINE.
     void CreateKey(const std::string &path) {
         HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(scratch_, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(registry_.Key(), path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         RegCloseKey(key);
     }
     void SetValue(const std::string &path, const char *name, DWORD type, const void *data, DWORD size) {
         CreateKey(path);
-        ASSERT_EQ(RegSetKeyValueA(scratch_, path.c_str(), name, type, data, size), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetKeyValueA(registry_.Key(), path.c_str(), name, type, data, size), ERROR_SUCCESS);
     }
     void SetText(const std::string &device, const char *name, const std::string &text) {
         SetValue(kPassThru + device, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
@@ -74,8 +59,7 @@ class RegistryTest : public LogTest {
     char where_[256] = "unchanged";
 
   private:
-    char scratchName_[64];
-    HKEY scratch_ = nullptr;
+    ScratchRegistry registry_;
 };
 
 // What is there to open decides the result before any device is read.
