@@ -9,6 +9,7 @@
 #include "passthru/devices.h"
 #include "platform/devices.h"
 #include "sim/install.h"
+#include "sim/sim_test_support.h"
 #include "tests/support/log_fixture.h"
 #include "tests/support/scratch_registry.h"
 #include "tests/support/system.h"
@@ -51,15 +52,7 @@ TEST_F(SimInstallTest, KavelListsLoadsAndOpensTheRegisteredDevice) {
         "",
     };
     EXPECT_EQ(LogLines(), expected);
-    uint32_t device = 0;
-    ASSERT_EQ(gPassThruApi.PassThruOpen(nullptr, &device), STATUS_NOERROR);
-    char fw[80], dll[80], api[80];
-    ASSERT_EQ(gPassThruApi.PassThruReadVersion(device, fw, dll, api), STATUS_NOERROR);
-    EXPECT_STREQ(fw, "kavel-sim 1.0 SIMULATED VEHICLE");
-    uint32_t mv = 0;
-    ASSERT_EQ(gPassThruApi.PassThruIoctl(device, READ_VBATT, nullptr, &mv), STATUS_NOERROR);
-    EXPECT_EQ(mv, 12600u);
-    EXPECT_EQ(gPassThruApi.PassThruClose(device), STATUS_NOERROR);
+    ASSERT_NO_FATAL_FAILURE(SimExpectBoundDefaultVehicle());
     EXPECT_TRUE(UnloadPassThruLibrary());
     // The library wrote what it presents beside its control file.
     EXPECT_TRUE(std::filesystem::exists(Control() + ".status"));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "passthru/passthru_api.h"
 #include "platform/clock.h"
 #include "sim/control_file.h"
 #include "sim/sim_api.h"
@@ -45,6 +46,18 @@ std::string SimDescribe(const PASSTHRU_MSG &m, uint64_t t0Us) {
     if (body > 0) s += " " + SimHex(m.Data, body);
     if (body < m.DataSize) s += " [" + SimHex(m.Data + body, m.DataSize - body) + "]";
     return s;
+}
+
+void SimExpectBoundDefaultVehicle() {
+    uint32_t device = 0;
+    ASSERT_EQ(gPassThruApi.PassThruOpen(nullptr, &device), STATUS_NOERROR);
+    char fw[80], dll[80], api[80];
+    ASSERT_EQ(gPassThruApi.PassThruReadVersion(device, fw, dll, api), STATUS_NOERROR);
+    EXPECT_STREQ(fw, "kavel-sim 1.0 SIMULATED VEHICLE");
+    uint32_t mv = 0;
+    ASSERT_EQ(gPassThruApi.PassThruIoctl(device, READ_VBATT, nullptr, &mv), STATUS_NOERROR);
+    EXPECT_EQ(mv, 12600u);
+    EXPECT_EQ(gPassThruApi.PassThruClose(device), STATUS_NOERROR);
 }
 
 void SimTest::SetUp() {
