@@ -13,8 +13,8 @@
 # back and keys are typed, ending with Ctrl-C; the console screen tests of
 # kavel_tests.exe run in that terminal too. With LINUX_BUILD the same answers
 # also go to the Linux kavel on the simulator's shared library, and the logs
-# and answer lines must agree line for line (time stamps, date, system and
-# library path aside).
+# and answer lines must agree line for line (time stamps, date, system,
+# library path and the message trace with the device's clock aside).
 set -euo pipefail
 
 WIN_BUILD=$(realpath "$1")
@@ -225,6 +225,9 @@ if [ -n "$LINUX_BUILD" ]; then
     linux_source=$RUNS/linux-report/screen
     [ -f "$RUNS/linux-report/$REPORT_LOG" ] && linux_source=$RUNS/linux-report/$REPORT_LOG
     same report "answer lines" "$linux_source" "$RUNS/report/$report_source" answer_lines
+    if [ -f "$RUNS/report/$REPORT_LOG" ] && [ -f "$RUNS/linux-report/$REPORT_LOG" ]; then
+        same report "log" "$RUNS/linux-report/$REPORT_LOG" "$RUNS/report/$REPORT_LOG" comparable_log
+    fi
 fi
 
 # The DLL keeps its status beside the control file in %USERPROFILE%, and
@@ -239,7 +242,8 @@ sim ignition off
 run_piped steered $'E\n' 0
 sim status >"$RUNS/status-steered"
 cat "$RUNS/status-steered"
-grep -qF "protocol: ISO9141, 1 ECUs" "$RUNS/status-steered" || fail "kavel-sim vehicle: the DLL did not load the new vehicle"
+grep -qF "protocol: ISO9141, 1 ECUs" "$RUNS/status-steered" ||
+    fail "kavel-sim vehicle: the DLL did not load the new vehicle"
 grep -qxF "  kavel-sim: ignition: off" "$RUNS/status-steered" || fail "kavel-sim ignition: the DLL did not turn the key"
 sim reset
 
