@@ -152,6 +152,17 @@ same() {
     fi
 }
 
+# Linked statically: nothing but Windows' own DLLs may be imported, or the
+# programs would not start on a PC without the compiler.
+echo "windows-smoke: kavel.exe, kavel-sim.exe and kavel-sim.dll need no DLLs of the compiler"
+for program in "$KAVEL_EXE" "$SIM_EXE" "$SIM_DLL"; do
+    imports=$(i686-w64-mingw32-objdump -p "$program" | sed -n 's/^\tDLL Name: //p' | sort -u | tr '\n' ' ')
+    echo "  $(basename "$program"): $imports"
+    if grep -qiE 'libstdc|libgcc|winpthread' <<<"$imports"; then
+        fail "$(basename "$program") imports DLLs of the compiler"
+    fi
+done
+
 if [ ! -d "$WIN_BUILD/wineprefix" ]; then
     echo "windows-smoke: fresh Wine prefix in $WIN_BUILD/wineprefix"
     w --fresh
