@@ -6,6 +6,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/environment.h"
 #include "sim/device.h"
 #include "sim/sim_control.h"
 #include "sim/text_file.h"
@@ -106,7 +107,7 @@ SimDeviceLimits MergedLimits(const SimControlSettings &s) {
 
 std::string SimControlPath() {
     if (const char *p = getenv("KAVEL_SIM_CONTROL"); p && *p) return p;
-    if (const char *home = getenv("HOME"); home && *home) return std::string(home) + "/.kavel-sim/control";
+    if (const char *home = PlatformUserFolder()) return (fs::path(home) / ".kavel-sim" / "control").string();
     return "";
 }
 

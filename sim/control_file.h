@@ -1,7 +1,8 @@
 // control_file.h - the control file through which `kavel-sim` steers a running simulator library
 //
 // A small text file in a well-known place (KAVEL_SIM_CONTROL, default
-// $HOME/.kavel-sim/control) that works the same on every system: the command
+// .kavel-sim/control in the user's folder: $HOME, on Windows %USERPROFILE%)
+// that works the same on every system: the command
 // rewrites it whole (a new file renamed over the old one), and the shared
 // library looks at its modification time and size at every entry-point call
 // and applies what changed. One setting a line:
@@ -43,7 +44,7 @@ struct SimControlSettings {
     int KAndLLineInit = -1;
 };
 
-// The control file's path ("" when neither KAVEL_SIM_CONTROL nor HOME is set)
+// The control file's path ("" when neither KAVEL_SIM_CONTROL nor the user's folder is set)
 // and the status file's.
 std::string SimControlPath();
 std::string SimStatusPath();

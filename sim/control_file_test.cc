@@ -8,9 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "platform/environment.h"
 #include "sim/sim_api.h"
 #include "sim/sim_control.h"
 #include "sim/sim_test_support.h"
+#include "tests/support/system.h"
 
 namespace fs = std::filesystem;
 
@@ -63,14 +65,14 @@ class SimControlPoll : public SimTest {
 
     void SetUp() override {
         SimTest::SetUp();
-        dir = SimTempDir("kavel-sim-control");
+        dir = MakeTempFolder("kavel-sim-control");
         ASSERT_FALSE(dir.empty());
         control = (dir / "control").string();
-        setenv("KAVEL_SIM_CONTROL", control.c_str(), 1);
+        PlatformSetEnv("KAVEL_SIM_CONTROL", control.c_str());
         LoadSample("compliant-car.json");
     }
     void TearDown() override {
-        unsetenv("KAVEL_SIM_CONTROL");
+        PlatformSetEnv("KAVEL_SIM_CONTROL", nullptr);
         SimForgetControlFile();
         SimRefuseOpen(nullptr);
         fs::remove_all(dir);

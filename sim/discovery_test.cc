@@ -7,6 +7,7 @@
 
 #include "passthru/binding.h"
 #include "passthru/devices.h"
+#include "sim/sim_test_support.h"
 #include "tests/support/device_home.h"
 #include "tests/support/log_fixture.h"
 
@@ -50,15 +51,7 @@ TEST_F(SimDiscoveryTest, KavelListsLoadsAndOpensTheSimulatedDevice) {
             "",
         };
         EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()), expected);
-        uint32_t device = 0;
-        ASSERT_EQ(gPassThruApi.PassThruOpen(nullptr, &device), STATUS_NOERROR);
-        char fw[80], dll[80], api[80];
-        ASSERT_EQ(gPassThruApi.PassThruReadVersion(device, fw, dll, api), STATUS_NOERROR);
-        EXPECT_STREQ(fw, "kavel-sim 1.0 SIMULATED VEHICLE");
-        uint32_t mv = 0;
-        ASSERT_EQ(gPassThruApi.PassThruIoctl(device, READ_VBATT, nullptr, &mv), STATUS_NOERROR);
-        EXPECT_EQ(mv, 12600u);
-        EXPECT_EQ(gPassThruApi.PassThruClose(device), STATUS_NOERROR);
+        ASSERT_NO_FATAL_FAILURE(SimExpectBoundDefaultVehicle());
         EXPECT_TRUE(UnloadPassThruLibrary());
     }
 }

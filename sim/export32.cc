@@ -1,7 +1,7 @@
-// export32.cc - libkavel-sim.so: the fourteen J2534 entry points with 32-bit longs
+// export32.cc - libkavel-sim.so, kavel-sim.dll: the fourteen J2534 entry points with 32-bit longs
 //
-// The default convention of Linux pass-thru libraries: every `unsigned long`
-// of the interface is a 32-bit integer, so the records are kavel's own and the
+// The default convention of Linux pass-thru libraries, and Windows' own:
+// every `unsigned long` of the interface is a 32-bit integer, so the records are kavel's own and the
 // calls go straight to the simulator.
 #include "sim/library.h"
 #include "sim/sim_api.h"

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/environment.h"
 #include "sim/control_file.h"
+#include "sim/install.h"
 #include "sim/sim_control.h"
 #include "sim/text_file.h"
 #include "sim/vehicle_file.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char *kUsage =
     "usage: kavel-sim COMMAND\n"
-    "  install [--long-size 4|8]   install the simulated device in $HOME/.passthru/\n"
+    "  install [--long-size 4|8]   install the simulated device where kavel finds devices\n"
     "  uninstall                   remove it again\n"
     "  ignition on|off             turn the ignition key\n"
     "  engine start|stop           start or stop the engine\n"
@@ -31,63 +32,40 @@ constexpr const char *kUsage =
     "  reset                       forget every setting (removes the control file)\n"
     "  check FILE                  read a vehicle file and report its first problem\n";
 
-// The device files this command writes. Columns: file, long size, name, library.
-struct DeviceFile {
-    const char *File;
-    int LongSize;
-    const char *Name;
-    const char *Library;
-};
-constexpr DeviceFile kDeviceFiles[] = {
-    {"kavel-sim.json", 4, "kavel SIMULATED VEHICLE (not a real vehicle)", KAVEL_SIM_LIBRARY},
-    {"kavel-sim64.json", 8, "kavel SIMULATED VEHICLE, 64-bit longs (not a real vehicle)", KAVEL_SIM64_LIBRARY},
-};
-
 int Usage() {
     fputs(kUsage, stderr);
     return 2;
 }
 
-std::string DeviceFolder() {
-    const char *home = getenv("HOME");
-    return home && *home ? std::string(home) + "/.passthru" : "";
-}
-
 // Exactly one simulated device is installed, so that kavel asks no question.
 int Install(int longSize) {
-    std::string folder = DeviceFolder();
-    if (folder.empty()) {
-        fputs("kavel-sim: HOME is not set\n", stderr);
-        return 1;
-    }
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    for (const DeviceFile &d : kDeviceFiles) {
-        std::string path = folder + "/" + d.File;
+    bool offered = false;
+    for (int i = 0; i < kSimDeviceCount; i++) {
+        const SimDeviceEntry &d = kSimDevices[i];
+        std::string where, error;
         if (d.LongSize != longSize) {
-            fs::remove(path, ec);
+            SimRemoveEntry(d, &where);
             continue;
         }
-        nlohmann::ordered_json j;
-        j["NAME"] = d.Name;
-        j["FUNCTION_LIB"] = fs::absolute(d.Library).string();
-        for (const char *p : {"CAN", "ISO9141", "ISO14230", "ISO15765", "J1850VPW", "J1850PWM"}) j[p] = true;
-        j["LONG_SIZE"] = d.LongSize;
-        std::string error;
-        if (!SimWriteTextFile(path, j.dump(2) + "\n", &error)) {
+        offered = true;
+        if (!SimInstallEntry(d, &where, &error)) {
             fprintf(stderr, "kavel-sim: %s\n", error.c_str());
             return 1;
         }
-        printf("installed %s\n  library %s\n", path.c_str(), fs::absolute(d.Library).string().c_str());
+        printf("installed %s\n  library %s\n", where.c_str(), fs::absolute(d.Library).string().c_str());
+    }
+    if (!offered) {
+        fprintf(stderr, "kavel-sim: this system has no simulator library with %d-byte longs\n", longSize);
+        return 2;
     }
     return 0;
 }
 
 int Uninstall() {
-    std::string folder = DeviceFolder();
-    std::error_code ec;
-    for (const DeviceFile &d : kDeviceFiles)
-        if (!folder.empty() && fs::remove(folder + "/" + d.File, ec)) printf("removed %s/%s\n", folder.c_str(), d.File);
+    for (int i = 0; i < kSimDeviceCount; i++) {
+        std::string where;
+        if (SimRemoveEntry(kSimDevices[i], &where)) printf("removed %s\n", where.c_str());
+    }
     return 0;
 }
 
@@ -187,7 +165,7 @@ int main(int argc, char **argv) {
     if (cmd == "check" && argc == 3) return Check(argv[2]);
     std::string control = SimControlPath();
     if (control.empty()) {
-        fputs("kavel-sim: neither KAVEL_SIM_CONTROL nor HOME is set\n", stderr);
+        fprintf(stderr, "kavel-sim: neither KAVEL_SIM_CONTROL nor %s is set\n", kPlatformUserFolderVariable);
         return 1;
     }
     if (cmd == "status" && argc == 2) return Status(control);

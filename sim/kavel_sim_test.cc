@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "sim/sim_test_support.h"
+#include "tests/support/system.h"
 
 namespace fs = std::filesystem;
 
@@ -23,20 +26,27 @@ class SimCommandTest : public ::testing::Test {
   protected:
     fs::path home;
     void SetUp() override {
-        home = SimTempDir("kavel-sim-home");
+        home = MakeTempFolder("kavel-sim-home");
         ASSERT_FALSE(home.empty());
     }
     void TearDown() override { fs::remove_all(home); }
+    // The command with `args` (split at spaces); its exit code.
     int Run(const std::string &args) {
-        std::string cmd = "HOME='" + home.string() + "' KAVEL_SIM_CONTROL='" + (home / "control").string() + "' '" +
-                          KAVEL_SIM_COMMAND + "' " + args + " >'" + (home / "out").string() + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ScopedEnv homeVariable("HOME", home.string().c_str());
+        ScopedEnv control("KAVEL_SIM_CONTROL", (home / "control").string().c_str());
+        std::vector<std::string> words;
+        std::istringstream in(args);
+        for (std::string w; in >> w;) words.push_back(w);
+        return RunProgram(KAVEL_SIM_COMMAND, words, (home / "out").string());
     }
     std::string Output() { return ReadFile(home / "out"); }
 };
 
 }  // namespace
+
+#if !defined(_WIN32)
+// Device files in $HOME and a shell script are the POSIX way; on Windows the
+// command writes the registry key (install-win32_test.cc).
 
 // kavel finds the device by this file, like any Linux pass-thru driver's.
 TEST_F(SimCommandTest, InstallWritesTheDeviceFile) {
@@ -70,6 +80,7 @@ TEST_F(SimCommandTest, InstallScriptInstallsTheBuiltLibrary) {
     cmd = "HOME='" + home.string() + "' sh '" + script.string() + "' '" + home.string() + "' 2>/dev/null";
     EXPECT_NE(std::system(cmd.c_str()), 0);  // no build there
 }
+#endif
 
 TEST_F(SimCommandTest, CommandsWriteTheControlFile) {
     ASSERT_EQ(Run("engine start"), 0) << Output();
@@ -78,7 +89,7 @@ TEST_F(SimCommandTest, CommandsWriteTheControlFile) {
     ASSERT_EQ(Run("limit fc1 4"), 0) << Output();
     std::string control = ReadFile(home / "control");
     EXPECT_NE(control.find("ignition on\nengine running\nvehicle "), std::string::npos) << control;
-    EXPECT_NE(control.find("/iso9141-car.json\nreload 1\nlimit fc1 4\nfail 1 PassThruReadMsgs 0x0 0x7 2\n"),
+    EXPECT_NE(control.find("iso9141-car.json\nreload 1\nlimit fc1 4\nfail 1 PassThruReadMsgs 0x0 0x7 2\n"),
               std::string::npos)
         << control;
     ASSERT_EQ(Run("ignition off"), 0);

@@ -2,8 +2,9 @@
 //
 // The export files (export32.cc, export64.cc) stay thin: each entry point
 // calls SimLibraryEnter, forwards to its Sim* twin and, for the calls that
-// change what the device presents, SimLibraryChanged. A Windows DLL exports
-// the same names with __stdcall (J2534_API) through SIM_EXPORT and a .def file.
+// change what the device presents, SimLibraryChanged. The Windows DLL exports
+// the same names, __stdcall (J2534_API), through SIM_EXPORT; the linker drops
+// the @N that the compiler appends to them (kavel_passthru_library).
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 //
 // They run on the real clock (the library has its own), so these tests are
 // short; the time stamps are still computed, so their differences are exact.
-#include <dlfcn.h>
+// Windows has the 32-bit-long DLL only.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,8 +11,11 @@
 #include <string>
 
 #include "passthru/j2534.h"
+#include "platform/dynlib.h"
+#include "platform/environment.h"
 #include "sim/sim_control.h"
 #include "sim/sim_test_support.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -20,27 +23,27 @@ namespace {
 template <typename ULong>
 struct Library {
     using Msg = PassThruMsgT<ULong>;
-    int32_t (*Open)(void *, ULong *);
-    int32_t (*Close)(ULong);
-    int32_t (*Connect)(ULong, ULong, ULong, ULong, ULong *);
-    int32_t (*ReadMsgs)(ULong, Msg *, ULong *, ULong);
-    int32_t (*WriteMsgs)(ULong, Msg *, ULong *, ULong);
-    int32_t (*StartMsgFilter)(ULong, ULong, Msg *, Msg *, Msg *, ULong *);
-    int32_t (*ReadVersion)(ULong, char *, char *, char *);
-    int32_t (*GetLastError)(char *);
-    int32_t (*Ioctl)(ULong, ULong, void *, void *);
-    void *Handle = nullptr;
+    int32_t(J2534_API *Open)(void *, ULong *);
+    int32_t(J2534_API *Close)(ULong);
+    int32_t(J2534_API *Connect)(ULong, ULong, ULong, ULong, ULong *);
+    int32_t(J2534_API *ReadMsgs)(ULong, Msg *, ULong *, ULong);
+    int32_t(J2534_API *WriteMsgs)(ULong, Msg *, ULong *, ULong);
+    int32_t(J2534_API *StartMsgFilter)(ULong, ULong, Msg *, Msg *, Msg *, ULong *);
+    int32_t(J2534_API *ReadVersion)(ULong, char *, char *, char *);
+    int32_t(J2534_API *GetLastError)(char *);
+    int32_t(J2534_API *Ioctl)(ULong, ULong, void *, void *);
+    DynLib *Handle = nullptr;
 
     template <typename F>
     void Bind(F *&f, const char *name) {
-        void *symbol = dlsym(Handle, name);
+        void *symbol = DynLibSymbol(Handle, name);
         ASSERT_NE(symbol, nullptr) << name;
         memcpy(&f, &symbol, sizeof f);
     }
     void Load(const char *path) {
-        Handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(Handle, nullptr) << dlerror();
-        for (const char *name : kSimEntryNames) ASSERT_NE(dlsym(Handle, name), nullptr) << name;
+        Handle = DynLibOpen(path);
+        ASSERT_NE(Handle, nullptr) << DynLibError();
+        for (const char *name : kSimEntryNames) ASSERT_NE(DynLibSymbol(Handle, name), nullptr) << name;
         Bind(Open, "PassThruOpen");
         Bind(Close, "PassThruClose");
         Bind(Connect, "PassThruConnect");
@@ -52,7 +55,7 @@ struct Library {
         Bind(Ioctl, "PassThruIoctl");
     }
     ~Library() {
-        if (Handle) dlclose(Handle);
+        if (Handle) DynLibClose(Handle);
     }
 
     static Msg Message(uint32_t protocol, uint32_t flags, const char *hex) {
@@ -72,13 +75,13 @@ class SimLibraryTest : public ::testing::Test {
   protected:
     std::string dir;
     void SetUp() override {
-        dir = SimTempDir("kavel-sim-lib");
+        dir = MakeTempFolder("kavel-sim-lib");
         ASSERT_FALSE(dir.empty());
-        setenv("KAVEL_SIM_CONTROL", (dir + "/control").c_str(), 1);
-        unsetenv("KAVEL_SIM_VEHICLE");
+        PlatformSetEnv("KAVEL_SIM_CONTROL", (dir + "/control").c_str());
+        PlatformSetEnv("KAVEL_SIM_VEHICLE", nullptr);
     }
     void TearDown() override {
-        unsetenv("KAVEL_SIM_CONTROL");
+        PlatformSetEnv("KAVEL_SIM_CONTROL", nullptr);
         std::filesystem::remove_all(dir);
     }
 
@@ -133,15 +136,24 @@ class SimLibraryTest : public ::testing::Test {
 
 }  // namespace
 
+// Plain names only: a __stdcall function's decorated name (PassThruOpen@8)
+// is what a DLL exports unless told otherwise.
 TEST_F(SimLibraryTest, ExportsOnlyTheFourteenEntryPoints) {
-    for (const char *path : {KAVEL_SIM_LIBRARY, KAVEL_SIM64_LIBRARY}) {
+    const char *const kLibraries[] = {
+        KAVEL_SIM_LIBRARY,
+#ifdef KAVEL_SIM64_LIBRARY
+        KAVEL_SIM64_LIBRARY,
+#endif
+    };
+    for (const char *path : kLibraries) {
         SCOPED_TRACE(path);
-        void *h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(h, nullptr) << dlerror();
-        for (const char *name : kSimEntryNames) EXPECT_NE(dlsym(h, name), nullptr) << name;
-        for (const char *name : {"SimPassThruOpen", "PlatformNowUs", "SimReset", "_Z15SimPassThruOpenPvPj"})
-            EXPECT_EQ(dlsym(h, name), nullptr) << name;
-        dlclose(h);
+        DynLib *h = DynLibOpen(path);
+        ASSERT_NE(h, nullptr) << DynLibError();
+        for (const char *name : kSimEntryNames) EXPECT_NE(DynLibSymbol(h, name), nullptr) << name;
+        for (const char *name : {"SimPassThruOpen", "PlatformNowUs", "SimReset", "_Z15SimPassThruOpenPvPj",
+                                 "PassThruOpen@8", "_PassThruOpen@8"})
+            EXPECT_EQ(DynLibSymbol(h, name), nullptr) << name;
+        DynLibClose(h);
     }
 }
 
@@ -151,16 +163,18 @@ TEST_F(SimLibraryTest, ThirtyTwoBitLibraryAnswers) {
     Exercise(lib);
 }
 
+#ifdef KAVEL_SIM64_LIBRARY
 TEST_F(SimLibraryTest, SixtyFourBitLibraryAnswersInItsOwnRecords) {
     static_assert(sizeof(unsigned long) == 8, "an LP64 system");
     Library<unsigned long> lib;
     ASSERT_NO_FATAL_FAILURE(lib.Load(KAVEL_SIM64_LIBRARY));
     Exercise(lib);
 }
+#endif
 
 // Without a readable vehicle the library does not open, and says why.
 TEST_F(SimLibraryTest, UnreadableVehicleFileRefusesToOpen) {
-    setenv("KAVEL_SIM_VEHICLE", (dir + "/none.json").c_str(), 1);
+    PlatformSetEnv("KAVEL_SIM_VEHICLE", (dir + "/none.json").c_str());
     Library<uint32_t> lib;
     ASSERT_NO_FATAL_FAILURE(lib.Load(KAVEL_SIM_LIBRARY));
     uint32_t device;
@@ -168,5 +182,5 @@ TEST_F(SimLibraryTest, UnreadableVehicleFileRefusesToOpen) {
     char error[80];
     lib.GetLastError(error);
     EXPECT_EQ(std::string(error), dir + "/none.json: cannot be read");
-    unsetenv("KAVEL_SIM_VEHICLE");
+    PlatformSetEnv("KAVEL_SIM_VEHICLE", nullptr);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "passthru/passthru_api.h"
 #include "platform/clock.h"
 #include "sim/control_file.h"
 #include "sim/sim_api.h"
@@ -47,9 +48,16 @@ std::string SimDescribe(const PASSTHRU_MSG &m, uint64_t t0Us) {
     return s;
 }
 
-std::string SimTempDir(const char *prefix) {
-    std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
-    return mkdtemp(name.data()) ? name : "";
+void SimExpectBoundDefaultVehicle() {
+    uint32_t device = 0;
+    ASSERT_EQ(gPassThruApi.PassThruOpen(nullptr, &device), STATUS_NOERROR);
+    char fw[80], dll[80], api[80];
+    ASSERT_EQ(gPassThruApi.PassThruReadVersion(device, fw, dll, api), STATUS_NOERROR);
+    EXPECT_STREQ(fw, "kavel-sim 1.0 SIMULATED VEHICLE");
+    uint32_t mv = 0;
+    ASSERT_EQ(gPassThruApi.PassThruIoctl(device, READ_VBATT, nullptr, &mv), STATUS_NOERROR);
+    EXPECT_EQ(mv, 12600u);
+    EXPECT_EQ(gPassThruApi.PassThruClose(device), STATUS_NOERROR);
 }
 
 void SimTest::SetUp() {

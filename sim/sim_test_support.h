@@ -21,9 +21,11 @@ PASSTHRU_MSG SimMsg(uint32_t protocol, uint32_t txFlags, const char *hex);
 // ExtraDataIndex in brackets: "12.222 00 00 00 07 E8 41 00 BE 3F A8 13".
 std::string SimDescribe(const PASSTHRU_MSG &m, uint64_t t0Us);
 
-// A new empty folder under /tmp whose name starts with `prefix`; "" when it
-// cannot be made. The caller removes it.
-std::string SimTempDir(const char *prefix);
+// Opens the device that kavel has bound (gPassThruApi), checks that the
+// simulator answers with the default vehicle (its firmware text, 12.6 V at
+// the connector) and closes it; ASSERT failures end the caller's test with
+// ASSERT_NO_FATAL_FAILURE.
+void SimExpectBoundDefaultVehicle();
 
 // Every test starts with the simulator reset, the virtual clock installed
 // and (after Open) the device open.

@@ -1,9 +1,16 @@
 #!/bin/sh
 # deps.sh - make sure the build dependencies are on this machine (Debian)
 #
+#   sh tools/deps.sh            the Linux build and tests
+#   sh tools/deps.sh windows    the 32-bit Windows cross build and Wine to run it
+#
 # As root, missing packages are installed with apt-get; otherwise the missing
 # ones are named in one line and the script fails.
 PACKAGES="cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev"
+if [ "$1" = windows ]; then
+    # wine32 runs the 32-bit kavel.exe; it is an i386 package.
+    PACKAGES="$PACKAGES g++-mingw-w64-i686-posix wine wine32 wine64 tmux python3"
+fi
 
 missing=""
 for p in $PACKAGES; do
@@ -13,6 +20,9 @@ done
 
 if [ "$(id -u)" = 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
+    if [ "$1" = windows ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+    fi
     apt-get update -qq && apt-get install -y -qq $missing >/dev/null || {
         echo "deps.sh: apt-get could not install:$missing" >&2
         exit 1

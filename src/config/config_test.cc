@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/support/log_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ namespace {
 class ConfigTest : public LogTest {
   protected:
     ConfigTest() {
-        char dir[] = "/tmp/kavel-config-XXXXXX";
-        dir_ = mkdtemp(dir);
+        dir_ = MakeTempFolder("kavel-config");
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         ReleaseConfigLists();

@@ -19,8 +19,17 @@ struct WidthCase {
     const char *firmware;  // the library reports its own width
 } const kWidthCases[] = {
     {FAKE_PASSTHRU_32, 4, "fake firmware 4"},
-    {FAKE_PASSTHRU_64, 8, "fake firmware 8"},
+    // Windows' unsigned long is 32 bits wide, so there the "wide" library is an ordinary one.
+    {FAKE_PASSTHRU_64, 8, sizeof(unsigned long) == 8 ? "fake firmware 8" : "fake firmware 4"},
 };
+
+// The operating system's reason, logged after the FAILURE, for a library that does not exist.
+#if defined(_WIN32)
+constexpr const char *kNoSuchLibraryReason = "+000000ms INFORMATION: LoadLibrary: error 126";
+#else
+constexpr const char *kNoSuchLibraryReason =
+    "+000000ms INFORMATION: /nonexistent/libvendor.so: cannot open shared object file";
+#endif
 
 TEST_F(BindingTest, BothWidthsOfUnsignedLongWork) {
     for (const WidthCase &c : kWidthCases) {
@@ -112,7 +121,7 @@ TEST_F(BindingTest, MissingLibraryOrEntryPointFails) {
     std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "+000000ms FAILURE: Cannot load /nonexistent/libvendor.so");
-    EXPECT_EQ(lines[1].rfind("+000000ms INFORMATION: /nonexistent/libvendor.so: cannot open shared object file", 0), 0u);
+    EXPECT_EQ(lines[1].rfind(kNoSuchLibraryReason, 0), 0u) << lines[1];
     EXPECT_EQ(lines[2], std::string("+000000ms FAILURE: Cannot find PassThruSetProgrammingVoltage function in ") +
                             FAKE_PASSTHRU_NOPROGV);
     EXPECT_EQ(gFailureCount, 2u);

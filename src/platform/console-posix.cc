@@ -1,24 +1,20 @@
 // console-posix.cc - the operator's console on a POSIX terminal or pipe
 //
-// Lines are read straight from file descriptor 0 (no stdio buffer, so that the
+// Input is read straight from file descriptor 0 (no stdio buffer, so that the
 // key test sees exactly what is pending). The terminal is switched to raw mode
 // (no canonical input, no echo, signals still on) only while keys are polled,
 // and put back before a line is read and whenever the program ends.
-#include "platform/console.h"
-
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
+#include "platform/native.h"
 
-std::atomic<const PlatformConsole *> gConsoleOverride{nullptr};  // tests' scripted console
+namespace {
 
 // Terminal state: the attributes found at the first raw switch, and whether raw
 // mode is on now. Written only by the main thread, restored by any thread.
@@ -62,50 +58,6 @@ bool InputReadable(int ms) {
     return r > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
 }
 
-// One byte from fd 0; -1 at end of input or on an error.
-int ReadByte() {
-    unsigned char c;
-    ssize_t n;
-    do {
-        n = read(STDIN_FILENO, &c, 1);
-    } while (n < 0 && errno == EINTR);
-    return n == 1 ? c : -1;
-}
-
-void RealWrite(const char *text) {
-    size_t len = strlen(text);
-    while (len > 0) {
-        ssize_t n = write(STDOUT_FILENO, text, len);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        len -= static_cast<size_t>(n);
-    }
-}
-
-int RealReadLine(char *buf, size_t size) {
-    LeaveRawMode();
-    size_t len = 0;
-    for (;;) {
-        int c = ReadByte();
-        if (c < 0) {
-            if (len == 0) return -1;  // end of input before anything was typed
-            break;                    // a last line without its line end
-        }
-        if (c == '\n') break;
-        if (c == '\r') continue;
-        if (len + 1 < size) buf[len++] = static_cast<char>(c);
-    }
-    if (size > 0) buf[len < size ? len : size - 1] = '\0';
-    return static_cast<int>(len);
-}
-
-int RealKeyPending() {
-    if (!InputIsTerminal()) return 0;
-    EnterRawMode();
-    return InputReadable(0) ? 1 : 0;
-}
-
 // Pending second code of an extended key (0 when none).
 int gPendingSecondCode = 0;
 
@@ -127,14 +79,60 @@ int ExtendedKeyCode(const char *seq) {
     return 0;
 }
 
-int RealReadKey() {
+// Console attribute nibble (bit 0 blue, 1 green, 2 red, 3 intensity) to an ANSI colour 0-7.
+int AnsiColour(int nibble) {
+    return ((nibble & 4) ? 1 : 0) | ((nibble & 2) ? 2 : 0) | ((nibble & 1) ? 4 : 0);
+}
+
+bool gAttributeChanged = false;  // a colour was set: NativeRestore resets it
+
+void WriteAttribute(uint8_t attribute) {
+    gAttributeChanged = true;
+    int fg = attribute & 0x0F, bg = attribute >> 4;
+    char seq[32];
+    snprintf(seq, sizeof seq, "\x1b[0;%d;%dm", (fg & 8 ? 90 : 30) + AnsiColour(fg),
+             (bg & 8 ? 100 : 40) + AnsiColour(bg));
+    NativeWrite(seq);
+}
+
+}  // namespace
+
+void NativeWrite(const char *text) {
+    size_t len = strlen(text);
+    while (len > 0) {
+        ssize_t n = write(STDOUT_FILENO, text, len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        len -= static_cast<size_t>(n);
+    }
+}
+
+void NativeLineInput() { LeaveRawMode(); }
+
+int NativeReadByte() {
+    unsigned char c;
+    ssize_t n;
+    do {
+        n = read(STDIN_FILENO, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1 ? c : -1;
+}
+
+int NativeKeyPending() {
+    if (!InputIsTerminal()) return 0;
+    EnterRawMode();
+    return InputReadable(0) ? 1 : 0;
+}
+
+int NativeReadKey() {
     if (gPendingSecondCode) {
         int code = gPendingSecondCode;
         gPendingSecondCode = 0;
         return code;
     }
     EnterRawMode();
-    int c = ReadByte();
+    int c = NativeReadByte();
     if (c < 0) return -1;
     if (c == '\n') return '\r';
     if (c != 0x1B) return c;
@@ -142,7 +140,7 @@ int RealReadKey() {
     char seq[8];
     size_t n = 0;
     while (n + 1 < sizeof seq && InputReadable(30)) {
-        int b = ReadByte();
+        int b = NativeReadByte();
         if (b < 0) break;
         seq[n++] = static_cast<char>(b);
         if (n >= 2 && ((b >= 'A' && b <= 'Z') || b == '~')) break;
@@ -155,84 +153,33 @@ int RealReadKey() {
     return 0xE0;
 }
 
-void RealDiscardInput() {
+void NativeDiscardInput() {
     gPendingSecondCode = 0;
     if (InputIsTerminal()) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
-// Console attribute nibble (bit 0 blue, 1 green, 2 red, 3 intensity) to an ANSI colour 0-7.
-int AnsiColour(int nibble) {
-    return ((nibble & 4) ? 1 : 0) | ((nibble & 2) ? 2 : 0) | ((nibble & 1) ? 4 : 0);
-}
-
-bool gAttributeChanged = false;  // a colour was set: ConsoleRestore resets it
-
-void WriteAttribute(uint8_t attribute) {
-    gAttributeChanged = true;
-    int fg = attribute & 0x0F, bg = attribute >> 4;
-    char seq[32];
-    snprintf(seq, sizeof seq, "\x1b[0;%d;%dm", (fg & 8 ? 90 : 30) + AnsiColour(fg),
-             (bg & 8 ? 100 : 40) + AnsiColour(bg));
-    RealWrite(seq);
-}
-
-const PlatformConsole *Override() { return gConsoleOverride.load(); }
-
-}  // namespace
-
-void ConsoleWrite(const char *text) {
-    const PlatformConsole *c = Override();
-    if (c && c->write)
-        c->write(text);
-    else
-        RealWrite(text);
-}
-
-int ConsoleReadLine(char *buf, size_t size) {
-    const PlatformConsole *c = Override();
-    return c && c->read_line ? c->read_line(buf, size) : RealReadLine(buf, size);
-}
-
-int ConsoleKeyPending() {
-    const PlatformConsole *c = Override();
-    return c && c->key_pending ? c->key_pending() : RealKeyPending();
-}
-
-int ConsoleReadKey() {
-    const PlatformConsole *c = Override();
-    return c && c->read_key ? c->read_key() : RealReadKey();
-}
-
-void ConsoleDiscardInput() {
-    const PlatformConsole *c = Override();
-    if (c && c->discard_input)
-        c->discard_input();
-    else if (!c)
-        RealDiscardInput();
-}
-
-void ConsoleClearScreen(uint8_t attribute) {
-    if (Override() || !OutputIsTerminal()) return;
+void NativeClearScreen(uint8_t attribute) {
+    if (!OutputIsTerminal()) return;
     WriteAttribute(attribute);
-    RealWrite("\x1b[2J\x1b[3J\x1b[H");  // the window, the scrolled-out lines, cursor home
+    NativeWrite("\x1b[2J\x1b[3J\x1b[H");  // the window, the scrolled-out lines, cursor home
 }
 
-void ConsoleSetCursor(int column, int row) {
-    if (Override() || !OutputIsTerminal()) return;
+void NativeSetCursor(int column, int row) {
+    if (!OutputIsTerminal()) return;
     char seq[32];
     snprintf(seq, sizeof seq, "\x1b[%d;%dH", row + 1, column + 1);
-    RealWrite(seq);
+    NativeWrite(seq);
 }
 
-bool ConsoleGetCursor(int *column, int *row) {
-    if (Override() || !OutputIsTerminal() || !InputIsTerminal()) return false;
+bool NativeGetCursor(int *column, int *row) {
+    if (!OutputIsTerminal() || !InputIsTerminal()) return false;
     bool wasRaw = gTermRaw;
     EnterRawMode();
-    RealWrite("\x1b[6n");  // the terminal answers ESC [ row ; col R
+    NativeWrite("\x1b[6n");  // the terminal answers ESC [ row ; col R
     char reply[32];
     size_t n = 0;
     while (n + 1 < sizeof reply && InputReadable(200)) {
-        int b = ReadByte();
+        int b = NativeReadByte();
         if (b < 0) break;
         reply[n++] = static_cast<char>(b);
         if (b == 'R') break;
@@ -246,15 +193,13 @@ bool ConsoleGetCursor(int *column, int *row) {
     return true;
 }
 
-void ConsoleSetAttribute(uint8_t attribute) {
-    if (Override() || !OutputIsTerminal()) return;
+void NativeSetAttribute(uint8_t attribute) {
+    if (!OutputIsTerminal()) return;
     WriteAttribute(attribute);
 }
 
-void ConsoleRestore() {
+void NativeRestore() {
     LeaveRawMode();
-    if (gAttributeChanged && OutputIsTerminal()) RealWrite("\x1b[0m");
+    if (gAttributeChanged && OutputIsTerminal()) NativeWrite("\x1b[0m");
     gAttributeChanged = false;
 }
-
-void PlatformSetConsole(const PlatformConsole *console) { gConsoleOverride.store(console); }

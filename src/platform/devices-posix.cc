@@ -20,10 +20,6 @@
 
 #include <nlohmann/json.hpp>
 
-const char *const kDeviceProtocolNames[DEVICE_PROTOCOL_COUNT] = {
-    "CAN", "ISO9141", "ISO14230", "ISO15765", "J1850VPW", "J1850PWM",
-};
-
 namespace {
 
 using json = nlohmann::json;

@@ -1,15 +1,16 @@
 // dynlib-posix.cc - shared libraries through dlopen
-#include "platform/dynlib.h"
-
 #include <cstdio>
 #include <dlfcn.h>
 
+#include "platform/native.h"
+
 namespace {
 
-char gDynLibError[512] = "";                // the last dlerror() text
-const PlatformDynLib *gDynLibFake = nullptr;  // tests' in-process loader
+char gDynLibError[512] = "";  // the last dlerror() text
 
-DynLib *RealOpen(const char *path) {
+}  // namespace
+
+DynLib *NativeDynLibOpen(const char *path) {
     dlerror();
     void *h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!h) {
@@ -19,7 +20,7 @@ DynLib *RealOpen(const char *path) {
     return static_cast<DynLib *>(h);
 }
 
-void *RealSymbol(DynLib *lib, const char *name) {
+void *NativeDynLibSymbol(DynLib *lib, const char *name) {
     dlerror();
     void *sym = dlsym(lib, name);
     if (!sym) {
@@ -29,7 +30,7 @@ void *RealSymbol(DynLib *lib, const char *name) {
     return sym;
 }
 
-bool RealClose(DynLib *lib) {
+bool NativeDynLibClose(DynLib *lib) {
     if (!lib) return false;
     if (dlclose(lib) != 0) {
         const char *e = dlerror();
@@ -39,22 +40,4 @@ bool RealClose(DynLib *lib) {
     return true;
 }
 
-}  // namespace
-
-DynLib *DynLibOpen(const char *path) {
-    return gDynLibFake && gDynLibFake->open ? gDynLibFake->open(path) : RealOpen(path);
-}
-
-void *DynLibSymbol(DynLib *lib, const char *name) {
-    return gDynLibFake && gDynLibFake->symbol ? gDynLibFake->symbol(lib, name) : RealSymbol(lib, name);
-}
-
-bool DynLibClose(DynLib *lib) {
-    return gDynLibFake && gDynLibFake->close ? gDynLibFake->close(lib) : RealClose(lib);
-}
-
-const char *DynLibError() {
-    return gDynLibFake && gDynLibFake->error ? gDynLibFake->error() : gDynLibError;
-}
-
-void PlatformSetDynLib(const PlatformDynLib *loader) { gDynLibFake = loader; }
+const char *NativeDynLibError() { return gDynLibError; }

@@ -24,30 +24,37 @@ using ConfigList = SConfigListT<ULong>;
 using ByteArray = SByteArrayT<ULong>;
 using Status = std::conditional_t<sizeof(ULong) == 8, long, int32_t>;
 
+// Entry points are exported under their plain names with the interface's
+// calling convention (__stdcall on Windows, where the link drops the @N that
+// the compiler appends to such names).
+#if defined(_WIN32)
+#define EXPORT extern "C" __declspec(dllexport)
+#else
 #define EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 std::deque<Msg> gEchoes;  // messages written, waiting to be read back
 }  // namespace
 
-EXPORT Status PassThruOpen(void *name, ULong *device) {
+EXPORT Status J2534_API PassThruOpen(void *name, ULong *device) {
     if (const char *e = getenv("FAKE_PASSTHRU_OPEN_ERROR")) return static_cast<Status>(atol(e));
     if (!device) return ERR_NULL_PARAMETER;
     *device = name ? 0x2222 : 0x1234;
     return STATUS_NOERROR;
 }
 
-EXPORT Status PassThruClose(ULong) { return STATUS_NOERROR; }
+EXPORT Status J2534_API PassThruClose(ULong) { return STATUS_NOERROR; }
 
-EXPORT Status PassThruConnect(ULong device, ULong protocol, ULong flags, ULong baud, ULong *channel) {
+EXPORT Status J2534_API PassThruConnect(ULong device, ULong protocol, ULong flags, ULong baud, ULong *channel) {
     if (!channel) return ERR_NULL_PARAMETER;
     *channel = device + protocol + flags + baud;
     return STATUS_NOERROR;
 }
 
-EXPORT Status PassThruDisconnect(ULong) { return STATUS_NOERROR; }
+EXPORT Status J2534_API PassThruDisconnect(ULong) { return STATUS_NOERROR; }
 
-EXPORT Status PassThruReadMsgs(ULong, Msg *msgs, ULong *count, ULong) {
+EXPORT Status J2534_API PassThruReadMsgs(ULong, Msg *msgs, ULong *count, ULong) {
     ULong n = 0;
     while (n < *count && !gEchoes.empty()) {
         msgs[n] = gEchoes.front();
@@ -60,42 +67,42 @@ EXPORT Status PassThruReadMsgs(ULong, Msg *msgs, ULong *count, ULong) {
     return n ? STATUS_NOERROR : ERR_BUFFER_EMPTY;
 }
 
-EXPORT Status PassThruWriteMsgs(ULong, Msg *msgs, ULong *count, ULong) {
+EXPORT Status J2534_API PassThruWriteMsgs(ULong, Msg *msgs, ULong *count, ULong) {
     for (ULong i = 0; i < *count; i++) gEchoes.push_back(msgs[i]);
     return STATUS_NOERROR;
 }
 
-EXPORT Status PassThruStartPeriodicMsg(ULong, Msg *msg, ULong *id, ULong interval) {
+EXPORT Status J2534_API PassThruStartPeriodicMsg(ULong, Msg *msg, ULong *id, ULong interval) {
     *id = msg->DataSize * 10000 + interval;
     return STATUS_NOERROR;
 }
 
-EXPORT Status PassThruStopPeriodicMsg(ULong, ULong) { return STATUS_NOERROR; }
+EXPORT Status J2534_API PassThruStopPeriodicMsg(ULong, ULong) { return STATUS_NOERROR; }
 
-EXPORT Status PassThruStartMsgFilter(ULong, ULong type, Msg *mask, Msg *pattern, Msg *flow, ULong *id) {
+EXPORT Status J2534_API PassThruStartMsgFilter(ULong, ULong type, Msg *mask, Msg *pattern, Msg *flow, ULong *id) {
     *id = type * 1000 + mask->DataSize * 100 + pattern->DataSize * 10 + (flow ? flow->DataSize : 0);
     return STATUS_NOERROR;
 }
 
-EXPORT Status PassThruStopMsgFilter(ULong, ULong) { return STATUS_NOERROR; }
+EXPORT Status J2534_API PassThruStopMsgFilter(ULong, ULong) { return STATUS_NOERROR; }
 
 #ifndef FAKE_WITHOUT_PROGRAMMING_VOLTAGE
-EXPORT Status PassThruSetProgrammingVoltage(ULong, ULong, ULong) { return STATUS_NOERROR; }
+EXPORT Status J2534_API PassThruSetProgrammingVoltage(ULong, ULong, ULong) { return STATUS_NOERROR; }
 #endif
 
-EXPORT Status PassThruReadVersion(ULong, char *firmware, char *dll, char *api) {
+EXPORT Status J2534_API PassThruReadVersion(ULong, char *firmware, char *dll, char *api) {
     snprintf(firmware, 80, "fake firmware %u", static_cast<unsigned>(sizeof(ULong)));
     snprintf(dll, 80, "fake dll");
     snprintf(api, 80, "04.04");
     return STATUS_NOERROR;
 }
 
-EXPORT Status PassThruGetLastError(char *text) {
+EXPORT Status J2534_API PassThruGetLastError(char *text) {
     snprintf(text, 80, "fake last error");
     return STATUS_NOERROR;
 }
 
-EXPORT Status PassThruIoctl(ULong, ULong ioctl, void *input, void *output) {
+EXPORT Status J2534_API PassThruIoctl(ULong, ULong ioctl, void *input, void *output) {
     switch (ioctl) {
     case READ_VBATT:
         *static_cast<ULong *>(output) = 12345;

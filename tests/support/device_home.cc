@@ -1,25 +1,14 @@
 // device_home.cc - the tests' temporary $HOME with device files
 #include "tests/support/device_home.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-DeviceHome::DeviceHome() {
-    const char *old = getenv("HOME");
-    hadHome_ = old != nullptr;
-    if (old) oldHome_ = old;
-    char pattern[] = "/tmp/kavel-homeXXXXXX";
-    home_ = mkdtemp(pattern);
+DeviceHome::DeviceHome() : home_(MakeTempFolder("kavel-home")), homeVariable_("HOME", home_.c_str()) {
     std::filesystem::create_directory(DeviceFolder());
-    setenv("HOME", home_.c_str(), 1);
 }
 
 DeviceHome::~DeviceHome() {
-    if (hadHome_)
-        setenv("HOME", oldHome_.c_str(), 1);
-    else
-        unsetenv("HOME");
     std::error_code ec;
     std::filesystem::remove_all(home_, ec);
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tests/support/system.h"
+
 // Creates a fresh home folder with an empty .passthru/ and points $HOME at it
 // for as long as the object lives; removes it afterwards.
 class DeviceHome {
@@ -23,6 +25,5 @@ class DeviceHome {
 
   private:
     std::string home_;
-    std::string oldHome_;
-    bool hadHome_;
+    ScopedEnv homeVariable_;
 };

@@ -12,6 +12,7 @@
 #include "passthru/binding.h"
 #include "platform/process.h"
 #include "tests/support/log_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ struct KavelExit {
 KavelRun::KavelRun() {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) oldFolder_ = cwd;
-    char pattern[] = "/tmp/kavel-runXXXXXX";
-    folder_ = mkdtemp(pattern);
+    folder_ = MakeTempFolder("kavel-run");
     if (chdir(folder_.c_str()) != 0) throw std::runtime_error("cannot enter " + folder_);
     ResetLogGlobals();
     PlatformSetExitHook(ThrowExit);

@@ -2,11 +2,13 @@
 #include "tests/support/log_fixture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <unistd.h>
 
 #include "log/log.h"
+#include "platform/files.h"
 
 void ResetLogGlobals() {
     gUserWarningCount = gFailureCount = gWarningCount = gJ2534FailureCount = gCommentCount = 0;
@@ -20,18 +22,22 @@ void ResetLogGlobals() {
 
 LogTest::LogTest() {
     ResetLogGlobals();
-    char name[] = "/tmp/kavel-test-logXXXXXX";
-    int fd = mkstemp(name);
-    logPath_ = name;
-    gLogFile = fdopen(fd, "w+");
-    snprintf(gLogFileName, sizeof gLogFileName, "%s", name);
+    // A new file in the system's temporary folder (created exclusively, so
+    // never another test's), the way kavel opens its own logs.
+    std::random_device random;
+    for (int i = 0; i < 100 && !gLogFile; i++) {
+        logPath_ = (std::filesystem::temp_directory_path() / ("kavel-test-log-" + std::to_string(random()))).string();
+        bool existed = false;
+        gLogFile = CreateNewFile(logPath_.c_str(), &existed);
+    }
+    snprintf(gLogFileName, sizeof gLogFileName, "%s", logPath_.c_str());
 }
 
 LogTest::~LogTest() {
     if (gLogFile) fclose(gLogFile);
     gLogFile = nullptr;
     gLogFileName[0] = '\0';
-    unlink(logPath_.c_str());
+    FileDelete(logPath_.c_str());
     ResetLogGlobals();
 }
 

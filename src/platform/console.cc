@@ -1,0 +1,85 @@
+// console.cc - the console's test replacement in front of the system's console, and line reading
+#include "platform/console.h"
+
+#include <atomic>
+
+#include "platform/native.h"
+
+namespace {
+
+std::atomic<const PlatformConsole *> gConsoleOverride{nullptr};  // tests' scripted console
+
+const PlatformConsole *Override() { return gConsoleOverride.load(); }
+
+// One line, byte by byte, so that nothing typed ahead is buffered where the
+// key test cannot see it. A carriage return (Windows line ends, a terminal's
+// Enter) is dropped.
+int NativeReadLine(char *buf, size_t size) {
+    NativeLineInput();
+    size_t len = 0;
+    for (;;) {
+        int c = NativeReadByte();
+        if (c < 0) {
+            if (len == 0) return -1;  // end of input before anything was typed
+            break;                    // a last line without its line end
+        }
+        if (c == '\n') break;
+        if (c == '\r') continue;
+        if (len + 1 < size) buf[len++] = static_cast<char>(c);
+    }
+    if (size > 0) buf[len < size ? len : size - 1] = '\0';
+    return static_cast<int>(len);
+}
+
+}  // namespace
+
+void ConsoleWrite(const char *text) {
+    const PlatformConsole *c = Override();
+    if (c && c->write)
+        c->write(text);
+    else
+        NativeWrite(text);
+}
+
+int ConsoleReadLine(char *buf, size_t size) {
+    const PlatformConsole *c = Override();
+    return c && c->read_line ? c->read_line(buf, size) : NativeReadLine(buf, size);
+}
+
+int ConsoleKeyPending() {
+    const PlatformConsole *c = Override();
+    return c && c->key_pending ? c->key_pending() : NativeKeyPending();
+}
+
+int ConsoleReadKey() {
+    const PlatformConsole *c = Override();
+    return c && c->read_key ? c->read_key() : NativeReadKey();
+}
+
+void ConsoleDiscardInput() {
+    const PlatformConsole *c = Override();
+    if (c && c->discard_input)
+        c->discard_input();
+    else if (!c)
+        NativeDiscardInput();
+}
+
+// With a scripted console installed the screen belongs to the test: no cell
+// operation reaches the real terminal.
+void ConsoleClearScreen(uint8_t attribute) {
+    if (!Override()) NativeClearScreen(attribute);
+}
+
+void ConsoleSetCursor(int column, int row) {
+    if (!Override()) NativeSetCursor(column, row);
+}
+
+bool ConsoleGetCursor(int *column, int *row) { return !Override() && NativeGetCursor(column, row); }
+
+void ConsoleSetAttribute(uint8_t attribute) {
+    if (!Override()) NativeSetAttribute(attribute);
+}
+
+void ConsoleRestore() { NativeRestore(); }
+
+void PlatformSetConsole(const PlatformConsole *console) { gConsoleOverride.store(console); }

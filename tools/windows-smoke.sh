@@ -1,0 +1,271 @@
+#!/bin/bash
+# windows-smoke.sh - the 32-bit Windows kavel under Wine, on the simulated vehicle found through the registry
+#
+#   tools/windows-smoke.sh WINDOWS_BUILD [LINUX_BUILD]
+#
+# Uses the Wine prefix inside WINDOWS_BUILD (made fresh when there is none).
+# kavel-sim.exe registers the simulated vehicle's DLL in the 32-bit view of
+# the registry, as a vendor's installer registers its J2534 DLL, and kavel.exe
+# runs with answers piped in: a missing and an empty device key, E at the
+# menu, a static run to its verdict, the vehicle report (menu choice 3) and
+# back to the menu. kavel-sim.exe then steers the DLL through its control
+# file. Last, kavel.exe runs in a terminal (tmux) where the screen is read
+# back and keys are typed, ending with Ctrl-C; the console screen tests of
+# kavel_tests.exe run in that terminal too. With LINUX_BUILD the same answers
+# also go to the Linux kavel on the simulator's shared library, and the logs
+# and answer lines must agree line for line (time stamps, date, system,
+# library path and the message trace with the device's clock aside).
+set -euo pipefail
+
+WIN_BUILD=$(realpath "$1")
+LINUX_BUILD=${2:+$(realpath "$2")}
+TOOLS=$(dirname "$(realpath "$0")")
+SOURCE=$(dirname "$TOOLS")
+
+KAVEL_EXE=$WIN_BUILD/kavel.exe
+SIM_EXE=$WIN_BUILD/sim/kavel-sim.exe
+SIM_DLL=$WIN_BUILD/sim/kavel-sim.dll
+DEVICE_NAME="kavel SIMULATED VEHICLE (not a real vehicle)"
+DEVICE_KEY='HKLM\Software\PassThruSupport.04.04\kavel-sim'
+ALL_PROTOCOLS="CAN,ISO9141,ISO14230,ISO15765,J1850VPW,J1850PWM,"
+
+# The answers describe the simulator's default vehicle, the compliant 2022
+# car with two ECUs: spark ignition, conventional powertrain, US OBD-II,
+# light duty, tester present on.
+# A static run: menu 1, model year, make, model, ECUs, reprogrammable ECUs,
+# the vehicle's kind, tester present, the tester's name.
+STATIC_ANSWERS=$'1\n2022\nKavel\nSim\n2\n2\n1\n1\n1\n1\nn\nA. Tester\n'
+STATIC_LOG=2022-Kavel-Sim-1.log
+# The vehicle report: menu 3 and its questions, then Enter at every prompt
+# of the report (key on, key off, ...), spare ones only asking the menu
+# again, and E at the menu it comes back to.
+REPORT_ANSWERS=$'3\n2022\n2\n2\n1\n1\n1\n1\nn\n\n\n\n\n\nE\n'
+REPORT_LOG="Vehicle Report.log"
+REPORT_SECONDS=300  # the report finds the protocol, in real time, by trying each in turn
+MENU="PROMPT: (Q02) Select the sections of test to be run from following list:"
+
+# Wine in the build folder's own prefix (see wine.sh).
+w() { "$TOOLS/wine.sh" "$WIN_BUILD" "$@"; }
+
+RUNS=$WIN_BUILD/smoke
+failures=0
+
+fail() {
+    echo "windows-smoke: FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+
+# The 32-bit view, where the installers of 32-bit J2534 DLLs write
+# (Software\WOW6432Node in this 64-bit prefix).
+reg32() { w wine reg "$@" /reg:32 2>/dev/null | tr -d '\r'; }
+
+# sim COMMAND...: kavel-sim.exe, its output indented; it must succeed.
+sim() {
+    local out code=0
+    out=$(w wine "$SIM_EXE" "$@" 2>&1) || code=$?
+    [ -z "$out" ] || printf '%s\n' "$out" | tr -d '\r' | sed 's/^/  kavel-sim: /'
+    [ "$code" = 0 ] || fail "kavel-sim $*: exit code $code"
+}
+
+# The registry key as kavel-sim install must have written it: both texts
+# and every protocol DWORD 1.
+check_device_key() {
+    local key value
+    key=$(reg32 query "$DEVICE_KEY" || true)
+    printf '%s\n' "$key" | sed 's/^/  reg: /'
+    for value in "Name    REG_SZ    $DEVICE_NAME" "FunctionLibrary    REG_SZ    $SIM_DLL_WINDOWS"; do
+        printf '%s\n' "$key" | grep -qxF -- "    $value" || fail "registry: $DEVICE_KEY lacks $value"
+    done
+    for value in ${ALL_PROTOCOLS//,/ }; do
+        printf '%s\n' "$key" | grep -qxF -- "    $value    REG_DWORD    0x1" || fail "registry: $value is not the DWORD 1"
+    done
+}
+
+# run_piped NAME ANSWERS EXPECTED_CODE [SECONDS]: kavel.exe in the fresh
+# folder $RUNS/NAME with ANSWERS on standard input; its screen goes to screen.txt.
+run_piped() {
+    local name=$1 answers=$2 expected=$3 seconds=${4:-120} code=0
+    rm -rf "${RUNS:?}/$name"
+    mkdir -p "$RUNS/$name"
+    (cd "$RUNS/$name" && printf '%s' "$answers" | timeout "$seconds" "$TOOLS/wine.sh" "$WIN_BUILD" wine "$KAVEL_EXE" >screen.txt 2>wine-errors.txt) || code=$?
+    tr -d '\r' <"$RUNS/$name/screen.txt" | screen_lines >"$RUNS/$name/screen"
+    [ "$code" = "$expected" ] || fail "$name: exit code $code, expected $expected"
+}
+
+# run_linux NAME ANSWERS EXPECTED_CODE [SECONDS]: the Linux kavel likewise in
+# $RUNS/linux-NAME, its device installed by the Linux kavel-sim in a home of its own.
+run_linux() {
+    local name=linux-$1 answers=$2 expected=$3 seconds=${4:-120} code=0
+    rm -rf "${RUNS:?}/$name"
+    mkdir -p "$RUNS/$name/home"
+    HOME=$RUNS/$name/home "$LINUX_BUILD/sim/kavel-sim" install >/dev/null
+    (cd "$RUNS/$name" && printf '%s' "$answers" | HOME=$RUNS/$name/home KAVEL_SIM_CONTROL=$RUNS/$name/home/control \
+        timeout "$seconds" "$LINUX_BUILD/kavel" >screen.txt) || code=$?
+    screen_lines <"$RUNS/$name/screen.txt" >"$RUNS/$name/screen"
+    rm -rf "$RUNS/$name/home" "$RUNS/$name/screen.txt"
+    [ "$code" = "$expected" ] || fail "$name: exit code $code, expected $expected"
+}
+
+# expect NAME FILE TEXT...: every TEXT is a whole line of FILE (CR LF line ends and
+# the log's time stamps allowed).
+expect() {
+    local name=$1 file=$RUNS/$1/$2 text
+    shift 2
+    [ -f "$file" ] || { fail "$name: no file $(basename "$file")"; return; }
+    for text in "$@"; do
+        unstamped "$file" | grep -qxF -- "$text" || fail "$name: $(basename "$file") lacks the line: $text"
+    done
+}
+
+# The files a run left (besides the captured screen), one a line.
+files_left() { (cd "$RUNS/$1" && ls | grep -vxE 'screen|screen.txt|wine-errors.txt' || true); }
+
+# only_files NAME FILES...: the run left exactly these files.
+only_files() {
+    local name=$1 left
+    shift
+    left=$(files_left "$name" | tr '\n' ' ')
+    [ "$left" = "$*${*:+ }" ] || fail "$name: left the files [$left], expected [$*]"
+}
+
+# Piped answers are not echoed, so what kavel writes next continues the
+# prompt's line on the screen; such a line is put on a line of its own.
+screen_lines() { sed -E 's/(.)(INFORMATION: )/\1\n\2/g'; }
+
+unstamped() { tr -d '\r' <"$1" | sed -E 's/^\+[0-9]{6}ms //'; }
+
+# The log without what differs by system and run: stamps, date, system line,
+# where the devices are, the library's path, and the trace of the messages
+# (the device's own time stamps).
+comparable_log() {
+    unstamped "$1" | grep -vE '^(INFORMATION: ((Mon|Tue|Wed|Thu|Fri|Sat|Sun) |Windows NT/|Linux |Searching for pass-thru devices|Loading .* library$)|NETWORK: )'
+}
+
+# The operator's answers as the log or the screen repeats them.
+answer_lines() { unstamped "$1" | grep -E '^INFORMATION: [^:]*\?  ?[^ ]|^ \(Press Enter to continue\):  .'; }
+
+# same NAME WHAT LINUX_FILE WINDOWS_FILE FILTER: the two agree after FILTER.
+same() {
+    local name=$1 what=$2 linux=$3 windows=$4 filter=$5
+    if ! diff -u --label "linux $what" <("$filter" "$linux") --label "windows $what" <("$filter" "$windows"); then
+        fail "$name: the Windows and the Linux $what differ"
+    fi
+}
+
+# Linked statically: nothing but Windows' own DLLs may be imported, or the
+# programs would not start on a PC without the compiler.
+echo "windows-smoke: kavel.exe, kavel-sim.exe and kavel-sim.dll need no DLLs of the compiler"
+for program in "$KAVEL_EXE" "$SIM_EXE" "$SIM_DLL"; do
+    imports=$(i686-w64-mingw32-objdump -p "$program" | sed -n 's/^\tDLL Name: //p' | sort -u | tr '\n' ' ')
+    echo "  $(basename "$program"): $imports"
+    if grep -qiE 'libstdc|libgcc|winpthread' <<<"$imports"; then
+        fail "$(basename "$program") imports DLLs of the compiler"
+    fi
+done
+
+if [ ! -d "$WIN_BUILD/wineprefix" ]; then
+    echo "windows-smoke: fresh Wine prefix in $WIN_BUILD/wineprefix"
+    w --fresh
+fi
+w --server  # persists until the end of the test (see wine.sh)
+trap 'w --stop' EXIT
+SIM_DLL_WINDOWS=$(w winepath -w "$SIM_DLL")  # as the registry holds it
+rm -rf "$RUNS"
+mkdir -p "$RUNS"
+w wine reg delete 'HKLM\Software\PassThruSupport.04.04' /reg:32 /f >/dev/null 2>&1 || true  # from an earlier run
+sim reset  # the simulator's control file in %USERPROFILE%, from an earlier run
+
+echo "windows-smoke: no PassThruSupport.04.04 key"
+run_piped no-key "" 2
+expect no-key screen "FAILURE: Cannot open HKEY_LOCAL_MACHINE->Software->PassThruSupport key" \
+    "FAILURE: J2534 interface not found"
+
+echo "windows-smoke: an empty PassThruSupport.04.04 key"
+w wine reg add 'HKLM\Software\PassThruSupport.04.04' /reg:32 /f >/dev/null 2>&1 || fail "reg add: no empty key"
+run_piped empty-key "" 2
+expect empty-key screen "FAILURE: No interfaces found in registry" "FAILURE: J2534 interface not found"
+
+echo "windows-smoke: kavel-sim install registers the simulated vehicle's DLL"
+sim install
+check_device_key
+
+echo "windows-smoke: E at the menu"
+run_piped menu-exit $'E\n' 0
+expect menu-exit screen "INFORMATION: Device = $DEVICE_NAME" "INFORMATION: ProtocolsSupported = $ALL_PROTOCOLS" \
+    "INFORMATION: Loading $SIM_DLL_WINDOWS library" "$MENU"
+only_files menu-exit
+
+echo "windows-smoke: a static run with piped answers"
+run_piped static "$STATIC_ANSWERS" 2
+expect static "$STATIC_LOG" \
+    "INFORMATION: **** LOG FILENAME $STATIC_LOG ****" \
+    "INFORMATION: Windows NT/2K/XP/7/8/10" \
+    "INFORMATION: Device = $DEVICE_NAME" \
+    "INFORMATION: ProtocolsSupported = $ALL_PROTOCOLS" \
+    "INFORMATION: Loading $SIM_DLL_WINDOWS library" \
+    "INFORMATION: Model Year of this vehicle? 2022" \
+    "INFORMATION: What type of engine is in this vehicle?  GASOLINE" \
+    " (Press Enter to continue):  A. Tester" \
+    "FAILURE: Test section 5 is not available in this version of kavel" \
+    "RESULTS: **** Kavel-3 Static Test FAILED ****" \
+    "RESULTS: **** Failures detected, view $STATIC_LOG file ****"
+only_files static "$STATIC_LOG"
+
+# The report has no verdict: it ends at the menu, and E ends kavel with 0.
+# Its answer lines are in "Vehicle Report.log" (on the screen as long as the
+# report is not built and writes no file).
+echo "windows-smoke: the vehicle report (menu choice 3), back to the menu, E"
+run_piped report "$REPORT_ANSWERS" 0 "$REPORT_SECONDS"
+report_source=screen
+[ -f "$RUNS/report/$REPORT_LOG" ] && report_source=$REPORT_LOG
+expect report "$report_source" \
+    "INFORMATION: Device = $DEVICE_NAME" \
+    "INFORMATION: Model Year of this vehicle? 2022" \
+    "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  2" \
+    "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  2"
+menus=$(grep -cxF -- "$MENU" "$RUNS/report/screen" || true)
+[ "$menus" -ge 2 ] || fail "report: kavel did not come back to the menu (asked $menus times)"
+
+if [ -n "$LINUX_BUILD" ]; then
+    echo "windows-smoke: the same answers to the Linux kavel"
+    run_linux static "$STATIC_ANSWERS" 2
+    same static "log" "$RUNS/linux-static/$STATIC_LOG" "$RUNS/static/$STATIC_LOG" comparable_log
+    run_linux report "$REPORT_ANSWERS" 0 "$REPORT_SECONDS"
+    [ "$(files_left report)" = "$(files_left linux-report)" ] ||
+        fail "report: left the files [$(files_left report)], the Linux kavel [$(files_left linux-report)]"
+    linux_source=$RUNS/linux-report/screen
+    [ -f "$RUNS/linux-report/$REPORT_LOG" ] && linux_source=$RUNS/linux-report/$REPORT_LOG
+    same report "answer lines" "$linux_source" "$RUNS/report/$report_source" answer_lines
+    if [ -f "$RUNS/report/$REPORT_LOG" ] && [ -f "$RUNS/linux-report/$REPORT_LOG" ]; then
+        same report "log" "$RUNS/linux-report/$REPORT_LOG" "$RUNS/report/$REPORT_LOG" comparable_log
+    fi
+fi
+
+# The DLL keeps its status beside the control file in %USERPROFILE%, and
+# applies what kavel-sim writes there the next time kavel calls it.
+echo "windows-smoke: kavel-sim steers the DLL through its control file"
+sim status >"$RUNS/status-default"
+cat "$RUNS/status-default"
+grep -qF "vehicle:  Compliant 2022 US light-duty gasoline car" "$RUNS/status-default" ||
+    fail "kavel-sim status: not the default vehicle"
+sim vehicle "$(w winepath -w "$SOURCE/sim/vehicles/iso9141-car.json")"
+sim ignition off
+run_piped steered $'E\n' 0
+sim status >"$RUNS/status-steered"
+cat "$RUNS/status-steered"
+grep -qF "protocol: ISO9141, 1 ECUs" "$RUNS/status-steered" ||
+    fail "kavel-sim vehicle: the DLL did not load the new vehicle"
+grep -qxF "  kavel-sim: ignition: off" "$RUNS/status-steered" || fail "kavel-sim ignition: the DLL did not turn the key"
+sim reset
+
+echo "windows-smoke: in a terminal (tmux): typed-ahead keys, the menu, Ctrl-C; the console screen tests"
+rm -rf "$RUNS/terminal"
+mkdir -p "$RUNS/terminal"
+python3 "$TOOLS/windows-terminal-test.py" "$RUNS/terminal" "$TOOLS/wine.sh" "$WIN_BUILD" "$KAVEL_EXE" \
+    "$WIN_BUILD/kavel_tests.exe" || fail "terminal test"
+
+if [ "$failures" -ne 0 ]; then
+    echo "windows-smoke: $failures check(s) failed; the runs are in $RUNS" >&2
+    exit 1
+fi
+echo "windows-smoke: all checks passed"

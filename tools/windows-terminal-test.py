@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""windows-terminal-test.py - kavel.exe under Wine in a real terminal (tmux): read the screen, type keys
+
+    windows-terminal-test.py FOLDER WINE_SH BUILD KAVEL_EXE TESTS_EXE
+
+Runs the Windows programs through WINE_SH (tools/wine.sh BUILD ...) in FOLDER
+on a tmux terminal, so that they have Wine's console:
+
+- kavel.exe: keys typed while kavel shows its banner must be discarded before
+  the menu question (the key test that only sees them after a zero-time wait
+  on the console handle); the menu takes "1"; at the model-year question
+  Ctrl-C must end kavel with exit code 32 after its Ctrl-C lines, leaving no
+  file behind.
+- the console screen tests of kavel_tests.exe, which need a real console to
+  draw on and are skipped where CTest runs them with pipes.
+"""
+import os
+import shlex
+import subprocess
+import sys
+import time
+
+SOCKET = None  # the tmux server of our own for the program now running
+SESSION = "kavel"
+TIMEOUT = 60  # seconds for any one screen or program end
+
+
+def tmux(*args, check=True):
+    return subprocess.run(["tmux", "-L", SOCKET] + list(args), check=check, capture_output=True, text=True).stdout
+
+
+def screen():
+    # The whole history, not only the window, with wrapped lines joined (and
+    # trailing blanks dropped: the texts waited for end without them).
+    return tmux("capture-pane", "-p", "-J", "-S", "-", "-t", SESSION)
+
+
+def wait_for(text, after=0):
+    """Waits until `text` is on the screen past offset `after`; returns the offset behind it."""
+    deadline = time.time() + TIMEOUT
+    while time.time() < deadline:
+        s = screen()
+        at = s.find(text, after)
+        if at >= 0:
+            return at + len(text)
+        time.sleep(0.05)
+    raise AssertionError("not on the screen after %d s: %r\n---\n%s" % (TIMEOUT, text, screen()))
+
+
+def start(folder, command, exit_file, output=None):
+    """Starts `command` (a list) in `folder` on a fresh terminal; its exit code goes to `exit_file`."""
+    global SOCKET
+    if SOCKET:
+        tmux("kill-server", check=False)
+    # A server per program: a new one on a just-killed server's socket may fail to start.
+    SOCKET = "kavel-windows-%d-%s" % (os.getpid(), os.path.basename(exit_file).strip("."))
+    line = " ".join(shlex.quote(a) for a in command)
+    if output:
+        line += " >%s 2>&1" % shlex.quote(output)
+    tmux("new-session", "-d", "-s", SESSION, "-x", "132", "-y", "50",
+         "cd %s && %s; echo $? > %s; sleep 600" % (shlex.quote(folder), line, shlex.quote(exit_file)))
+
+
+def exit_code(exit_file):
+    deadline = time.time() + TIMEOUT
+    while not os.path.exists(exit_file) and time.time() < deadline:
+        time.sleep(0.2)
+    assert os.path.exists(exit_file), "the program did not end\n" + screen()
+    with open(exit_file) as f:
+        return f.read().strip()
+
+
+def kavel_session(folder, wine, kavel):
+    exit_file = os.path.join(folder, ".exit-code")
+    start(folder, wine + [kavel], exit_file)
+    seen = wait_for("OBD-II compliance tester")
+    # Typed ahead during the banner's pause: letters, Page Up (an extended
+    # key: two codes) and Enter. Were they not discarded, the menu would
+    # take "xq" as its answer and ask again. (The terminal may still show
+    # them: it echoes what is typed before Wine's console takes over.)
+    tmux("send-keys", "-t", SESSION, "x", "q", "PageUp", "Enter")
+    # kavel lists the devices right after the pause: keys sent later than
+    # that may come after the discarding, and prove nothing.
+    in_time = "INFORMATION: Device =" not in screen()
+    seen = wait_for("Enter choice (1, 2 or 3) (E to exit):", seen)
+    time.sleep(0.5)
+    tmux("send-keys", "-t", SESSION, "1", "Enter")
+    seen = wait_for("(1981 to 2039):", seen)
+    menus = screen().count("Enter choice (1, 2 or 3)")
+    if in_time:
+        assert menus == 1, "typed-ahead keys reached the menu (asked %d times):\n%s" % (menus, screen())
+    else:
+        print("windows-terminal-test: the keys came after the banner's pause; discarding not checked")
+    tmux("send-keys", "-t", SESSION, "C-c")
+    seen = wait_for("FAILURE: Ctrl-C :: terminating application", seen)
+    wait_for("RESULTS: **** Failures detected, view kavel", seen)
+    code = exit_code(exit_file)
+    assert code == "32", "exit code %s after Ctrl-C, expected 32\n%s" % (code, screen())
+    os.remove(exit_file)
+    left = sorted(os.listdir(folder))
+    assert not left, "kavel left files behind: %s" % left
+
+
+def screen_tests(folder, wine, tests):
+    exit_file = os.path.join(folder, ".tests-exit-code")
+    output = os.path.join(folder, "console-screen-tests.txt")
+    start(folder, wine + [tests, "--gtest_filter=ConsoleScreen.*"], exit_file, output)
+    code = exit_code(exit_file)
+    with open(output) as f:
+        text = f.read()
+    assert code == "0" and "[  PASSED  ] 2 tests." in text and "SKIPPED" not in text, \
+        "the console screen tests (exit code %s):\n%s" % (code, text)
+
+
+def main():
+    folder = os.path.abspath(sys.argv[1])
+    wine = sys.argv[2:4] + ["wine"]
+    kavel, tests = sys.argv[4], sys.argv[5]
+    try:
+        kavel_session(folder, wine, kavel)
+        screen_tests(folder, wine, tests)
+    except AssertionError as e:
+        print("windows-terminal-test: %s" % e, file=sys.stderr)
+        return 1
+    finally:
+        if SOCKET:
+            tmux("kill-server", check=False)
+    print("windows-terminal-test: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
