@@ -45,6 +45,13 @@ void Release(T *&p) {
     p = nullptr;
 }
 
+// Frees one ECU's in-use counter records and its FEOCNTR record.
+void ReleaseCounterRecords(EcuSidData &d) {
+    Release(d.pTest10_10_Ipt);
+    Release(d.pIpt);
+    Release(d.pFEOCNTR);
+}
+
 }  // namespace
 
 void AllocateDynamicBuffers() {
@@ -66,29 +73,37 @@ void ReleaseDynamicBuffers() {
     for (int i = 0; i < gEcuSlots && gstEcuSIDData; i++) {
         EcuSidData &d = gstEcuSIDData[i];
         Release(d.pLatestFEOCNTR);
-        if (test9_19) {
-            Release(d.pTest10_10_Ipt);
-            Release(d.pIpt);
-            Release(d.pFEOCNTR);
-        }
+        if (test9_19) ReleaseCounterRecords(d);
     }
 }
 
+namespace {
+
+// The per-slot byte buffers of section 11. Columns: the buffer; bytes per
+// slot; the byte every slot starts with; the allocation-failure message.
+struct Section11Buffer {
+    uint8_t **Buffer;
+    size_t RecordSize;
+    uint8_t Fill;
+    const char *Failure;
+} const kSection11Buffers[] = {
+    {&pTest11_Pid01, SID_PID01_RECORD_SIZE, 0x00, "Unable to allocate memory (%d bytes) for pTest11_Pid01."},
+    {&pPreviousPid1, SID_PID01_RECORD_SIZE, 0x00, "Unable to allocate memory (%d bytes) for pPreviousPid1."},
+    {&pPid41, SID_PID01_RECORD_SIZE, 0xFF, "Unable to allocate memory (%d bytes) for pPid41."},  // $FF: no answer yet
+    {&pTest11_5_Ipt, IPT_RECORD_SIZE, 0x00, "Unable to allocate memory (%d bytes) for pTest11_5_Ipt."},
+    {&pTest11_11_Ipt, IPT_RECORD_SIZE, 0x00, "Unable to allocate memory (%d bytes) for pTest11_11_Ipt."},
+    {&pTest11CurrentDisplayData, IPT_RECORD_SIZE, 0x00,
+     "Unable to allocate memory (%d bytes) for pTest11CurrentDisplayData."},
+};
+
+}  // namespace
+
 void AllocateSection11Buffers() {
     const size_t slots = static_cast<size_t>(gEcuSlots);
-    pTest11_Pid01 = static_cast<uint8_t *>(
-        Zeroed(slots * SID_PID01_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pTest11_Pid01."));
-    pPreviousPid1 = static_cast<uint8_t *>(
-        Zeroed(slots * SID_PID01_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pPreviousPid1."));
-    pPid41 = static_cast<uint8_t *>(
-        Zeroed(slots * SID_PID01_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pPid41."));
-    memset(pPid41, 0xFF, slots * SID_PID01_RECORD_SIZE);
-    pTest11_5_Ipt = static_cast<uint8_t *>(
-        Zeroed(slots * IPT_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pTest11_5_Ipt."));
-    pTest11_11_Ipt = static_cast<uint8_t *>(
-        Zeroed(slots * IPT_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pTest11_11_Ipt."));
-    pTest11CurrentDisplayData = static_cast<uint8_t *>(
-        Zeroed(slots * IPT_RECORD_SIZE, "Unable to allocate memory (%d bytes) for pTest11CurrentDisplayData."));
+    for (const Section11Buffer &b : kSection11Buffers) {
+        *b.Buffer = static_cast<uint8_t *>(Zeroed(slots * b.RecordSize, b.Failure));
+        if (b.Fill) memset(*b.Buffer, b.Fill, slots * b.RecordSize);
+    }
     Test11IMStatus = static_cast<int32_t **>(
         Zeroed(slots * sizeof(int32_t *), "Unable to allocate memory (%d bytes) for Test11IMStatus."));
     for (int i = 0; i < gEcuCount && i < gEcuSlots; i++) {
@@ -103,16 +118,6 @@ void ReleaseSection11Buffers() {
     if (Test11IMStatus)
         for (int i = 0; i < gEcuSlots; i++) free(Test11IMStatus[i]);
     Release(Test11IMStatus);
-    Release(pTest11_Pid01);
-    Release(pPreviousPid1);
-    Release(pPid41);
-    Release(pTest11_5_Ipt);
-    Release(pTest11_11_Ipt);
-    Release(pTest11CurrentDisplayData);
-    for (int i = 0; i < gEcuSlots && gstEcuSIDData; i++) {
-        EcuSidData &d = gstEcuSIDData[i];
-        Release(d.pTest10_10_Ipt);
-        Release(d.pFEOCNTR);
-        Release(d.pIpt);
-    }
+    for (const Section11Buffer &b : kSection11Buffers) Release(*b.Buffer);
+    for (int i = 0; i < gEcuSlots && gstEcuSIDData; i++) ReleaseCounterRecords(gstEcuSIDData[i]);
 }

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "log/log.h"
+
 UserInput gUserInput = {};
 int gTesterPresentEnabled = 1;
 int gEngineRunning = 0;
@@ -54,3 +56,13 @@ const char *EngineName(int e) { return Name(kEngineNames, e, "UNKNOWN"); }
 const char *PowertrainName(int p) { return Name(kPowertrainNames, p, "UNKNOWN"); }
 const char *VehicleTypeName(int v) { return Name(kVehicleNames, v, "UNKNOWN"); }
 const char *Iso15765Name(int q14) { return Name(kIso15765Names, q14, kIso15765Names[0]); }
+
+void LogEcuAndVehicleAnswers() {
+    const UserInput &u = gUserInput;
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%d\n", QUESTION_OBD_ECUS, u.ObdEcuCount);
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%d\n", QUESTION_REPROG_ECUS, u.ReprogEcuCount);
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%s\n", QUESTION_ENGINE, EngineName(u.EngineType));
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%s\n", QUESTION_POWERTRAIN,
+        PowertrainName(u.PowertrainType));
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%s\n", QUESTION_VEHICLE, VehicleTypeName(u.VehicleType));
+}

@@ -72,3 +72,8 @@ const char *PowertrainName(int powertrainType);
 const char *VehicleTypeName(int vehicleType);
 // By the Q14 answer itself (0 when Q14 was not asked).
 const char *Iso15765Name(int q14Answer);
+
+// The answer lines of the ECU counts and the engine, powertrain and vehicle
+// types (question text, then the answer), to screen and log: the part of the
+// answers that the run and the vehicle report both log.
+void LogEcuAndVehicleAnswers();

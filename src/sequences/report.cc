@@ -93,13 +93,7 @@ const ReportStep kReportSteps[] = {
 void LogAnswers() {
     const UserInput &u = gUserInput;
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%d\n", QUESTION_MODEL_YEAR, u.ModelYear);
-    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%d\n", QUESTION_OBD_ECUS, u.ObdEcuCount);
-    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%d\n", QUESTION_REPROG_ECUS, u.ReprogEcuCount);
-    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%s\n", QUESTION_ENGINE, EngineName(u.EngineType));
-    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%s\n", QUESTION_POWERTRAIN,
-        PowertrainName(u.PowertrainType));
-    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%s\n", QUESTION_VEHICLE,
-        VehicleTypeName(u.VehicleType));
+    LogEcuAndVehicleAnswers();
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%s\n\n", QUESTION_COMPLIANCE,
         ComplianceName(u.ComplianceType));
 }
