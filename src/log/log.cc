@@ -44,8 +44,9 @@ namespace {
 // held while the operator's answer is read.
 std::recursive_mutex gLogMutex;
 
-// The thread that ends the program after Ctrl-C; every other thread that logs
-// afterwards waits for the end instead.
+// The thread that owns the end of the program (LogClaimEnd); every other
+// thread that logs or claims the end afterwards waits for the end instead.
+std::mutex gClaimMutex;  // serialises the claims of the main and the Ctrl-C thread
 std::atomic<bool> gShutdown{false};
 std::thread::id gShutdownThread;
 
@@ -177,8 +178,11 @@ char Ask(LogType type, int toScreen, int toLog, int kind, const char *message) {
         result = AskUntil(line, "CQ", 'Q', screen, answer, sizeof answer);
         break;
     case PROMPT_NO_WAIT:
+        // The caller reads (and logs) the answer itself: the log gets the
+        // prompt as the screen shows it.
         snprintf(line, sizeof line, "PROMPT: %s", text);
         ShowPrompt(line, screen);
+        if (toLog) WriteLogLine(line, LOG_PROMPT);
         return 'Y';
     case PROMPT_COMMENT:
         if (!screen) return 'Y';
@@ -340,14 +344,40 @@ int ReadOperatorLine(char *buf, size_t size) {
     if (n >= 0) return n;
     buf[0] = '\0';
     gInputClosed = 1;
-    if (gEndOfInputHandler) gEndOfInputHandler();
+    // While the program ends, the ending goes on with empty answers.
+    if (gEndOfInputHandler && !gShutdown.load()) gEndOfInputHandler();
     return -1;
 }
 
+void LogClaimEnd() {
+    bool mine;
+    {
+        std::lock_guard<std::mutex> lock(gClaimMutex);
+        if (!gShutdown.load()) {
+            gShutdownThread = std::this_thread::get_id();
+            gShutdown.store(true);
+        }
+        mine = gShutdownThread == std::this_thread::get_id();
+    }
+    if (!mine) WaitIfShutDown();  // never returns: the owner ends the program
+}
+
 void LogBeginShutdown() {
-    gShutdownThread = std::this_thread::get_id();
-    gShutdown.store(true);
+    LogClaimEnd();
     gInputClosed = 1;
+}
+
+void LogResetShutdown() {
+    std::lock_guard<std::mutex> lock(gClaimMutex);
+    gShutdown.store(false);
+    gShutdownThread = std::thread::id();
+}
+
+void ResetMessageCounters() { gUserWarningCount = gFailureCount = gJ2534FailureCount = gWarningCount = 0; }
+
+void LogStartOver() {
+    ResetMessageCounters();
+    gTestStepFailed = gRunFailureSeen = gProgramFailed = 0;
 }
 
 uint32_t GetFailureCount() { return gFailureCount; }

@@ -173,7 +173,8 @@ struct AskCase {
     {LOG_TEST_FAILED, PROMPT_YES_NO, {"y"}, 'Y',
      "\n+000000ms PROMPT: GoFailure(s) detected.  Do you wish to continue?   (Enter Yes or No):  y\n\n"},
     {LOG_PROMPT, PROMPT_QUIT_CONTINUE, {"yes", "quit"}, 'Q', "\n+000000ms PROMPT: Go (Enter Quit or Continue):  quit\n\n"},
-    {LOG_PROMPT, PROMPT_NO_WAIT, {}, 'Y', ""},
+    // Nothing is read: the prompt is logged as shown, the caller logs the answer.
+    {LOG_PROMPT, PROMPT_NO_WAIT, {}, 'Y', "\n+000000ms PROMPT: Go"},
 };
 
 TEST_F(LogTest, AskingKinds) {

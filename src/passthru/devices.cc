@@ -14,14 +14,15 @@ int gDeviceCount = 0;
 namespace {
 
 PlatformDevice gFound[MAX_PASSTHRU_DEVICES];  // what the platform reported, usable or not
+constexpr size_t SEARCHED_SIZE = 512;
+char gSearched[SEARCHED_SIZE];                // where the platform looked
 
 }  // namespace
 
 int EnumeratePassThruDevices() {
     gDeviceCount = 0;
     int found = 0;
-    char where[512];
-    DeviceListResult r = PlatformListDevices(gFound, MAX_PASSTHRU_DEVICES, &found, where, sizeof where);
+    DeviceListResult r = PlatformListDevices(gFound, MAX_PASSTHRU_DEVICES, &found, gSearched, sizeof gSearched);
     if (r == DEVICES_NO_SOFTWARE_KEY) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot open HKEY_LOCAL_MACHINE->Software key\n");
         return FAIL;
@@ -31,7 +32,8 @@ int EnumeratePassThruDevices() {
             "Cannot open HKEY_LOCAL_MACHINE->Software->PassThruSupport key\n");
         return FAIL;
     }
-    if (where[0]) Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Searching for pass-thru devices in %s\n", where);
+    if (gSearched[0])
+        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Searching for pass-thru devices in %s\n", gSearched);
 
     for (int i = 0; i < found; i++) {
         const PlatformDevice &d = gFound[i];
@@ -63,6 +65,9 @@ int SelectPassThruDevice() {
     if (EnumeratePassThruDevices() != PASS) return FAIL;
     if (gDeviceCount == 0) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "No interfaces found in registry\n");
+        char hint[SEARCHED_SIZE + 256];
+        PlatformNoDeviceHint(gSearched, hint, sizeof hint);
+        if (hint[0]) Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s\n", hint);
         return FAIL;
     }
     LogBuildBanner(SCREEN_ON, LOGFILE_OFF);
