@@ -41,7 +41,8 @@ void (*gEndOfInputHandler)() = nullptr;
 namespace {
 
 // Serialises whole lines between the main thread and the Ctrl-C thread. Never
-// held while the operator's answer is read.
+// held while the operator's answer is read, nor while a thread waits for the
+// end of the program (the ending thread needs it for its own lines).
 std::recursive_mutex gLogMutex;
 
 // The thread that owns the end of the program (LogClaimEnd); every other
@@ -56,6 +57,21 @@ void WaitIfShutDown() {
     if (gShutdown.load() && std::this_thread::get_id() != gShutdownThread)
         for (;;) PlatformSleepMs(1000);  // the Ctrl-C thread ends the process
 }
+
+// Takes gLogMutex for one line; when another thread claimed the end of the
+// program meanwhile, lets go of it and waits for the end instead.
+std::unique_lock<std::recursive_mutex> LockForLine() {
+    WaitIfShutDown();
+    std::unique_lock<std::recursive_mutex> lock(gLogMutex);
+    if (gShutdown.load() && std::this_thread::get_id() != gShutdownThread) {
+        lock.unlock();
+        WaitIfShutDown();
+    }
+    return lock;
+}
+
+// WriteLogLine's work, with gLogMutex held.
+void WriteLogLineLocked(const char *text, LogType type);
 
 void Screen(const char *text) { ConsoleWrite(text); }
 
@@ -272,17 +288,22 @@ char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, 
     }
 
     if (type != LOG_PROMPT) {
-        std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+        std::unique_lock<std::recursive_mutex> lock = LockForLine();
         if (toScreen == 1 && !gScreenEchoOff) Screen(text);
-        if (toLog == 1) WriteLogLine(text, type);
+        if (toLog == 1) WriteLogLineLocked(text, type);
     }
     if (prompt == PROMPT_NONE) return 'Y';
     return Ask(type, toScreen, toLog, prompt, message);
 }
 
 void WriteLogLine(const char *text, LogType type) {
-    WaitIfShutDown();
-    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+    std::unique_lock<std::recursive_mutex> lock = LockForLine();
+    WriteLogLineLocked(text, type);
+}
+
+namespace {
+
+void WriteLogLineLocked(const char *text, LogType type) {
     if (!gLogFile) return;
     char line[LOG_MESSAGE_MAX + ANSWER_LINE_MAX + 128];
     if (type == LOG_PLAIN) {
@@ -306,6 +327,8 @@ void WriteLogLine(const char *text, LogType type) {
         fflush(gLogFile);
     }
 }
+
+}  // namespace
 
 void LogResetLineTick() { gLastLogTick = PlatformTickMs(); }
 
