@@ -342,6 +342,9 @@ void AbortRun() {
 }
 
 void CtrlHandler() {
+    // The ending under way on this thread found its terminal gone at one of
+    // its own prompts: it goes on with empty answers.
+    if (LogEndIsMine()) return;
     LogBeginShutdown();
     Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Ctrl-C :: terminating application\n\n");
     gOperatorAbort = 1;

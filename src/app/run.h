@@ -62,5 +62,7 @@ void EndRun(int result, int section);
 
 // Ctrl-C, a closed terminal, termination (process.h): ends the program with
 // exit code 32, with the statistics when a run is under way. Runs on the
-// Ctrl-C thread (or on the main thread when its input found the terminal gone).
+// Ctrl-C thread (or on the main thread when its input found the terminal
+// gone; when that thread is already ending the program, it returns and the
+// ending goes on). While another thread ends the program, it waits for that end.
 void CtrlHandler();

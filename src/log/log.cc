@@ -385,6 +385,11 @@ void LogClaimEnd() {
     if (!mine) WaitIfShutDown();  // never returns: the owner ends the program
 }
 
+bool LogEndIsMine() {
+    std::lock_guard<std::mutex> lock(gClaimMutex);
+    return gShutdown.load() && gShutdownThread == std::this_thread::get_id();
+}
+
 void LogBeginShutdown() {
     LogClaimEnd();
     gInputClosed = 1;

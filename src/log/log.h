@@ -107,6 +107,8 @@ void LogClaimEnd();
 // LogClaimEnd for an ending nobody answers (Ctrl-C, a closed terminal,
 // termination): operator input is closed as well (prompts take empty answers).
 void LogBeginShutdown();
+// True when the calling thread owns the end of the program (an ending is under way on it).
+bool LogEndIsMine();
 // Tests: a fresh program run in the same process, with nobody owning the end.
 void LogResetShutdown();
 

@@ -72,6 +72,12 @@ const Dialogue kToQ12 = {
     {"(1 to 2)? ", "1"},      {"(1 to 4)? ", "1"},                  {"(1 to 10)? ", "1"},
     {"(1 to 3)? ", "1"},      {"(Enter Yes or No):  ", "n"},
 };
+// The same run to its end, where its closing steps ask for a comment.
+Dialogue ToStatistics() {
+    Dialogue d = kToQ12;
+    d.push_back({"(Press Enter to continue):  ", "A. Tester"});
+    return d;
+}
 const char *const STATIC_LOG = "2012-Honda-CR-V-1.log";
 const char *const REPORT = "Vehicle Report.log";
 const char *const ENTER = "(Press Enter to continue):  ";
@@ -80,6 +86,7 @@ const std::vector<std::string> Q03 = {"(1981 to 2039): "};
 const std::vector<std::string> Q12 = {"(Q12) Enter your name and/or contact information (optional)", ENTER};
 const std::vector<std::string> KEY_ON = {"Turn key ON with engine OFF. Do not crank engine.", ENTER};
 const std::vector<std::string> DETERMINING = {"Checking for OBD on J1850VPW protocol"};
+const std::vector<std::string> COMMENT = {"Type a comment (639 chars max) (Press Enter to continue):  "};
 
 Dialogue ReportToKeyOn() { return ReportQuestions({.year = 2022, .ecus = 2}); }
 Dialogue ReportToDetermination() {
@@ -119,6 +126,11 @@ const std::vector<EndingCase> kEndings = {
     {"Ctrl-C in a static run", DEVICE_FAKE, kToQ12, Q12, END_CTRL_C, 32, STATIC_LOG, {STATIC_LOG}, true},
     {"terminal closed in a static run", DEVICE_FAKE, kToQ12, Q12, END_CLOSE, 32, STATIC_LOG, {STATIC_LOG}, true},
     {"termination in a static run", DEVICE_FAKE, kToQ12, Q12, END_SIGTERM, 32, STATIC_LOG, {STATIC_LOG}, true},
+    // The run's own end goes on when its comment prompt finds no operator.
+    {"end of input at the statistics", DEVICE_FAKE, ToStatistics(), COMMENT, END_OF_INPUT, 2, STATIC_LOG,
+     {STATIC_LOG}, true},
+    {"terminal closed at the statistics", DEVICE_FAKE, ToStatistics(), COMMENT, END_CLOSE, 2, STATIC_LOG,
+     {STATIC_LOG}, true},
     // The vehicle report is the log while it runs.
     {"end of input in a report", DEVICE_SIM, ReportToKeyOn(), KEY_ON, END_OF_INPUT, 4, REPORT, {REPORT}, true},
     {"terminal closed in a report", DEVICE_SIM, ReportToKeyOn(), KEY_ON, END_CLOSE, 32, REPORT, {REPORT}, true},
@@ -140,6 +152,12 @@ std::string NamedFile(const std::string &text) {
         if (end != std::string::npos) return text.substr(from, end - from);
     }
     return "";
+}
+
+size_t Count(const std::string &text, const std::string &part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
 }
 
 bool IsKeptTempLog(const std::string &name) {
@@ -231,9 +249,12 @@ TEST_P(EndingTest, LeavesWhatItNames) {
     if (c.ending != END_CLOSE) {
         EXPECT_EQ(NamedFile(kavel.Screen()), named);
     }
-    const char *ender = c.ending == END_OF_INPUT ? "FAILURE: User Aborted :: terminating application\n"
-                                                 : "FAILURE: Ctrl-C :: terminating application\n";
-    EXPECT_NE(log.find(ender), std::string::npos);
+    // The line of the ending itself (a run that ended by itself has none).
+    const char *const kAborted = "FAILURE: User Aborted :: terminating application\n";
+    const char *const kCtrlC = "FAILURE: Ctrl-C :: terminating application\n";
+    EXPECT_EQ(log.find(kAborted) != std::string::npos, c.exitCode == 4);
+    EXPECT_EQ(log.find(kCtrlC) != std::string::npos, c.exitCode == 32);
+    EXPECT_EQ(Count(log, "RESULTS: Total number of FAILURES = "), c.statistics ? 1u : 0u);  // one block
     // The statistics where a run was under way, and only there.
     for (const char *line : {"RESULTS: Total number of FAILURES = ",
                              "RESULTS: What type of compliance test is to be performed?  US OBD II\n"})
