@@ -100,10 +100,9 @@ int Status(const std::string &control) {
     std::string error, text, status;
     const bool settings = SimReadControlFile(control, &requested, &error);
     const bool ran = SimReadTextFile(SimStatusPath(), &status);
-    const std::string waiting = settings && !(ran && SimStatusShowsApplied(status, requested))
-                                    ? "requested: " + requested.Vehicle + " (not presented yet: the library reads it at "
-                                                                          "its next call)\n"
-                                    : "";
+    std::string waiting;
+    if (settings && !(ran && SimStatusShowsApplied(status, requested)))
+        waiting = "requested: " + requested.Vehicle + " (not presented yet: the library reads it at its next call)\n";
     if (ran) {
         // Beside the vehicle line.
         const size_t end = status.rfind("vehicle:", 0) == 0 ? status.find('\n') : std::string::npos;

@@ -247,7 +247,9 @@ TEST_F(LogTest, AnEndingClaimedWhileAnotherThreadWritesALine) {
     gLineStage.store(2);
     Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Ctrl-C :: terminating application\n\n");
     mainFlow.join();
-    EXPECT_EQ(LogText(), "+000000ms FAILURE: from the main flow\n+000000ms FAILURE: Ctrl-C :: terminating application\n\n");
+    EXPECT_EQ(LogText(),
+              "+000000ms FAILURE: from the main flow\n"
+              "+000000ms FAILURE: Ctrl-C :: terminating application\n\n");
     EXPECT_EQ(gInputClosed, 1);
 }
 

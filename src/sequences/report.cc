@@ -71,7 +71,8 @@ int ReadObdType() {
     for (int i = 0; i < gEcuCount; i++) {
         const EcuResponse &r = gstResponse[i];
         if (r.Sid01Size < 2 || r.Sid01Data[0] != 0x1C) continue;
-        if (!answered) Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $01 PID $1C = %d\n", r.Sid01Data[1]);
+        if (!answered)
+            Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $01 PID $1C = %d\n", r.Sid01Data[1]);
         answered = true;
         if (VerifyObdSup(r.Sid01Data.data(), i) != PASS) result = FAIL;
     }

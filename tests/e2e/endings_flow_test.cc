@@ -20,6 +20,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/kavel_run.h"
 #include "tests/support/sim_binding.h"
+#include "tests/support/sim_kavel_test.h"
 #include "tests/support/sim_library.h"
 #include "verify/sid09/vin_calid_cvn.h"
 
@@ -66,23 +67,15 @@ class StandInSections {
     StandInSections &operator=(const StandInSections &) = delete;
 };
 
-class EndingsFlowTest : public ::testing::Test {
+class EndingsFlowTest : public SimKavelTest {
   protected:
-    EndingsFlowTest() {
-        ResetEngineGlobals();
-        SimLibrary::AddDevice(kavel.home);
-    }
-    ~EndingsFlowTest() override { ResetEngineGlobals(); }
-
-    void Vehicle(const std::string &file) {
-        std::string error;
-        ASSERT_TRUE(LoadSimVehicle(file, &error)) << error;
-    }
     void Answer(const Dialogue &dialogue) {
         for (const DialogueStep &step : dialogue) kavel.console.Answer(step.answer);
     }
     // The static run's questions after a first pass (Q06 and Q07 are kept), Q13 and Q12.
-    static std::vector<std::string> StaticAgain() { return {"1", "2022", "Ford", "F-150", "1", "1", "1", "1", "n", "Jo"}; }
+    static std::vector<std::string> StaticAgain() {
+        return {"1", "2022", "Ford", "F-150", "1", "1", "1", "1", "n", "Jo"};
+    }
     // The lines of `file` from the first one that starts with `from`.
     Lines From(const std::string &file, const std::string &from) {
         const Lines lines = kavel.Lines(file);
@@ -95,9 +88,6 @@ class EndingsFlowTest : public ::testing::Test {
         for (const std::string &l : lines) n += l.rfind(start, 0) == 0;
         return n;
     }
-
-    SimLibrary sim;
-    KavelRun kavel;
 };
 
 constexpr const char *CLOSING = "RESULTS: **** Failures detected, view ";

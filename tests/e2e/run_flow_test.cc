@@ -12,6 +12,24 @@
 
 namespace {
 
+// The statistics block of a US OBD II run with one failure that no ECU
+// answered: no comment (input has ended), the totals, the compliance type.
+std::vector<std::string> NoEcuStatistics() {
+    return {
+        "",
+        "",
+        "",
+        "RESULTS: Total number of USER WARNINGS = 0.",
+        "RESULTS: Total number of J2534 FAILURES = 0.",
+        "RESULTS: Total number of WARNINGS = 0.",
+        "RESULTS: Total number of FAILURES = 1.",
+        "RESULTS: Total number of COMMENTS = 0.",
+        "",
+        "",
+        "RESULTS: What type of compliance test is to be performed?  US OBD II",
+    };
+}
+
 class RunFlowTest : public ::testing::Test {
   protected:
     RunFlowTest() { kavel.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32); }
@@ -90,23 +108,11 @@ TEST_F(RunFlowTest, AStaticRunFailsWhileItsSectionsAreMissing) {
         "",
         "INFORMATION: Protocol determination unsuccessful. Unable to continue to Dynamic Tests.",
         "",
-        // The statistics: no comment (input has ended), no ECU answered.
-        "",
-        "",
-        "",
-        "RESULTS: Total number of USER WARNINGS = 0.",
-        "RESULTS: Total number of J2534 FAILURES = 0.",
-        "RESULTS: Total number of WARNINGS = 0.",
-        "RESULTS: Total number of FAILURES = 1.",
-        "RESULTS: Total number of COMMENTS = 0.",
-        "",
-        "",
-        "RESULTS: What type of compliance test is to be performed?  US OBD II",
-        "",
-        "",
-        "RESULTS: **** Failures detected, view 2010-Ford-F-150-1.log file ****",
-        "",
     };
+    const std::vector<std::string> statistics = NoEcuStatistics();
+    expected.insert(expected.end(), statistics.begin(), statistics.end());
+    for (const char *line : {"", "", "RESULTS: **** Failures detected, view 2010-Ford-F-150-1.log file ****", ""})
+        expected.push_back(line);
     std::vector<std::string> lines = kavel.Lines("2010-Ford-F-150-1.log");
     ASSERT_GT(lines.size(), 8u);
     lines[8] = "<os>";
@@ -215,22 +221,12 @@ TEST_F(RunFlowTest, ADynamicRunFailsAndKeepsItsTemporaryLog) {
         "FAILURE: Test section 10 is not available in this version of kavel",
         "RESULTS: **** Kavel-3 Dynamic Test FAILED ****",
         "",
-        "",  // no comment
-        "",
-        "",
-        "RESULTS: Total number of USER WARNINGS = 0.",
-        "RESULTS: Total number of J2534 FAILURES = 0.",
-        "RESULTS: Total number of WARNINGS = 0.",
-        "RESULTS: Total number of FAILURES = 1.",
-        "RESULTS: Total number of COMMENTS = 0.",
-        "",
-        "",
-        "RESULTS: What type of compliance test is to be performed?  US OBD II",
-        "",
-        "",
-        "RESULTS: **** Failures detected, view " + temp + " file ****",
-        "",
     };
+    const std::vector<std::string> statistics = NoEcuStatistics();
+    expected.insert(expected.end(), statistics.begin(), statistics.end());
+    for (const std::string &line :
+         {std::string(), std::string(), "RESULTS: **** Failures detected, view " + temp + " file ****", std::string()})
+        expected.push_back(line);
     EXPECT_EQ(tail, expected);
     EXPECT_NE(kavel.console.Screen().find("Test 10 did not complete successfully.\nResults so far saved in tempfile " +
                                           temp + "."),
@@ -355,7 +351,8 @@ TEST(RunFlowStartup, FailuresEndWithCode2AndLeaveNoFile) {
         const std::string &screen = kavel.console.Screen();
         size_t at = 0;
         for (std::string line : c.shown) {
-            if (size_t d = line.find("<devices>"); d != std::string::npos) line.replace(d, 9, kavel.home.DeviceFolder());
+            if (size_t d = line.find("<devices>"); d != std::string::npos)
+                line.replace(d, strlen("<devices>"), kavel.home.DeviceFolder());
             at = screen.find(line, at);
             ASSERT_NE(at, std::string::npos) << line << screen;
         }

@@ -11,6 +11,7 @@
 #include "tests/support/kavel_run.h"
 #include "sim/sim_control.h"
 #include "tests/support/sim_binding.h"
+#include "tests/support/sim_kavel_test.h"
 #include "tests/support/sim_library.h"
 #include "tests/support/vehicle_json.h"
 
@@ -18,22 +19,8 @@ namespace {
 
 // A fresh program run: the simulator behind kavel's own device loading, the
 // engine's state as at program start, a vehicle loaded.
-class ReportTest : public ::testing::Test {
+class ReportTest : public SimKavelTest {
   protected:
-    ReportTest() {
-        ResetEngineGlobals();
-        SimLibrary::AddDevice(kavel.home);
-    }
-    ~ReportTest() override { ResetEngineGlobals(); }
-
-    void Vehicle(const std::string &file) {
-        std::string error;
-        ASSERT_TRUE(LoadSimVehicle(file, &error)) << error;
-    }
-    void VehicleText(const std::string &json) {
-        std::string error;
-        ASSERT_TRUE(LoadSimVehicleJson(json, &error)) << error;
-    }
     void Answer(const Dialogue &dialogue) {
         for (const DialogueStep &step : dialogue) kavel.console.Answer(step.answer);
     }
@@ -62,9 +49,6 @@ class ReportTest : public ::testing::Test {
         for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) n++;
         return n;
     }
-
-    SimLibrary sim;
-    KavelRun kavel;
 };
 
 constexpr const char *MENU = "(Q02) Select the sections of test to be run from following list:";
@@ -290,13 +274,15 @@ const FaultCase kFaultCases[] = {
      {}},
     // Every ECU's codes are named, also those after the first ECU with a code.
     {"stored and permanent codes of two ECUs",
-     VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid +
-                                           ", \"dtcs\": {\"stored\": [\"P0420\", \"P0171\"], \"permanent\": [\"P0420\"]}"),
-                         CanEcu("7E9", kCalid + ", \"dtcs\": {\"stored\": [\"U0101\"], \"permanent\": [\"U0101\"]}")}),
+     VehicleJson(CAN11,
+                 {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid +
+                                    ", \"dtcs\": {\"stored\": [\"P0420\", \"P0171\"], \"permanent\": [\"P0420\"]}"),
+                  CanEcu("7E9", kCalid + ", \"dtcs\": {\"stored\": [\"U0101\"], \"permanent\": [\"U0101\"]}")}),
      {.year = 2022, .ecus = 2},
      {"FAILURE: ECU 7E8  SID $03 indicates DTC stored", "INFORMATION: ECU 7E8  Stored DTC P0420 detected",
       "INFORMATION: ECU 7E8  Stored DTC P0171 detected", "INFORMATION: ECU 7E9  Stored DTC U0101 detected",
-      "FAILURE: ECU 7E8  SID $0A reports Permanent DTC stored", "FAILURE: ECU 7E9  SID $0A reports Permanent DTC stored",
+      "FAILURE: ECU 7E8  SID $0A reports Permanent DTC stored",
+      "FAILURE: ECU 7E9  SID $0A reports Permanent DTC stored",
       "INFORMATION: ECU 7E8  Permanent DTC P0420 detected", "INFORMATION: ECU 7E9  Permanent DTC U0101 detected"},
      {"FAILURE: ECU 7E9  SID $03 indicates DTC stored"}},
     {"a CALID NODI that does not match the data size",
