@@ -310,13 +310,12 @@ int VerifyFreezeFramePIDs(const FreezeFrameDtcTable &table, int answered, int fr
         }
     }
 
-    if (answered == 1 && frames == 1 && !HasRequiredPids(supported)) {
-        // The vehicle's set: the message names the ECU whose frame it is.
-        int frameEcu = -1;
-        for (int i = 0; i < EcusInUse() && frameEcu < 0; i++)
-            if (table[static_cast<size_t>(i)] != 0) frameEcu = i;
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, RequiredTexts().Vehicle,
-            frameEcu >= 0 ? GetEcuId(frameEcu) : 0u);
+    // One ECU answered PID $02 and has a frame: the vehicle's set, named by that ECU.
+    int frameEcu = -1;
+    for (int i = 0; i < EcusInUse() && frameEcu < 0; i++)
+        if (table[static_cast<size_t>(i)] != 0) frameEcu = i;
+    if (answered == 1 && frames == 1 && frameEcu >= 0 && !HasRequiredPids(supported)) {
+        LogEcuFailure(frameEcu, RequiredTexts().Vehicle);
         return FAIL;
     }
     return result;
