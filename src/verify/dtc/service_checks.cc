@@ -124,7 +124,11 @@ int VerifyBurstTiming() {
     if (VerifyLinkActive() != PASS)
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "VerifyECUCommunication failed\n");
 
-    if (requests == 0) {
+    return LogBurstResult(requests, good);
+}
+
+int LogBurstResult(int requests, int good) {
+    if (requests <= 0) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Burst test result: no requests were sent\n");
         return FAIL;
     }

@@ -19,3 +19,7 @@ int VerifyReservedServices();
 // tester present stopped for the whole burst; at most 10 % of the requests
 // may go without the expected answers. PASS or FAIL.
 int VerifyBurstTiming();
+// The burst's result lines for `requests` sent, `good` of them answered by
+// the expected number of ECUs: FAIL when none was sent or more than 10 %
+// went wrong, else PASS.
+int LogBurstResult(int requests, int good);
