@@ -125,4 +125,49 @@ TEST_F(Section5ServicesTest, EverySampleVehiclePassesAfterAClear) {
     }
 }
 
+// The car whose faults are in these services: each fails its own step with
+// the lines of its rule, and only that step.
+TEST_F(Section5ServicesTest, EachFaultFailsItsStep) {
+    Step(2);
+    Connect(TestVehicle("service-faults-car.json"), Answers(2, US_OBDII, 2019, 1));
+    if (HasFatalFailure()) return;
+    gEngineRunning = 0;
+    Step(3);
+    ASSERT_EQ(ClearDTCs(), PASS);
+    SimSetEngineRunning(true);
+    gEngineRunning = 1;
+    Step(8);
+    ASSERT_EQ(DetermineProtocol(), PASS);
+    Step(9);
+    ASSERT_EQ(ClearDTCs(), PASS);
+    Step(10);
+    SavePid01();
+
+    // Columns: the step; its verifier; its result; its FAILURE lines.
+    const struct {
+        int step;
+        int (*verifier)();
+        int result;
+        Lines failures;
+    } kSteps[] = {
+        {11, VerifyFreezeFrameData, FAIL,
+         {"FAILURE: ECU 7E8  SID $02 PID $02 Frame 0 DTC stored",
+          "FAILURE: ECU 7E8  Response to SID $02 PID $02 request indicates DTC present",
+          "FAILURE: ECU 7E8  One or more required SID $02 PIDs (02, 04, either 05 or 67, 0C, 0D and either 11, 45 or "
+          "49) are not supported"}},
+        {13, VerifyService05, FAIL, {"FAILURE: ECU 7E8  Response received for SID $05 (Not allowed for ISO15765 protocol)!"}},
+        {14, VerifyMonitorTestResults, FAIL, {"FAILURE: ECU 7E8  SID $06 MID $15 support prohibited"}},
+        {20, VerifyBurstTiming, PASS, {}},
+        {21, VerifyReservedServices, FAIL,
+         {"FAILURE: ECU 7E9  SID $0B NAK response error!", "FAILURE: Sid $0B response"}},
+    };
+    for (const auto &s : kSteps) {
+        SCOPED_TRACE(s.step);
+        Step(s.step);
+        MarkLog();
+        EXPECT_EQ(s.verifier(), s.result);
+        EXPECT_EQ(Failures(), s.failures);
+    }
+}
+
 }  // namespace
