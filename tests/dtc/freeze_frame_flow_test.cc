@@ -9,6 +9,7 @@
 #include "sim/sim_control.h"
 #include "obd/store.h"
 #include "tests/sid01/sid01_fixture.h"
+#include "tests/support/vehicle_json.h"
 #include "verify/dtc/dtc.h"
 #include "verify/dtc/freeze_frame.h"
 
@@ -31,16 +32,6 @@ const std::string kUsFramePids = "\"04\": \"33\", \"05\": \"7B\", \"0C\": \"0B B
 // The set of the other compliance types.
 const std::string kEuFramePids = "\"04\": \"33\", \"05\": \"7B\", \"0C\": \"0B B8\"";
 
-std::string Vehicle(const char *protocol, const std::vector<std::string> &ecus) {
-    std::string v = std::string("{\"protocol\": \"") + protocol + "\", \"ecus\": [";
-    for (size_t i = 0; i < ecus.size(); i++) v += (i ? ", " : "") + ecus[i];
-    return v + "]}";
-}
-std::string Overrides(const std::vector<std::string> &list) {
-    std::string text = "\"overrides\": [";
-    for (size_t i = 0; i < list.size(); i++) text += (i ? ", " : "") + list[i];
-    return text + "]";
-}
 
 // The expectation flags of the test step.
 struct Expect {
@@ -106,106 +97,93 @@ std::string Filler(int count) {
     return bytes;
 }
 
-// The link check that ends the support chain, on 11-bit CAN or J1850 VPW.
-Lines LinkActive(const char *protocol, const std::vector<std::string> &ids) {
-    Lines lines = {"INFORMATION: Verify Link Active"};
-    for (const std::string &id : ids)
-        lines.push_back("INFORMATION: ECU " + id + "  Link Active on OBD " + protocol + " protocol");
-    lines.push_back("INFORMATION: Link Active");
-    return lines;
-}
-Lines Join(std::initializer_list<Lines> parts) {
-    Lines out;
-    for (const Lines &p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 const std::string kFrame = FrameEcu("7E8", "P0301", kUsFramePids);  // the ECU's frame has every PID a US car needs
 const std::string kNoFrame = FrameEcu("7E9", "", "");
-const Lines kLink1 = LinkActive(CAN11, {"7E8"});
-const Lines kLink2 = LinkActive(CAN11, {"7E8", "7E9"});
+const Lines kLink1 = LinkActiveLines(CAN11, {"7E8"});
+const Lines kLink2 = LinkActiveLines(CAN11, {"7E8", "7E9"});
 const Expect kConfirmed = {.Confirmed = 1};
 
 const FfCase kFfCases[] = {
     // Test 5.11: a fault-free vehicle.
-    {"no ECU has a frame", Vehicle(CAN11, {FrameEcu("7E8", "", "")}), CAN11, US_OBDII, {}, 5, 11, {}, PASS, kLink1},
+    {"no ECU has a frame", VehicleJson(CAN11, {FrameEcu("7E8", "", "")}), CAN11, US_OBDII, {}, 5, 11, {}, PASS, kLink1},
     {"the one ECU has a frame: stored, all ECUs, and the DTC in its PID $02 answer",
-     Vehicle(CAN11, {kFrame}), CAN11, US_OBDII, {}, 5, 11, {}, FAIL,
-     Join({{"FAILURE: ECU 7E8  SID $02 PID $02 Frame 0 DTC stored",
+     VehicleJson(CAN11, {kFrame}), CAN11, US_OBDII, {}, 5, 11, {}, FAIL,
+     JoinLines({{"FAILURE: ECU 7E8  SID $02 PID $02 Frame 0 DTC stored",
             "FAILURE: All ECUs reported Freeze Frame DTCs stored"},
            kLink1, {"FAILURE: ECU 7E8  Response to SID $02 PID $02 request indicates DTC present"}})},
-    {"one of two ECUs has a frame", Vehicle(CAN11, {kFrame, kNoFrame}), CAN11, US_OBDII, {}, 5, 11, {}, FAIL,
-     Join({{"FAILURE: ECU 7E8  SID $02 PID $02 Frame 0 DTC stored"}, kLink2,
+    {"one of two ECUs has a frame", VehicleJson(CAN11, {kFrame, kNoFrame}), CAN11, US_OBDII, {}, 5, 11, {}, FAIL,
+     JoinLines({{"FAILURE: ECU 7E8  SID $02 PID $02 Frame 0 DTC stored"}, kLink2,
            {"FAILURE: ECU 7E8  Response to SID $02 PID $02 request indicates DTC present"}})},
     // Silence to PID $02 is no frame, so not "all ECUs" with one.
-    {"nobody answers PID $02", Vehicle(CAN11, {FrameEcu("7E8", "", "", Overrides({Answers("02 02 00", "")}))}),
+    {"nobody answers PID $02", VehicleJson(CAN11, {FrameEcu("7E8", "", "", OverridesJson({Answers("02 02 00", "")}))}),
      CAN11, US_OBDII, {}, 5, 11, {}, PASS, kLink1},
     {"a frame number without a DTC is a frame too",
-     Vehicle(CAN11, {FrameEcu("7E8", "", "", Overrides({Answers("02 02 00", "42 02 01 00 00")}))}), CAN11, US_OBDII,
+     VehicleJson(CAN11, {FrameEcu("7E8", "", "", OverridesJson({Answers("02 02 00", "42 02 01 00 00")}))}), CAN11, US_OBDII,
      {}, 5, 11, {}, FAIL,
-     Join({{"FAILURE: ECU 7E8  SID $02 PID $02 Frame 1 DTC stored", "FAILURE: All ECUs reported Freeze Frame DTCs stored"},
+     JoinLines({{"FAILURE: ECU 7E8  SID $02 PID $02 Frame 1 DTC stored", "FAILURE: All ECUs reported Freeze Frame DTCs stored"},
            kLink1})},
     {"the first unannounced support PID answered",
-     Vehicle(CAN11, {FrameEcu("7E8", "", "", Overrides({Answers("02 20 00", "42 20 00 00 00 00 00")}))}), CAN11,
+     VehicleJson(CAN11, {FrameEcu("7E8", "", "", OverridesJson({Answers("02 20 00", "42 20 00 00 00 00 00")}))}), CAN11,
      US_OBDII, {}, 5, 11, {}, FAIL,
-     Join({{"WARNING: ECU 7E8  Unsupported SID $02 PID $20 detected",
+     JoinLines({{"WARNING: ECU 7E8  Unsupported SID $02 PID $20 detected",
             "FAILURE: ECU 7E8  Unexpected response to unsupported SID $02 PID $20!"},
            kLink1})},
     // Section 6: a frame on the pending fault.
-    {"a frame on the pending fault", Vehicle(CAN11, {kFrame}), CAN11, US_OBDII, {.Pending = 1}, 6, 6, {{0x0301}}, PASS,
-     Join({{"INFORMATION: ECU 7E8  SID $02 PID $02 Frame 0 DTC stored on pending fault"}, kLink1})},
+    {"a frame on the pending fault", VehicleJson(CAN11, {kFrame}), CAN11, US_OBDII, {.Pending = 1}, 6, 6, {{0x0301}}, PASS,
+     JoinLines({{"INFORMATION: ECU 7E8  SID $02 PID $02 Frame 0 DTC stored on pending fault"}, kLink1})},
     // Section 7: the confirmed fault's frame.
-    {"the frame's DTC in no ECU's list", Vehicle(CAN11, {kFrame}), CAN11, US_OBDII, kConfirmed, 7, 6, {{0x0420}},
+    {"the frame's DTC in no ECU's list", VehicleJson(CAN11, {kFrame}), CAN11, US_OBDII, kConfirmed, 7, 6, {{0x0420}},
      FAIL,
-     Join({kLink1,
+     JoinLines({kLink1,
            {"FAILURE: ECU 7E8  Freeze Frame DTC $0301 not found in list of stored or pending DTCs on any ECU",
             "FAILURE: Stored DTC with no Freeze Frame DTC on any ECU"}})},
-    {"the frame's DTC in the other ECU's list", Vehicle(CAN11, {kFrame, kNoFrame}), CAN11, US_OBDII, kConfirmed, 7,
+    {"the frame's DTC in the other ECU's list", VehicleJson(CAN11, {kFrame, kNoFrame}), CAN11, US_OBDII, kConfirmed, 7,
      6, {{}, {0x0301}}, PASS, kLink2},
     // Two ECUs answer PID $02: the frame's ECU carries the set itself.
     {"a US car's frame without vehicle speed and throttle",
-     Vehicle(CAN11, {FrameEcu("7E8", "P0301", kEuFramePids), kNoFrame}), CAN11, US_OBDII, kConfirmed, 7, 6,
+     VehicleJson(CAN11, {FrameEcu("7E8", "P0301", kEuFramePids), kNoFrame}), CAN11, US_OBDII, kConfirmed, 7, 6,
      {{0x0301}}, FAIL,
-     Join({kLink2, {"FAILURE: ECU 7E8  One or more required SID $02 PIDs (02, 04, either 05 or 67, 0C, 0D and either "
+     JoinLines({kLink2, {"FAILURE: ECU 7E8  One or more required SID $02 PIDs (02, 04, either 05 or 67, 0C, 0D and either "
                     "11, 45 or 49) are not supported"}})},
-    {"the same frame of a European car", Vehicle(CAN11, {FrameEcu("7E8", "P0301", kEuFramePids), kNoFrame}), CAN11,
+    {"the same frame of a European car", VehicleJson(CAN11, {FrameEcu("7E8", "P0301", kEuFramePids), kNoFrame}), CAN11,
      EOBD_WITH_IUMPR, kConfirmed, 7, 6, {{0x0301}}, PASS, kLink2},
     {"PID $67 instead of $05",
-     Vehicle(CAN11, {FrameEcu("7E8", "P0301", "\"04\": \"33\", \"67\": \"01 7B 00\", \"0C\": \"0B B8\""), kNoFrame}),
+     VehicleJson(CAN11, {FrameEcu("7E8", "P0301", "\"04\": \"33\", \"67\": \"01 7B 00\", \"0C\": \"0B B8\""), kNoFrame}),
      CAN11, EOBD_WITH_IUMPR, kConfirmed, 7, 6, {{0x0301}}, PASS, kLink2},
-    {"neither $05 nor $67", Vehicle(CAN11, {FrameEcu("7E8", "P0301", "\"04\": \"33\", \"0C\": \"0B B8\""), kNoFrame}),
+    {"neither $05 nor $67", VehicleJson(CAN11, {FrameEcu("7E8", "P0301", "\"04\": \"33\", \"0C\": \"0B B8\""), kNoFrame}),
      CAN11, EOBD_WITH_IUMPR, kConfirmed, 7, 6, {{0x0301}}, FAIL,
-     Join({kLink2,
+     JoinLines({kLink2,
            {"FAILURE: ECU 7E8  One or more required SID $02 PIDs (02, 04, either 05 or 67, 0C) are not supported"}})},
     // One ECU answers PID $02: the vehicle's ECUs together carry the set.
     {"the other ECU announces vehicle speed and throttle",
-     Vehicle(VPW, {FrameEcu("10", "P0301", kEuFramePids),
-                   FrameEcu("18", "P0301", "\"0D\": \"00\", \"11\": \"20\"", Overrides({Answers("02 02 00", "")}))}),
-     VPW, US_OBDII, kConfirmed, 7, 6, {{0x0301}}, PASS, LinkActive(VPW, {"10", "18"})},
+     VehicleJson(VPW, {FrameEcu("10", "P0301", kEuFramePids),
+                   FrameEcu("18", "P0301", "\"0D\": \"00\", \"11\": \"20\"", OverridesJson({Answers("02 02 00", "")}))}),
+     VPW, US_OBDII, kConfirmed, 7, 6, {{0x0301}}, PASS, LinkActiveLines(VPW, {"10", "18"})},
     {"no ECU announces them",
-     Vehicle(VPW, {FrameEcu("10", "P0301", kEuFramePids), FrameEcu("18", "", "", Overrides({Answers("02 02 00", "")}))}),
+     VehicleJson(VPW, {FrameEcu("10", "P0301", kEuFramePids), FrameEcu("18", "", "", OverridesJson({Answers("02 02 00", "")}))}),
      VPW, US_OBDII, kConfirmed, 7, 6, {{0x0301}}, FAIL,
-     Join({LinkActive(VPW, {"10", "18"}),
+     JoinLines({LinkActiveLines(VPW, {"10", "18"}),
            {"FAILURE: ECU 10  One or more required SID $02 PIDs (02, 04, either 05 or 67, 0C, 0D, and either 11, 45 or "
             "49) are not supported on this vehicle"}})},
     // The frame's PIDs, each asked alone.
-    {"a frame's PID unanswered", Vehicle(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids, Overrides({Answers("02 0D 00", "")}))}),
+    {"a frame's PID unanswered", VehicleJson(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids, OverridesJson({Answers("02 0D 00", "")}))}),
      CAN11, US_OBDII, kConfirmed, 7, 6, {{0x0301}}, FAIL,
-     Join({kLink1, {"FAILURE: ECU 7E8  No response to SID $02 PID $0D request"}})},
+     JoinLines({kLink1, {"FAILURE: ECU 7E8  No response to SID $02 PID $0D request"}})},
     {"a frame's PID answered by the other ECU only",
-     Vehicle(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids, Overrides({Answers("02 0D 00", "")})),
+     VehicleJson(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids, OverridesJson({Answers("02 0D 00", "")})),
                      FrameEcu("7E9", "P0301", kUsFramePids)}),
      CAN11, US_OBDII, kConfirmed, 7, 6, {{0x0301}}, FAIL,
-     Join({kLink2, {"FAILURE: ECU 7E8  No SID $02 PID $0D data"}})},
+     JoinLines({kLink2, {"FAILURE: ECU 7E8  No SID $02 PID $0D data"}})},
     {"PIDs answered while PID $02 says there is no frame",
-     Vehicle(CAN11, {kFrame, FrameEcu("7E9", "P0301", "\"04\": \"33\"", Overrides({Answers("02 02 00", "42 02 00 00 00")}))}),
+     VehicleJson(CAN11, {kFrame, FrameEcu("7E9", "P0301", "\"04\": \"33\"", OverridesJson({Answers("02 02 00", "42 02 00 00 00")}))}),
      CAN11, US_OBDII, kConfirmed, 7, 6, {{0x0301}}, FAIL,
-     Join({kLink2, {"FAILURE: ECU 7E9  Response to SID $02 PID $04 request when PID $02 is 0"}})},
+     JoinLines({kLink2, {"FAILURE: ECU 7E9  Response to SID $02 PID $04 request when PID $02 is 0"}})},
     // Support answers that announce nothing: each line has its own line end.
     {"a frame's ECU announcing no PID",
-     Vehicle(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids, Overrides({Answers("02 00 00", "42 00 00 00 00 00 00")}))}),
+     VehicleJson(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids, OverridesJson({Answers("02 00 00", "42 00 00 00 00 00 00")}))}),
      CAN11, US_OBDII, kConfirmed, 7, 6, {{0x0301}}, FAIL,
-     Join({{"INFORMATION: ECU 7E8  SID $02 PID-Supported PIDs indicate no PIDs supported"}, kLink1,
+     JoinLines({{"INFORMATION: ECU 7E8  SID $02 PID-Supported PIDs indicate no PIDs supported"}, kLink1,
            {"FAILURE: ECU 7E8  SID $02 no PIDs are supported",
             "FAILURE: ECU 7E8  One or more required SID $02 PIDs (02, 04, either 05 or 67, 0C, 0D, and either 11, 45 or "
             "49) are not supported on this vehicle",
@@ -221,26 +199,26 @@ const FfCase kFfCases[] = {
             "FAILURE: ECU 7E8  SID $02 PID $00 Byte 2:  PID $11 support response mismatch"}})},
     // ISO 15765 group requests.
     {"the group support answer leaves out PID $11",
-     Vehicle(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids,
-                              Overrides({Answers("02 00 00 20 00 40 00", "42 00 00 58 18 00 00")}))}),
+     VehicleJson(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids,
+                              OverridesJson({Answers("02 00 00 20 00 40 00", "42 00 00 58 18 00 00")}))}),
      CAN11, US_OBDII, kConfirmed, 7, 6, {{0x0301}}, FAIL,
-     Join({kLink1,
+     JoinLines({kLink1,
            {"FAILURE: ECU 7E8  SID $02 PID $00 group/individual support response mismatch",
             "                              group response = 58  18  00  00",
             "                         individual response = 58  18  80  00",
             "FAILURE: ECU 7E8  SID $02 PID $00 Byte 2:  PID $11 support response mismatch"}})},
     {"the group answer's PID $04 differs from the single one",
-     Vehicle(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids,
-                              Overrides({Answers("02 02 00 04 00 05 00", "42 02 00 03 01 04 00 34 05 00 7B")}))}),
+     VehicleJson(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids,
+                              OverridesJson({Answers("02 02 00 04 00 05 00", "42 02 00 03 01 04 00 34 05 00 7B")}))}),
      CAN11, US_OBDII, kConfirmed, 7, 6, {{0x0301}}, FAIL,
-     Join({kLink1, {"FAILURE: ECU 7E8  SID $02 PID $04 group data / individual data mismatch"}})},
+     JoinLines({kLink1, {"FAILURE: ECU 7E8  SID $02 PID $04 group data / individual data mismatch"}})},
     // Single answers of almost 2000 bytes each: together more than one answer holds.
     {"single answers longer than the group answer",
-     Vehicle(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids,
-                              Overrides({Answers("02 04 00", "42 04 00" + Filler(1997)),
+     VehicleJson(CAN11, {FrameEcu("7E8", "P0301", kUsFramePids,
+                              OverridesJson({Answers("02 04 00", "42 04 00" + Filler(1997)),
                                          Answers("02 05 00", "42 05 00" + Filler(1997))}))}),
      CAN11, US_OBDII, kConfirmed, 7, 6, {{0x0301}}, FAIL,
-     Join({kLink1,
+     JoinLines({kLink1,
            {"FAILURE: ECU 7E8  SID $02 PID group request length (10) / individual request length (4002) mismatch",
             "FAILURE: ECU 7E8  SID $02 PID $04 group data / individual data mismatch"}})},
 };
@@ -266,12 +244,12 @@ TEST_F(FreezeFrameFlowTest, TheRequestsOfAFaultFreeCar) {
 // A frame stored on the pending fault in section 6 must name the same DTC
 // once the fault is confirmed in section 7.
 TEST_F(FreezeFrameFlowTest, TheConfirmedFrameMustNameThePendingFramesDtc) {
-    ConnectCase({"", Vehicle(CAN11, {kNoFrame, kFrame}), CAN11, US_OBDII, {.Pending = 1}, 6, 6, {{}, {0x0301}}, PASS, {}});
+    ConnectCase({"", VehicleJson(CAN11, {kNoFrame, kFrame}), CAN11, US_OBDII, {.Pending = 1}, 6, 6, {{}, {0x0301}}, PASS, {}});
     ASSERT_EQ(VerifyFreezeFrameData(), PASS);
     EXPECT_EQ(gPendingFreezeFrameDTCs[0], 0u);
     EXPECT_EQ(gPendingFreezeFrameDTCs[1], 0x0301u);
 
-    ThenAnswer(Vehicle(CAN11, {kNoFrame, FrameEcu("7E8", "P0302", kUsFramePids)}));
+    ThenAnswer(VehicleJson(CAN11, {kNoFrame, FrameEcu("7E8", "P0302", kUsFramePids)}));
     SetExpect(kConfirmed);
     gTestSection = 7;
     gstDTCList[1].Dtcs[1] = 0x02;  // the stored DTC is P0302 now
@@ -279,7 +257,7 @@ TEST_F(FreezeFrameFlowTest, TheConfirmedFrameMustNameThePendingFramesDtc) {
     MarkLog();
     EXPECT_EQ(VerifyFreezeFrameData(), FAIL);
     EXPECT_EQ(FindingLines(),
-              Join({LinkActive(CAN11, {"7E9", "7E8"}),  // slots in the order of the first answers
+              JoinLines({LinkActiveLines(CAN11, {"7E9", "7E8"}),  // slots in the order of the first answers
                     {"FAILURE: ECU 7E8  Confirmed Freeze Frame DTC doesn't match Pending FF DTC", "",
                      "PROMPT: Failure(s) detected.  Do you wish to continue?   (Enter Yes, No, All yes, or Comment):  y",
                      ""}}));

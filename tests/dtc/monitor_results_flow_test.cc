@@ -8,6 +8,7 @@
 #include "log/log.h"
 #include "obd/store.h"
 #include "tests/sid01/sid01_fixture.h"
+#include "tests/support/vehicle_json.h"
 #include "verify/dtc/monitor_results.h"
 
 namespace {
@@ -32,11 +33,6 @@ std::string MidEcu(const std::string &id, const std::string &records, const std:
     if (id == "10") keys += ", \"key_bytes\": \"08 08\"";
     if (!more.empty()) keys += ", " + more;
     return Sid01Ecu(id, "\"0C\": 0", keys);
-}
-std::string Vehicle(const char *protocol, const std::vector<std::string> &ecus) {
-    std::string v = std::string("{\"protocol\": \"") + protocol + "\", \"ecus\": [";
-    for (size_t i = 0; i < ecus.size(); i++) v += (i ? ", " : "") + ecus[i];
-    return v + "]}";
 }
 
 // What the operator said and where the step is.
@@ -104,7 +100,7 @@ std::string Records(std::initializer_list<std::string> records) {
     for (const std::string &r : records) out += (out.empty() ? "" : ", ") + r;
     return out;
 }
-std::string Silent(const std::string &request) { return "\"overrides\": [" + Answers(request, "") + "]"; }
+std::string Silent(const std::string &request) { return OverridesJson({Answers(request, "")}); }
 
 const Context k514 = Test514();
 const std::string kMid01 = Rec("01", "81", "0A", 0, 0, 0);  // O2 sensor bank 1 sensor 1, reset
@@ -117,58 +113,58 @@ const std::pair<uint8_t, uint8_t> kDieselAll = {0x0F, 0xEB};  // the same on the
 const MidCase kMidCases[] = {
     // A clear resets the results; the O2 sensor thresholds are constants.
     {"MID $05 SDTID $03 keeps its value in Test 5.5",
-     Vehicle(CAN11, {MidEcu("7E8", Records({Rec("05", "03", "0A", 100, 0, 200), kA2}))}), {kCcmOnly}, {}, PASS, {}},
-    {"MID $10 SDTID $04 too", Vehicle(CAN11, {MidEcu("7E8", Records({Rec("10", "04", "0A", 0, 0, 200), kA2}))}),
+     VehicleJson(CAN11, {MidEcu("7E8", Records({Rec("05", "03", "0A", 100, 0, 200), kA2}))}), {kCcmOnly}, {}, PASS, {}},
+    {"MID $10 SDTID $04 too", VehicleJson(CAN11, {MidEcu("7E8", Records({Rec("10", "04", "0A", 0, 0, 200), kA2}))}),
      {kCcmOnly}, {}, PASS, {}},
     {"MID $10 SDTID $05 is a result",
-     Vehicle(CAN11, {MidEcu("7E8", Records({Rec("10", "05", "0A", 0, 0, 200), kA2}))}), {kCcmOnly}, {}, PASS,
+     VehicleJson(CAN11, {MidEcu("7E8", Records({Rec("10", "05", "0A", 0, 0, 200), kA2}))}), {kCcmOnly}, {}, PASS,
      {"WARNING: ECU 7E8  SID $06 MID $10 test value/limits not reset"}},
     {"the values of MID $05 under MID $11",
-     Vehicle(CAN11, {MidEcu("7E8", Records({Rec("11", "03", "0A", 100, 0, 200), kA2}))}), {kCcmOnly}, {}, PASS,
+     VehicleJson(CAN11, {MidEcu("7E8", Records({Rec("11", "03", "0A", 100, 0, 200), kA2}))}), {kCcmOnly}, {}, PASS,
      {"WARNING: ECU 7E8  SID $06 MID $11 test value/limits not reset"}},
     // Limits count off ISO 15765 and in section 11.
     {"ISO 15765 in section 5: a value above its maximum is not judged",
-     Vehicle(CAN11, {MidEcu("7E8", Records({Rec("01", "81", "0A", 700, 300, 600), kA2}))}), {kCcmOnly}, {}, PASS,
+     VehicleJson(CAN11, {MidEcu("7E8", Records({Rec("01", "81", "0A", 700, 300, 600), kA2}))}), {kCcmOnly}, {}, PASS,
      {"WARNING: ECU 7E8  SID $06 MID $01 test value/limits not reset"}},
-    {"ISO 15765 in section 11", Vehicle(CAN11, {MidEcu("7E8", Records({Rec("01", "81", "0A", 700, 300, 600), kA2}))}),
+    {"ISO 15765 in section 11", VehicleJson(CAN11, {MidEcu("7E8", Records({Rec("01", "81", "0A", 700, 300, 600), kA2}))}),
      {kCcmOnly}, Section11(), FAIL, {"FAILURE: ECU 7E8  SID $06 MID $01 test value exceeded max"}},
-    {"ISO 9141 in section 5", Vehicle(KLINE, {MidEcu("10", Rec("01", "01", "00", 700, 0, 600))}), {kCcmOnly},
+    {"ISO 9141 in section 5", VehicleJson(KLINE, {MidEcu("10", Rec("01", "01", "00", 700, 0, 600))}), {kCcmOnly},
      Year(2003, {}), FAIL, {"FAILURE: ECU 10  SID $06 MID $01 test value exceeded max"}},
     // UASID bit 7: $FFFF is -1, below a minimum of 0; unsigned it is above a maximum of 10.
     {"signed and unsigned limits",
-     Vehicle(CAN11,
+     VehicleJson(CAN11,
              {MidEcu("7E8", Records({Rec("01", "81", "FE", 65535, 0, 10), Rec("01", "82", "7E", 65535, 0, 10), kA2}))}),
      {kCcmOnly}, Section11(), FAIL,
      {"FAILURE: ECU 7E8  SID $06 MID $01 test value exceeded min",
       "FAILURE: ECU 7E8  SID $06 MID $01 test value exceeded max"}},
     // Test 5.14 on ISO 15765: what may be reported.
     {"MIDs $15 and $E1 on a US car",
-     Vehicle(CAN11, {MidEcu("7E8", Records({Rec("15", "01", "0A", 0, 0, 0), Rec("E1", "01", "0A", 0, 0, 0), kA2}))}),
+     VehicleJson(CAN11, {MidEcu("7E8", Records({Rec("15", "01", "0A", 0, 0, 0), Rec("E1", "01", "0A", 0, 0, 0), kA2}))}),
      {kCcmOnly}, k514, FAIL,
      {"FAILURE: ECU 7E8  SID $06 MID $15 support prohibited", "FAILURE: ECU 7E8  SID $06 MID $E1 support prohibited"}},
     {"MIDs $15 and $E1 on a European car",
-     Vehicle(CAN11, {MidEcu("7E8", Records({Rec("15", "01", "0A", 0, 0, 0), Rec("E1", "01", "0A", 0, 0, 0)}))}),
+     VehicleJson(CAN11, {MidEcu("7E8", Records({Rec("15", "01", "0A", 0, 0, 0), Rec("E1", "01", "0A", 0, 0, 0)}))}),
      {kCcmOnly}, Compliance(EOBD_WITH_IUMPR, k514), FAIL, {"FAILURE: ECU 7E8  SID $06 MID $15 support prohibited"}},
     // Test 5.14 on ISO 15765: what the monitors require.
-    {"misfire monitoring without MID $A2", Vehicle(CAN11, {MidEcu("7E8", kMid01)}), {{0x05, 0x20}}, k514, FAIL,
+    {"misfire monitoring without MID $A2", VehicleJson(CAN11, {MidEcu("7E8", kMid01)}), {{0x05, 0x20}}, k514, FAIL,
      {"FAILURE: SID $06 MID $A2 SDTID $0B or $0C not supported (Required for All Vehicles with SID $01 PID $01 Data B "
       "bit 0 set)"}},
     // Data B bit 0 of an ECU decides, not the engine type.
-    {"misfire monitoring of a diesel without MID $A2", Vehicle(CAN11, {MidEcu("7E8", kMid01)}), {{0x0D, 0x20}},
+    {"misfire monitoring of a diesel without MID $A2", VehicleJson(CAN11, {MidEcu("7E8", kMid01)}), {{0x0D, 0x20}},
      Diesel(k514), FAIL,
      {"FAILURE: SID $06 MID $A2 SDTID $0B or $0C not supported (Required for All Vehicles with SID $01 PID $01 Data B "
       "bit 0 set)"}},
-    {"only MID $A2 SDTID $0B", Vehicle(CAN11, {MidEcu("7E8", Records({kMid01, Rec("A2", "0B", "24", 0, 0, 0)}))}),
+    {"only MID $A2 SDTID $0B", VehicleJson(CAN11, {MidEcu("7E8", Records({kMid01, Rec("A2", "0B", "24", 0, 0, 0)}))}),
      {{0x05, 0x20}}, k514, FAIL,
      {"FAILURE: SID $06 MID $A2 SDTID $0B or $0C not supported (Required for All Vehicles with SID $01 PID $01 Data B "
       "bit 0 set)"}},
-    {"misfire monitoring of a European car", Vehicle(CAN11, {MidEcu("7E8", kMid01)}), {{0x05, 0x20}},
+    {"misfire monitoring of a European car", VehicleJson(CAN11, {MidEcu("7E8", kMid01)}), {{0x05, 0x20}},
      Compliance(EOBD_WITH_IUMPR, k514), PASS, {}},
     {"every spark-ignition monitor with its MIDs",
-     Vehicle(CAN11, {MidEcu("7E8", Records({kMid01, kMid21, Rec("3C", "80", "01", 0, 0, 0), Rec("61", "80", "01", 0, 0, 0),
+     VehicleJson(CAN11, {MidEcu("7E8", Records({kMid01, kMid21, Rec("3C", "80", "01", 0, 0, 0), Rec("61", "80", "01", 0, 0, 0),
                                             Rec("71", "80", "01", 0, 0, 0), Rec("31", "80", "01", 0, 0, 0), kA2}))}),
      {kSparkAll}, k514, PASS, {}},
-    {"every spark-ignition monitor without", Vehicle(CAN11, {MidEcu("7E8", kA2)}), {kSparkAll}, k514, FAIL,
+    {"every spark-ignition monitor without", VehicleJson(CAN11, {MidEcu("7E8", kA2)}), {kSparkAll}, k514, FAIL,
      {"FAILURE: SID $06 MID $01 not supported (Required for All Vehicles with SID $01 PID $01 Data C bit 5 set)",
       "FAILURE: SID $06 MID $31-$38 not supported (At least one required for All Vehicles with SID $01 PID $01 Data C "
       "bit 7 set)",
@@ -181,10 +177,10 @@ const MidCase kMidCases[] = {
       "FAILURE: SID $06 MID $71-$74 not supported (At least one required for Spark Ignition Vehicles with SID $01 PID "
       "$01 Data C bit 3 set)"}},
     {"every compression-ignition monitor with its MIDs",
-     Vehicle(CAN11, {MidEcu("7E8", Records({kMid01, Rec("31", "80", "01", 0, 0, 0), Rec("85", "80", "01", 0, 0, 0),
+     VehicleJson(CAN11, {MidEcu("7E8", Records({kMid01, Rec("31", "80", "01", 0, 0, 0), Rec("85", "80", "01", 0, 0, 0),
                                             Rec("98", "80", "01", 0, 0, 0), Rec("B2", "80", "01", 0, 0, 0), kA2}))}),
      {kDieselAll}, Diesel(k514), PASS, {}},
-    {"every compression-ignition monitor without", Vehicle(CAN11, {MidEcu("7E8", kA2)}), {kDieselAll}, Diesel(k514),
+    {"every compression-ignition monitor without", VehicleJson(CAN11, {MidEcu("7E8", kA2)}), {kDieselAll}, Diesel(k514),
      FAIL,
      {"FAILURE: SID $06 MID $01 not supported (Required for All Vehicles with SID $01 PID $01 Data C bit 5 set)",
       "FAILURE: SID $06 MID $31-$38 not supported (At least one required for All Vehicles with SID $01 PID $01 Data C "
@@ -197,41 +193,41 @@ const MidCase kMidCases[] = {
       "PID $01 Data C bit 3 set)"}},
     // MID $85 counts only from an ECU with the compression-ignition layout.
     {"boost pressure results from a spark-ignition layout",
-     Vehicle(CAN11, {MidEcu("7E8", kA2), MidEcu("7E9", Rec("85", "80", "01", 0, 0, 0))}), {{0x0F, 0x08}, kCcmOnly},
+     VehicleJson(CAN11, {MidEcu("7E8", kA2), MidEcu("7E9", Rec("85", "80", "01", 0, 0, 0))}), {{0x0F, 0x08}, kCcmOnly},
      Diesel(k514), FAIL,
      {"FAILURE: SID $06 MID $85-$86 not supported (At least one required for Compression Ignition Vehicles with SID $01 "
       "PID $01 Data C bit 3 set)"}},
     // Test 5.14: PID $01 data B bit 3 against the engine type.
-    {"a 2010 diesel with the spark layout", Vehicle(CAN11, {MidEcu("7E8", kA2)}), {{0x02, 0x00}}, Diesel(k514), FAIL,
+    {"a 2010 diesel with the spark layout", VehicleJson(CAN11, {MidEcu("7E8", kA2)}), {{0x02, 0x00}}, Diesel(k514), FAIL,
      {"FAILURE: ECU 7E8  SID $01 PID $01 Data B bit 3 must = 1 for Compression Ignition Vehicles"}},
-    {"a 2009 diesel with the spark layout", Vehicle(CAN11, {MidEcu("7E8", kA2)}), {{0x02, 0x00}},
+    {"a 2009 diesel with the spark layout", VehicleJson(CAN11, {MidEcu("7E8", kA2)}), {{0x02, 0x00}},
      Year(2009, Diesel(k514)), PASS,
      {"WARNING: ECU 7E8  SID $01 PID $01 Data B bit 3 should = 1 for Compression Ignition Vehicles"}},
-    {"a spark-ignition car with the diesel layout", Vehicle(CAN11, {MidEcu("7E8", kA2)}), {{0x0A, 0x00}}, k514, FAIL,
+    {"a spark-ignition car with the diesel layout", VehicleJson(CAN11, {MidEcu("7E8", kA2)}), {{0x0A, 0x00}}, k514, FAIL,
      {"FAILURE: ECU 7E8  SID $01 PID $01 Data B bit 3 must = 0 for Spark Ignition Vehicles"}},
-    {"an ECU without IM readiness is not judged", Vehicle(CAN11, {MidEcu("7E8", kA2)}), {{0x0C, 0x00}}, k514, PASS,
+    {"an ECU without IM readiness is not judged", VehicleJson(CAN11, {MidEcu("7E8", kA2)}), {{0x0C, 0x00}}, k514, PASS,
      {}},
     // Test 5.14: PID $01 data C bits 4 and 2.
-    {"GPF monitoring of a US car", Vehicle(CAN11, {MidEcu("7E8", kA2)}), {{0x04, 0x10}}, k514, PASS, {}},
-    {"GPF monitoring of an Indian car", Vehicle(CAN11, {MidEcu("7E8", kA2)}), {{0x04, 0x10}},
+    {"GPF monitoring of a US car", VehicleJson(CAN11, {MidEcu("7E8", kA2)}), {{0x04, 0x10}}, k514, PASS, {}},
+    {"GPF monitoring of an Indian car", VehicleJson(CAN11, {MidEcu("7E8", kA2)}), {{0x04, 0x10}},
      Compliance(IOBD_NO_IUMPR, k514), FAIL,
      {"FAILURE: ECU 7E8  SID $01 PID $01 Data C bit 4 is set (Must be 0 for Compression Ignition and Non-China, US, "
       "EU Spark Ignition Vehicles)"}},
-    {"data C bit 4 of a diesel", Vehicle(CAN11, {MidEcu("7E8", kA2)}), {{0x0C, 0x10}}, Diesel(k514), FAIL,
+    {"data C bit 4 of a diesel", VehicleJson(CAN11, {MidEcu("7E8", kA2)}), {{0x0C, 0x10}}, Diesel(k514), FAIL,
      {"FAILURE: ECU 7E8  SID $01 PID $01 Data C bit 4 is set (Must be 0 for Compression Ignition and Non-China, US, "
       "EU Spark Ignition Vehicles)"}},
-    {"data C bit 2 with the diesel layout", Vehicle(CAN11, {MidEcu("7E8", kA2)}), {{0x0C, 0x04}}, Diesel(k514), FAIL,
+    {"data C bit 2 with the diesel layout", VehicleJson(CAN11, {MidEcu("7E8", kA2)}), {{0x0C, 0x04}}, Diesel(k514), FAIL,
      {"FAILURE: ECU 7E8  SID $01 PID $01 Data C bit 2 is set (Must be 0 for Compression Ignition Vehicles)"}},
     // Every other test on ISO 15765: a US vehicle reports both misfire counts.
-    {"no MID $A2 in Test 5.5", Vehicle(CAN11, {MidEcu("7E8", kMid01)}), {kCcmOnly}, {}, FAIL,
+    {"no MID $A2 in Test 5.5", VehicleJson(CAN11, {MidEcu("7E8", kMid01)}), {kCcmOnly}, {}, FAIL,
      {"FAILURE: SID $06 MID $A2 SDTID $0B or $0C not supported by the vehicle"}},
-    {"no MID $A2 on a European truck", Vehicle(CAN11, {MidEcu("7E8", kMid01)}), {kCcmOnly},
+    {"no MID $A2 on a European truck", VehicleJson(CAN11, {MidEcu("7E8", kMid01)}), {kCcmOnly},
      Compliance(HD_EOBD, {}), PASS, {}},
     // A MID the ECU announced.
-    {"no answer to an announced MID", Vehicle(CAN11, {MidEcu("7E8", Records({kMid21, kA2}), Silent("06 21"))}),
+    {"no answer to an announced MID", VehicleJson(CAN11, {MidEcu("7E8", Records({kMid21, kA2}), Silent("06 21"))}),
      {kCcmOnly}, {}, FAIL, {"WARNING: No response to OBD request", "FAILURE: ECU 7E8  SID $06 MID $21 request"}},
     {"only the other ECU answers it",
-     Vehicle(CAN11, {MidEcu("7E8", Records({kMid21, kA2}), Silent("06 21")), MidEcu("7E9", kMid21)}),
+     VehicleJson(CAN11, {MidEcu("7E8", Records({kMid21, kA2}), Silent("06 21")), MidEcu("7E9", kMid21)}),
      {kCcmOnly, kCcmOnly}, {}, FAIL, {"FAILURE: ECU 7E8  No SID $06 MID $21 data"}},
 };
 
@@ -248,7 +244,7 @@ TEST_F(MonitorResultsFlowTest, VerifyMonitorTestResults) {
 // Every announced MID of every ECU is asked alone, after the support chain,
 // and on ISO 15765 the support MIDs again in one group request.
 TEST_F(MonitorResultsFlowTest, TheRequests) {
-    ConnectCase({"", Vehicle(CAN11, {MidEcu("7E8", Records({kMid01, kA2})), MidEcu("7E9", kMid21)}),
+    ConnectCase({"", VehicleJson(CAN11, {MidEcu("7E8", Records({kMid01, kA2})), MidEcu("7E9", kMid21)}),
                  {kCcmOnly, kCcmOnly}, {}, PASS, {}});
     ASSERT_EQ(VerifyMonitorTestResults(), PASS);
     EXPECT_EQ(Requests(), (Lines{"06 00", "06 20", "06 40", "06 60", "06 80", "06 A0", "06 C0", "06 01", "06 A2",

@@ -9,6 +9,7 @@
 #include "passthru/passthru_api.h"
 #include "sim/sim_control.h"
 #include "tests/sid01/sid01_fixture.h"
+#include "tests/support/vehicle_json.h"
 #include "verify/dtc/service_checks.h"
 
 namespace {
@@ -21,28 +22,6 @@ std::string Ecu(const char *protocol, const std::string &id, const std::string &
     std::string keys = std::string(protocol) == KLINE ? "\"key_bytes\": \"08 08\"" : "";
     if (!more.empty()) keys += (keys.empty() ? "" : ", ") + more;
     return Sid01Ecu(id, pids, keys);
-}
-std::string Vehicle(const char *protocol, const std::vector<std::string> &ecus) {
-    std::string v = std::string("{\"protocol\": \"") + protocol + "\", \"ecus\": [";
-    for (size_t i = 0; i < ecus.size(); i++) v += (i ? ", " : "") + ecus[i];
-    return v + "]}";
-}
-std::string Overrides(const std::vector<std::string> &list) {
-    std::string text = "\"overrides\": [";
-    for (size_t i = 0; i < list.size(); i++) text += (i ? ", " : "") + list[i];
-    return text + "]";
-}
-Lines LinkActive(const char *protocol, const std::vector<std::string> &ids) {
-    Lines lines = {"INFORMATION: Verify Link Active"};
-    for (const std::string &id : ids)
-        lines.push_back("INFORMATION: ECU " + id + "  Link Active on OBD " + protocol + " protocol");
-    lines.push_back("INFORMATION: Link Active");
-    return lines;
-}
-Lines Join(std::initializer_list<Lines> parts) {
-    Lines out;
-    for (const Lines &p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 const std::string kO2Tests = "\"o2_tests\": {\"01 01\": \"00 2D\"}";  // a K-line car's oxygen sensor results
@@ -81,25 +60,25 @@ class ServiceChecksFlowTest : public Sid01SimTest {
 
 TEST_F(ServiceChecksFlowTest, Service05) {
     const std::vector<ServiceCase> cases = {
-        {"a CAN car does not answer", Vehicle(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0")}), CAN11, PASS, {}, {"05 00 02"}},
+        {"a CAN car does not answer", VehicleJson(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0")}), CAN11, PASS, {}, {"05 00 02"}},
         {"a CAN car that answers",
-         Vehicle(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0", Overrides({Answers("05 00 02", "45 00 02 40 00 00 00")})),
+         VehicleJson(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0", OverridesJson({Answers("05 00 02", "45 00 02 40 00 00 00")})),
                          Ecu(CAN11, "7E9", "\"0C\": 0")}),
          CAN11, FAIL, {"FAILURE: ECU 7E8  Response received for SID $05 (Not allowed for ISO15765 protocol)!"},
          {"05 00 02"}},
-        {"a K-line car answers", Vehicle(KLINE, {Ecu(KLINE, "10", "\"0C\": 0", kO2Tests)}), KLINE, PASS, {},
+        {"a K-line car answers", VehicleJson(KLINE, {Ecu(KLINE, "10", "\"0C\": 0", kO2Tests)}), KLINE, PASS, {},
          {"05 00 02"}},
-        {"a K-line car without oxygen sensor results", Vehicle(KLINE, {Ecu(KLINE, "10", "\"0C\": 0")}), KLINE, PASS, {},
+        {"a K-line car without oxygen sensor results", VehicleJson(KLINE, {Ecu(KLINE, "10", "\"0C\": 0")}), KLINE, PASS, {},
          {"05 00 02"}},
         {"a K-line answer the request engine rejects",
-         Vehicle(KLINE, {Ecu(KLINE, "10", "\"0C\": 0", Overrides({Answers("05 00 02", "45 01 01 00 2D")}))}), KLINE, FAIL,
+         VehicleJson(KLINE, {Ecu(KLINE, "10", "\"0C\": 0", OverridesJson({Answers("05 00 02", "45 01 01 00 2D")}))}), KLINE, FAIL,
          {"FAILURE: ECU 10  Invalid PID response to request"}, {"05 00 02"}},
     };
     RunCases(cases, VerifyService05);
 }
 
 TEST_F(ServiceChecksFlowTest, Service05RequestError) {
-    ConnectCase({"", Vehicle(KLINE, {Ecu(KLINE, "10", "\"0C\": 0")}), KLINE, FAIL, {}, {}});
+    ConnectCase({"", VehicleJson(KLINE, {Ecu(KLINE, "10", "\"0C\": 0")}), KLINE, FAIL, {}, {}});
     ASSERT_TRUE(SimInjectError(SIM_WRITE_MSGS, 0, ERR_FAILED, 1));
     EXPECT_EQ(VerifyService05(), FAIL);
     const Lines lines = FindingLines();
@@ -110,22 +89,22 @@ TEST_F(ServiceChecksFlowTest, Service05RequestError) {
 TEST_F(ServiceChecksFlowTest, ReservedServices) {
     const Lines kAll = {"00", "0B", "0C", "0D", "0E", "0F", "01 00"};
     const std::vector<ServiceCase> cases = {
-        {"nobody answers", Vehicle(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0"), Ecu(CAN11, "7E9", "\"0C\": 0")}), CAN11,
-         PASS, LinkActive(CAN11, {"7E8", "7E9"}), kAll},
-        {"the K-line is not asked", Vehicle(KLINE, {Ecu(KLINE, "10", "\"0C\": 0")}), KLINE, PASS, {}, {}},
+        {"nobody answers", VehicleJson(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0"), Ecu(CAN11, "7E9", "\"0C\": 0")}), CAN11,
+         PASS, LinkActiveLines(CAN11, {"7E8", "7E9"}), kAll},
+        {"the K-line is not asked", VehicleJson(KLINE, {Ecu(KLINE, "10", "\"0C\": 0")}), KLINE, PASS, {}, {}},
         // The request engine rejects either answer; each is still an answer.
         {"a positive answer to $0B",
-         Vehicle(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0", Overrides({Answers("0B", "4B")}))}), CAN11, FAIL,
-         Join({{"FAILURE: ECU 7E8  Unexpected SID $0B response", "FAILURE: Cannot save SID response data",
+         VehicleJson(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0", OverridesJson({Answers("0B", "4B")}))}), CAN11, FAIL,
+         JoinLines({{"FAILURE: ECU 7E8  Unexpected SID $0B response", "FAILURE: Cannot save SID response data",
                 "FAILURE: Sid $0B response"},
-               LinkActive(CAN11, {"7E8"})}),
+               LinkActiveLines(CAN11, {"7E8"})}),
          kAll},
         {"a negative answer to $0D",
-         Vehicle(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0", "\"overrides\": [{\"request\": \"0D\", \"nrc\": \"11\"}]")}),
+         VehicleJson(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0", "\"overrides\": [{\"request\": \"0D\", \"nrc\": \"11\"}]")}),
          CAN11, FAIL,
-         Join({{"INFORMATION: ECU 7E8  Received negative response code", "INFORMATION: ECU 7E8  SID $0D not supported.",
+         JoinLines({{"INFORMATION: ECU 7E8  Received negative response code", "INFORMATION: ECU 7E8  SID $0D not supported.",
                 "FAILURE: ECU 7E8  SID $0D NAK response error!", "FAILURE: Sid $0D response"},
-               LinkActive(CAN11, {"7E8"})}),
+               LinkActiveLines(CAN11, {"7E8"})}),
          kAll},
     };
     RunCases(cases, VerifyReservedServices);
@@ -198,11 +177,11 @@ class BurstFlowTest : public ServiceChecksFlowTest {
     void ConnectCar(int ecus, const std::vector<std::string> &then = {}) {
         std::vector<std::string> list;
         for (int i = 0; i < ecus; i++) list.push_back(Ecu(CAN11, i ? "7E9" : "7E8", "\"0C\": 0"));
-        ConnectCase({"", Vehicle(CAN11, list), CAN11, PASS, {}, {}});
+        ConnectCase({"", VehicleJson(CAN11, list), CAN11, PASS, {}, {}});
         gTestSubsection = 20;
         if (then.empty()) return;
-        list[0] = Ecu(CAN11, "7E8", "\"0C\": 0", Overrides(then));
-        ThenAnswer(Vehicle(CAN11, list));
+        list[0] = Ecu(CAN11, "7E8", "\"0C\": 0", OverridesJson(then));
+        ThenAnswer(VehicleJson(CAN11, list));
     }
     // The lines of the burst itself: those about a burst request.
     Lines BurstLines() {
@@ -233,7 +212,7 @@ TEST_F(BurstFlowTest, RequestsFollowEachOtherForThirtySeconds) {
     const int requests = RequestsOfBurst(lines);
     // Without a pause between them: more than the inter-request delay allows.
     EXPECT_GT(requests, static_cast<int>(BURST_TEST_MS / gInterRequestDelay));
-    EXPECT_EQ(lines, Join({LinkActive(CAN11, {"7E8"}),
+    EXPECT_EQ(lines, JoinLines({LinkActiveLines(CAN11, {"7E8"}),
                            {"INFORMATION: Burst test result: Total Number of Requests = " + std::to_string(requests) +
                             ",  Total Number of Errors = 0,  Error Percentage = 0.00%"}}));
     // PID $01 is not announced: it is asked once, and never in the burst.
@@ -318,9 +297,9 @@ TEST_F(BurstFlowTest, AnEcuThatMissesRequests) {
     ConnectCar(2);
     std::vector<std::string> ecus = {Ecu(CAN11, "7E8", "\"0C\": 0"),
                                      Ecu(CAN11, "7E9", "\"0C\": 0",
-                                         Overrides({"{\"request\": \"01 00\", \"times\": 1}",
+                                         OverridesJson({"{\"request\": \"01 00\", \"times\": 1}",
                                                     "{\"request\": \"01 00\", \"silent\": true, \"times\": 3}"}))};
-    ThenAnswer(Vehicle(CAN11, ecus));
+    ThenAnswer(VehicleJson(CAN11, ecus));
     EXPECT_EQ(VerifyBurstTiming(), PASS);
     EXPECT_EQ(BurstLines(), Lines(3, "INFORMATION: Expected 2, Received 1 responses to SID $01 PID $00 in burst test"));
 }
@@ -343,7 +322,7 @@ TEST_F(BurstFlowTest, ALateAnswerBeforeTheBurst) {
 // An ECU lost after the burst fails the step, not the burst's figures.
 TEST_F(BurstFlowTest, AnEcuLostAfterTheBurst) {
     ConnectCar(2);
-    ThenAnswer(Vehicle(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0")}));
+    ThenAnswer(VehicleJson(CAN11, {Ecu(CAN11, "7E8", "\"0C\": 0")}));
     EXPECT_EQ(VerifyBurstTiming(), PASS);
     const Lines lines = FindingLines();
     const Lines expected = {"INFORMATION: Verify Link Active",
