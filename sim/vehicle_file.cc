@@ -803,7 +803,7 @@ bool SimParseVehicle(const std::string &text, const std::string &source, SimVehi
     json j;
     try {
         j = json::parse(text, nullptr, true, true);
-    } catch (const json::parse_error &e) {
+    } catch (const json::exception &e) {  // a syntax error, or a number too large for a double
         *error = source + ": " + e.what();
         return false;
     }

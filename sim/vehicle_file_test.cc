@@ -138,6 +138,9 @@ TEST(SimVehicleFile, ProblemsAreNamedWithTheirPlace) {
          "car.json: ecus[0].overrides[0]: needs either \"request\" (exact) or \"request_prefix\""},
         {WithEcu(R"({"id": "7E8", "overrides": [{"request": "01 00", "delay": 60}]})"),
          "car.json: ecus[0].overrides[0]: unknown key \"delay\""},
+        // A number no double can hold is a problem of the file, not a crash.
+        {R"({"protocol": "ISO9141", "battery_mv": 1e999, "ecus": []})",
+         "car.json: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
         // An answer no J2534 message can hold would be written past the tester's message.
         {WithEcu(R"({"id": "7E8", "overrides": [{"request": "01 00", "answer": ")" + HexBytes(4124) + R"("}]})"),
          "car.json: ecus[0].overrides[0].answer: an answer message of 4124 bytes does not fit a J2534 message (4123 "
