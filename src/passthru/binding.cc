@@ -370,7 +370,8 @@ int LoadPassThruLibrary(const char *path, int longSize, const char *deviceFile) 
     gPassThruApi = PassThruApi{};
     snprintf(gBoundLibrary, sizeof gBoundLibrary, "%s", path);
     snprintf(gBoundDeviceFile, sizeof gBoundDeviceFile, "%s", deviceFile ? deviceFile : "");
-    gBoundLongSize = longSize == 8 ? 8 : 4;
+    // Where unsigned long is 32 bits wide (Windows) every library is called with 32-bit longs.
+    gBoundLongSize = longSize == 8 && sizeof(unsigned long) == 8 ? 8 : 4;
     if (!path[0]) {
         // An empty name would make the system hand back kavel's own executable.
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot load %s\n", path);
