@@ -162,11 +162,47 @@ uint64_t StminUs(uint32_t stmin) {
 
 uint32_t CanStatus(const SimEcu &e) { return ClassOf(e).Ext29 ? static_cast<uint32_t>(CAN_29BIT_ID) : 0u; }
 
-// An ECU's answer on an ISO 15765 channel: a single frame, or a first frame
-// (indicated at once), the device's flow control and the consecutive frames,
-// the whole message when the last one has arrived. Returns when the ECU is
-// done with it.
-uint64_t DeliverIso15765(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t firstUs) {
+// The CAN bus carries one frame at a time: a frame goes at the first time
+// from `readyUs` at which the bus is free for all of it, after the frames
+// already on their way (the tester's, and every ECU's). Returns its end.
+uint64_t ReserveCanBus(SimChannel &ch, uint64_t readyUs, uint64_t durationUs) {
+    std::vector<SimBusyTime> &busy = ch.CanBusy;
+    auto it = std::upper_bound(busy.begin(), busy.end(), readyUs,
+                               [](uint64_t t, const SimBusyTime &b) { return t < b.EndUs; });
+    uint64_t start = readyUs;
+    for (; it != busy.end() && it->StartUs < start + durationUs; ++it) start = std::max(start, it->EndUs);
+    const uint64_t end = start + durationUs;
+    if (durationUs == 0) return end;
+    // Frames back to back make one busy time, so that the list stays short.
+    const bool joinsPrevious = it != busy.begin() && std::prev(it)->EndUs == start;
+    const bool joinsNext = it != busy.end() && it->StartUs == end;
+    if (joinsPrevious && joinsNext) {
+        std::prev(it)->EndUs = it->EndUs;
+        busy.erase(it);
+    } else if (joinsPrevious) {
+        std::prev(it)->EndUs = end;
+    } else if (joinsNext) {
+        it->StartUs = start;
+    } else {
+        busy.insert(it, {start, end});
+    }
+    return end;
+}
+
+// The end of an answer's first frame: the ECU's response time is measured
+// to the frame's time stamp, its end, so the frame is ready to go
+// `frameUs` before that; a busy bus makes it later.
+uint64_t FirstFrameEnd(SimChannel &ch, uint64_t afterUs, uint64_t delayUs, uint64_t frameUs) {
+    return ReserveCanBus(ch, afterUs + std::max(delayUs, frameUs) - frameUs, frameUs);
+}
+
+// An ECU's answer on an ISO 15765 channel, `delayUs` after `afterUs`: a
+// single frame, or a first frame (indicated at once), the device's flow
+// control and the consecutive frames, the whole message when the last one
+// has arrived. Every frame takes its time on the bus. Returns when the ECU
+// is done with it.
+uint64_t DeliverIso15765(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t afterUs,
+                         uint64_t delayUs) {
     bool ext = ClassOf(e).Ext29;
     SimBytes id = Be32Bytes(ResponseCanId(e));
     SimBytes whole = id;
@@ -176,13 +212,17 @@ uint64_t DeliverIso15765(SimChannel &ch, const SimEcu &e, const SimBytes &payloa
     uint32_t status = CanStatus(e);
     if (!e.CanPadding && fc && (fc->TxFlags & ISO15765_FRAME_PAD)) status |= ISO15765_PADDING_ERROR;
     uint32_t size = static_cast<uint32_t>(whole.size());
-    if (payload.size() <= 7) {
+    const bool single = payload.size() <= 7;
+    const size_t firstDlc = single && !e.CanPadding ? payload.size() + 1 : 8;
+    const uint64_t firstUs = FirstFrameEnd(ch, afterUs, delayUs, SimCanFrameUs(ch, ext, firstDlc));
+    if (single) {
         if (received) SimQueue(ch, firstUs, firstUs, status, 0, whole, size);
         return firstUs;
     }
     if (!received) return firstUs + CAN_FLOW_CONTROL_TIMEOUT_US;
     SimQueue(ch, firstUs, firstUs, ISO15765_FIRST_FRAME | CanStatus(e), 0, id, 4);
-    uint64_t t = firstUs + SimCanFrameUs(ch, ext, 8);  // the device's flow control
+    const uint64_t flowControlUs = SimCanFrameUs(ch, ext, 8);
+    uint64_t t = ReserveCanBus(ch, firstUs, flowControlUs);  // the device's flow control
     if (fc->FlowSize < 4 || Be32(fc->Flow) != PhysicalCanId(e))
         return t + CAN_FLOW_CONTROL_TIMEOUT_US;  // it went to another identifier
     uint32_t blockSize = SimConfig(ch, ISO15765_BS);
@@ -191,9 +231,9 @@ uint64_t DeliverIso15765(SimChannel &ch, const SimEcu &e, const SimBytes &payloa
     for (uint32_t frame = 1; remaining > 0; frame++) {
         size_t chunk = std::min<size_t>(remaining, 7);
         remaining -= chunk;
-        t += gap + SimCanFrameUs(ch, ext, e.CanPadding ? 8 : chunk + 1);
+        t = ReserveCanBus(ch, t + gap, SimCanFrameUs(ch, ext, e.CanPadding ? 8 : chunk + 1));
         if (blockSize != 0 && frame % blockSize == 0 && remaining > 0)
-            t += SimCanFrameUs(ch, ext, 8);  // the next flow control
+            t = ReserveCanBus(ch, t, flowControlUs);  // the next flow control
     }
     SimQueue(ch, t, t, status, 0, whole, size);
     return t;
@@ -201,7 +241,7 @@ uint64_t DeliverIso15765(SimChannel &ch, const SimEcu &e, const SimBytes &payloa
 
 // An ECU's answer on a raw CAN channel: the frame as it is on the bus. A
 // segmented answer shows its first frame only, for nobody sends flow control.
-uint64_t DeliverRawCan(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t firstUs) {
+uint64_t DeliverRawCan(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t afterUs, uint64_t delayUs) {
     SimBytes frame = Be32Bytes(ResponseCanId(e));
     size_t n = payload.size();
     bool single = n <= 7;
@@ -214,9 +254,10 @@ uint64_t DeliverRawCan(SimChannel &ch, const SimEcu &e, const SimBytes &payload,
         frame.insert(frame.end(), payload.begin(), payload.begin() + 6);
     }
     if (e.CanPadding) frame.resize(12, 0x00);
+    const uint64_t endUs = FirstFrameEnd(ch, afterUs, delayUs, SimCanFrameUs(ch, ClassOf(e).Ext29, frame.size() - 4));
     if (SimPassesFilters(ch, frame))
-        SimQueue(ch, firstUs, firstUs, CanStatus(e), 0, frame, static_cast<uint32_t>(frame.size()));
-    return single ? firstUs : firstUs + CAN_FLOW_CONTROL_TIMEOUT_US;
+        SimQueue(ch, endUs, endUs, CanStatus(e), 0, frame, static_cast<uint32_t>(frame.size()));
+    return single ? endUs : endUs + CAN_FLOW_CONTROL_TIMEOUT_US;
 }
 
 struct Heard {
@@ -242,13 +283,21 @@ void SerialAnswers(SimChannel &ch, std::vector<Heard> &heard, uint64_t requestEn
     ch.BusFreeUs = std::max(ch.BusFreeUs, cursor);
 }
 
-void CanAnswers(SimChannel &ch, const std::vector<Heard> &heard, uint64_t requestEndUs) {
+// CAN: every ECU's frames take the bus in turn. The ECUs are taken in the
+// order their answers are ready, at equal times the lower identifier first
+// (it wins the arbitration); each one's frames go into the first free times.
+void CanAnswers(SimChannel &ch, std::vector<Heard> &heard, uint64_t requestEndUs) {
+    auto firstReady = [](const Heard &h) { return h.Answers.front().DelayUs; };
+    std::stable_sort(heard.begin(), heard.end(), [&](const Heard &a, const Heard &b) {
+        if (firstReady(a) != firstReady(b)) return firstReady(a) < firstReady(b);
+        return ResponseCanId(gSimVehicle.Ecus[a.Ecu]) < ResponseCanId(gSimVehicle.Ecus[b.Ecu]);
+    });
     for (const Heard &h : heard) {
         const SimEcu &e = gSimVehicle.Ecus[h.Ecu];
         uint64_t t = requestEndUs;
         for (const SimAnswer &a : h.Answers)
-            t = ch.ProtocolID == ISO15765 ? DeliverIso15765(ch, e, a.Payload, t + a.DelayUs)
-                                          : DeliverRawCan(ch, e, a.Payload, t + a.DelayUs);
+            t = ch.ProtocolID == ISO15765 ? DeliverIso15765(ch, e, a.Payload, t, a.DelayUs)
+                                          : DeliverRawCan(ch, e, a.Payload, t, a.DelayUs);
     }
 }
 
@@ -313,17 +362,27 @@ uint8_t SimJ1850Crc(const uint8_t *data, size_t size) {
 }
 
 uint64_t SimTransmit(SimChannel &ch, const uint8_t *data, size_t size, uint32_t txFlags, uint64_t wantUs) {
-    bool kline = SimChannelFamily(ch) == SIM_FAMILY_KLINE;
+    const SimFamily family = SimChannelFamily(ch);
     uint64_t start = wantUs;
-    if (kline) {
-        // The tester waits P3 min after the last message on the K-line.
-        start = std::max(start, ch.BusFreeUs + SimConfig(ch, P3_MIN) * HALF_MS_US);
-        if (ch.Session != SIM_INIT_NONE && start > ch.BusFreeUs + KLINE_SESSION_TIMEOUT_US) ch.Session = SIM_INIT_NONE;
+    uint64_t end;
+    if (family == SIM_FAMILY_CAN) {
+        // Transmissions come in time order: what the bus carried before this one is past.
+        auto past = std::find_if(ch.CanBusy.begin(), ch.CanBusy.end(),
+                                 [wantUs](const SimBusyTime &b) { return b.EndUs > wantUs; });
+        ch.CanBusy.erase(ch.CanBusy.begin(), past);
+        end = ReserveCanBus(ch, wantUs, TesterMessageUs(ch, size, txFlags));
     } else {
-        start = std::max(start, ch.BusFreeUs);
+        if (family == SIM_FAMILY_KLINE) {
+            // The tester waits P3 min after the last message on the K-line.
+            start = std::max(start, ch.BusFreeUs + SimConfig(ch, P3_MIN) * HALF_MS_US);
+            if (ch.Session != SIM_INIT_NONE && start > ch.BusFreeUs + KLINE_SESSION_TIMEOUT_US)
+                ch.Session = SIM_INIT_NONE;
+        } else {
+            start = std::max(start, ch.BusFreeUs);
+        }
+        end = start + TesterMessageUs(ch, size, txFlags);
+        ch.BusFreeUs = end;
     }
-    uint64_t end = start + TesterMessageUs(ch, size, txFlags);
-    ch.BusFreeUs = end;
     if (SimConfig(ch, LOOPBACK)) {
         // On CAN the copy says, like a received frame, which identifier length it has.
         uint32_t status = TX_MSG_TYPE | (SimChannelFamily(ch) == SIM_FAMILY_CAN ? txFlags & CAN_29BIT_ID : 0u);

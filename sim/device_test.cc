@@ -302,7 +302,7 @@ TEST_F(SimDeviceTest, FlowControlFilterLimitDependsOnTheMode) {
         SimPassThruClose(device);
     }
     // A vehicle file (or the control interface) can set the J2534-1 limit.
-    SimSetDeviceLimits({3, 240, true});
+    SimSetDeviceLimits({3, 240, true, false});
     Open();
     uint32_t ch = Connect(ISO15765, CAN_29BIT_ID, 250000);
     EXPECT_EQ(FlowControlFilter(ch, CAN_29BIT_ID, "18 DA F1 00", "18 DA 00 F1"), STATUS_NOERROR);
@@ -490,7 +490,7 @@ TEST_F(SimDeviceTest, Iso9141FirstConnectCanFail) {
                      "ecus": [{"id": "10", "key_bytes": "08 08"}]})");
         } else {
             LoadSample("iso9141-car.json");
-            SimSetDeviceLimits({10, 240, false});
+            SimSetDeviceLimits({10, 240, false, false});
         }
         Open();
         uint32_t ch = 0;
