@@ -2,6 +2,8 @@
 #include "sim/bus.h"
 
 #include <algorithm>
+#include <queue>
+#include <vector>
 
 #include "sim/services.h"
 
@@ -189,77 +191,6 @@ uint64_t ReserveCanBus(SimChannel &ch, uint64_t readyUs, uint64_t durationUs) {
     return end;
 }
 
-// The end of an answer's first frame: the ECU's response time is measured
-// to the frame's time stamp, its end, so the frame is ready to go
-// `frameUs` before that; a busy bus makes it later.
-uint64_t FirstFrameEnd(SimChannel &ch, uint64_t afterUs, uint64_t delayUs, uint64_t frameUs) {
-    return ReserveCanBus(ch, afterUs + std::max(delayUs, frameUs) - frameUs, frameUs);
-}
-
-// An ECU's answer on an ISO 15765 channel, `delayUs` after `afterUs`: a
-// single frame, or a first frame (indicated at once), the device's flow
-// control and the consecutive frames, the whole message when the last one
-// has arrived. Every frame takes its time on the bus. Returns when the ECU
-// is done with it.
-uint64_t DeliverIso15765(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t afterUs,
-                         uint64_t delayUs) {
-    bool ext = ClassOf(e).Ext29;
-    SimBytes id = Be32Bytes(ResponseCanId(e));
-    SimBytes whole = id;
-    whole.insert(whole.end(), payload.begin(), payload.end());
-    const SimFilter *fc = SimFlowControlFilterFor(ch, id);
-    bool received = fc != nullptr && SimPassesFilters(ch, id);
-    uint32_t status = CanStatus(e);
-    if (!e.CanPadding && fc && (fc->TxFlags & ISO15765_FRAME_PAD)) status |= ISO15765_PADDING_ERROR;
-    uint32_t size = static_cast<uint32_t>(whole.size());
-    const bool single = payload.size() <= 7;
-    const size_t firstDlc = single && !e.CanPadding ? payload.size() + 1 : 8;
-    const uint64_t firstUs = FirstFrameEnd(ch, afterUs, delayUs, SimCanFrameUs(ch, ext, firstDlc));
-    if (single) {
-        if (received) SimQueue(ch, firstUs, firstUs, status, 0, whole, size);
-        return firstUs;
-    }
-    if (!received) return firstUs + CAN_FLOW_CONTROL_TIMEOUT_US;
-    SimQueue(ch, firstUs, firstUs, ISO15765_FIRST_FRAME | CanStatus(e), 0, id, 4);
-    const uint64_t flowControlUs = SimCanFrameUs(ch, ext, 8);
-    uint64_t t = ReserveCanBus(ch, firstUs, flowControlUs);  // the device's flow control
-    if (fc->FlowSize < 4 || Be32(fc->Flow) != PhysicalCanId(e))
-        return t + CAN_FLOW_CONTROL_TIMEOUT_US;  // it went to another identifier
-    uint32_t blockSize = SimConfig(ch, ISO15765_BS);
-    uint64_t gap = std::max<uint64_t>(e.SeparationUs, StminUs(SimConfig(ch, ISO15765_STMIN)));
-    size_t remaining = payload.size() - 6;
-    for (uint32_t frame = 1; remaining > 0; frame++) {
-        size_t chunk = std::min<size_t>(remaining, 7);
-        remaining -= chunk;
-        t = ReserveCanBus(ch, t + gap, SimCanFrameUs(ch, ext, e.CanPadding ? 8 : chunk + 1));
-        if (blockSize != 0 && frame % blockSize == 0 && remaining > 0)
-            t = ReserveCanBus(ch, t, flowControlUs);  // the next flow control
-    }
-    SimQueue(ch, t, t, status, 0, whole, size);
-    return t;
-}
-
-// An ECU's answer on a raw CAN channel: the frame as it is on the bus. A
-// segmented answer shows its first frame only, for nobody sends flow control.
-uint64_t DeliverRawCan(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t afterUs, uint64_t delayUs) {
-    SimBytes frame = Be32Bytes(ResponseCanId(e));
-    size_t n = payload.size();
-    bool single = n <= 7;
-    if (single) {
-        frame.push_back(static_cast<uint8_t>(n));
-        frame.insert(frame.end(), payload.begin(), payload.end());
-    } else {
-        frame.push_back(static_cast<uint8_t>(0x10 | ((n >> 8) & 0x0F)));
-        frame.push_back(static_cast<uint8_t>(n));
-        frame.insert(frame.end(), payload.begin(), payload.begin() + 6);
-    }
-    if (e.CanPadding) frame.resize(12, 0x00);
-    const uint64_t endUs = FirstFrameEnd(ch, afterUs, delayUs, SimCanFrameUs(ch, ClassOf(e).Ext29, frame.size() - 4));
-    if (SimPassesFilters(ch, frame))
-        SimQueue(ch, endUs, endUs, CanStatus(e), 0, frame, static_cast<uint32_t>(frame.size()));
-    return single ? endUs : endUs + CAN_FLOW_CONTROL_TIMEOUT_US;
-}
-
 struct Heard {
     size_t Ecu;
     std::vector<SimAnswer> Answers;
@@ -283,21 +214,188 @@ void SerialAnswers(SimChannel &ch, std::vector<Heard> &heard, uint64_t requestEn
     ch.BusFreeUs = std::max(ch.BusFreeUs, cursor);
 }
 
-// CAN: every ECU's frames take the bus in turn. The ECUs are taken in the
-// order their answers are ready, at equal times the lower identifier first
-// (it wins the arbitration); each one's frames go into the first free times.
+// One ECU answering on CAN: its answers go out one frame at a time, each
+// frame when the ECU has it ready and wins the bus.
+enum CanStep : uint8_t {
+    CAN_FIRST,         // a single frame, or a first frame (raw CAN: the frame as it is)
+    CAN_FLOW_CONTROL,  // the device's flow control (the tester's frame, in the ECU's turn)
+    CAN_CONSECUTIVE,
+};
+struct CanSender {
+    const SimEcu *Ecu;
+    const std::vector<SimAnswer> *Answers;
+    size_t Answer;       // the answer being sent; Answers->size(): done
+    CanStep Step;        // what the next frame is
+    size_t Remaining;    // payload bytes still to go in consecutive frames
+    uint32_t Sent;       // consecutive frames sent of this answer
+    const SimFilter *Fc; // the device's flow-control filter for the ECU, or null
+    bool Received;       // the device takes the ECU's frames in
+    uint64_t ReadyUs;    // when the next frame may go
+    uint64_t FrameUs;    // how long it takes on the bus
+    uint32_t Priority;   // its identifier: the lower one wins the bus
+};
+
+bool Ext29(const CanSender &s) { return ClassOf(*s.Ecu).Ext29; }
+const SimBytes &PayloadOf(const CanSender &s) { return (*s.Answers)[s.Answer].Payload; }
+
+// Prepares the first frame of the sender's answer, or ends it after its last
+// answer. The ECU's response time is measured to the frame's time stamp, its
+// end, so it is ready to go one frame time before that.
+void StartAnswer(SimChannel &ch, CanSender &s, uint64_t afterUs) {
+    if (s.Answer >= s.Answers->size()) return;
+    const SimAnswer &a = (*s.Answers)[s.Answer];
+    const size_t n = a.Payload.size();
+    const size_t dlc = n <= 7 && !s.Ecu->CanPadding ? n + 1 : 8;
+    s.Step = CAN_FIRST;
+    s.Sent = 0;
+    s.FrameUs = SimCanFrameUs(ch, Ext29(s), dlc);
+    s.ReadyUs = afterUs + std::max<uint64_t>(a.DelayUs, s.FrameUs) - s.FrameUs;
+    s.Priority = ResponseCanId(*s.Ecu);
+}
+
+void NextAnswer(SimChannel &ch, CanSender &s, uint64_t afterUs) {
+    s.Answer++;
+    StartAnswer(ch, s, afterUs);
+}
+
+void PrepareConsecutive(SimChannel &ch, CanSender &s, uint64_t afterUs) {
+    const SimEcu &e = *s.Ecu;
+    const size_t chunk = std::min<size_t>(s.Remaining, 7);
+    s.Step = CAN_CONSECUTIVE;
+    s.FrameUs = SimCanFrameUs(ch, Ext29(s), e.CanPadding ? 8 : chunk + 1);
+    s.ReadyUs = afterUs + std::max<uint64_t>(e.SeparationUs, StminUs(SimConfig(ch, ISO15765_STMIN)));
+    s.Priority = ResponseCanId(e);
+}
+
+void PrepareFlowControl(SimChannel &ch, CanSender &s, uint64_t afterUs) {
+    s.Step = CAN_FLOW_CONTROL;
+    s.FrameUs = SimCanFrameUs(ch, Ext29(s), 8);
+    s.ReadyUs = afterUs;
+    s.Priority = s.Fc->FlowSize >= 4 ? Be32(s.Fc->Flow) : 0;
+}
+
+// A raw CAN channel shows an answer's frame as it is on the bus; a segmented
+// answer its first frame only, for nobody sends flow control.
+void RawFrameSent(SimChannel &ch, CanSender &s, uint64_t endUs) {
+    const SimBytes &payload = PayloadOf(s);
+    SimBytes frame = Be32Bytes(ResponseCanId(*s.Ecu));
+    const size_t n = payload.size();
+    const bool single = n <= 7;
+    if (single) {
+        frame.push_back(static_cast<uint8_t>(n));
+        frame.insert(frame.end(), payload.begin(), payload.end());
+    } else {
+        frame.push_back(static_cast<uint8_t>(0x10 | ((n >> 8) & 0x0F)));
+        frame.push_back(static_cast<uint8_t>(n));
+        frame.insert(frame.end(), payload.begin(), payload.begin() + 6);
+    }
+    if (s.Ecu->CanPadding) frame.resize(12, 0x00);
+    if (SimPassesFilters(ch, frame))
+        SimQueue(ch, endUs, endUs, CanStatus(*s.Ecu), 0, frame, static_cast<uint32_t>(frame.size()));
+    NextAnswer(ch, s, single ? endUs : endUs + CAN_FLOW_CONTROL_TIMEOUT_US);
+}
+
+// The whole message of an ISO 15765 answer, once its last frame has arrived.
+void QueueWholeAnswer(SimChannel &ch, const CanSender &s, uint64_t endUs) {
+    const SimEcu &e = *s.Ecu;
+    SimBytes whole = Be32Bytes(ResponseCanId(e));
+    const SimBytes &payload = PayloadOf(s);
+    whole.insert(whole.end(), payload.begin(), payload.end());
+    uint32_t status = CanStatus(e);
+    if (!e.CanPadding && s.Fc && (s.Fc->TxFlags & ISO15765_FRAME_PAD)) status |= ISO15765_PADDING_ERROR;
+    SimQueue(ch, endUs, endUs, status, 0, whole, static_cast<uint32_t>(whole.size()));
+}
+
+// What the end of the sender's frame at `endUs` brings on an ISO 15765
+// channel: a single frame's message; a first frame's indication and the
+// device's flow control (to the ECU's physical identifier, else the ECU
+// waits in vain); the consecutive frames, with the next flow control after
+// each block; the whole message after the last one.
+void Iso15765FrameSent(SimChannel &ch, CanSender &s, uint64_t endUs) {
+    const SimEcu &e = *s.Ecu;
+    switch (s.Step) {
+        case CAN_FIRST:
+            if (PayloadOf(s).size() <= 7) {
+                if (s.Received) QueueWholeAnswer(ch, s, endUs);
+                NextAnswer(ch, s, endUs);
+            } else if (!s.Received) {
+                NextAnswer(ch, s, endUs + CAN_FLOW_CONTROL_TIMEOUT_US);
+            } else {
+                SimQueue(ch, endUs, endUs, ISO15765_FIRST_FRAME | CanStatus(e), 0, Be32Bytes(ResponseCanId(e)), 4);
+                s.Remaining = PayloadOf(s).size() - 6;
+                PrepareFlowControl(ch, s, endUs);
+            }
+            return;
+        case CAN_FLOW_CONTROL:
+            if (s.Fc->FlowSize < 4 || Be32(s.Fc->Flow) != PhysicalCanId(e))
+                NextAnswer(ch, s, endUs + CAN_FLOW_CONTROL_TIMEOUT_US);  // it went to another identifier
+            else
+                PrepareConsecutive(ch, s, endUs);
+            return;
+        case CAN_CONSECUTIVE: {
+            s.Remaining -= std::min<size_t>(s.Remaining, 7);
+            s.Sent++;
+            const uint32_t blockSize = SimConfig(ch, ISO15765_BS);
+            if (s.Remaining == 0) {
+                QueueWholeAnswer(ch, s, endUs);
+                NextAnswer(ch, s, endUs);
+            } else if (blockSize != 0 && s.Sent % blockSize == 0) {
+                PrepareFlowControl(ch, s, endUs);
+            } else {
+                PrepareConsecutive(ch, s, endUs);
+            }
+            return;
+        }
+    }
+}
+
+// CAN: one frame at a time, the ECUs' and the device's flow controls. When
+// the bus comes free, the frames ready by then compete and the lowest
+// identifier wins (the bus is never taken from a frame under way); frames
+// of earlier transmissions still to come keep their times.
 void CanAnswers(SimChannel &ch, std::vector<Heard> &heard, uint64_t requestEndUs) {
-    auto firstReady = [](const Heard &h) { return h.Answers.front().DelayUs; };
-    std::stable_sort(heard.begin(), heard.end(), [&](const Heard &a, const Heard &b) {
-        if (firstReady(a) != firstReady(b)) return firstReady(a) < firstReady(b);
-        return ResponseCanId(gSimVehicle.Ecus[a.Ecu]) < ResponseCanId(gSimVehicle.Ecus[b.Ecu]);
-    });
+    std::vector<CanSender> senders;
+    senders.reserve(heard.size());
     for (const Heard &h : heard) {
-        const SimEcu &e = gSimVehicle.Ecus[h.Ecu];
-        uint64_t t = requestEndUs;
-        for (const SimAnswer &a : h.Answers)
-            t = ch.ProtocolID == ISO15765 ? DeliverIso15765(ch, e, a.Payload, t, a.DelayUs)
-                                          : DeliverRawCan(ch, e, a.Payload, t, a.DelayUs);
+        CanSender s{};
+        s.Ecu = &gSimVehicle.Ecus[h.Ecu];
+        s.Answers = &h.Answers;
+        SimBytes id = Be32Bytes(ResponseCanId(*s.Ecu));
+        if (ch.ProtocolID == ISO15765) {
+            s.Fc = SimFlowControlFilterFor(ch, id);
+            s.Received = s.Fc != nullptr && SimPassesFilters(ch, id);
+        }
+        StartAnswer(ch, s, requestEndUs);
+        senders.push_back(s);
+    }
+    auto done = [&](size_t i) { return senders[i].Answer >= senders[i].Answers->size(); };
+    // Frames to come by the time they are ready; frames ready by their identifier.
+    auto later = [&](size_t a, size_t b) {
+        const CanSender &x = senders[a], &y = senders[b];
+        return x.ReadyUs != y.ReadyUs ? x.ReadyUs > y.ReadyUs : x.Priority > y.Priority;
+    };
+    auto lowerWins = [&](size_t a, size_t b) { return senders[a].Priority > senders[b].Priority; };
+    std::priority_queue<size_t, std::vector<size_t>, decltype(later)> waiting(later);
+    std::priority_queue<size_t, std::vector<size_t>, decltype(lowerWins)> ready(lowerWins);
+    for (size_t i = 0; i < senders.size(); i++)
+        if (!done(i)) waiting.push(i);
+    uint64_t freeUs = requestEndUs;
+    while (!waiting.empty() || !ready.empty()) {
+        if (ready.empty() && senders[waiting.top()].ReadyUs > freeUs) freeUs = senders[waiting.top()].ReadyUs;
+        while (!waiting.empty() && senders[waiting.top()].ReadyUs <= freeUs) {
+            ready.push(waiting.top());
+            waiting.pop();
+        }
+        const size_t i = ready.top();
+        ready.pop();
+        CanSender &s = senders[i];
+        const uint64_t endUs = ReserveCanBus(ch, freeUs, s.FrameUs);
+        if (ch.ProtocolID == ISO15765)
+            Iso15765FrameSent(ch, s, endUs);
+        else
+            RawFrameSent(ch, s, endUs);
+        freeUs = endUs;
+        if (!done(i)) waiting.push(i);
     }
 }
 
