@@ -201,10 +201,6 @@ bool PwmAccepts(const SimChannel &ch, uint8_t target) {
     return std::find(ch.FunctTable.begin(), ch.FunctTable.end(), target) != ch.FunctTable.end();
 }
 
-}  // namespace
-
-namespace {
-
 uint32_t IdOf(const uint8_t *d) {
     return static_cast<uint32_t>(d[0]) << 24 | static_cast<uint32_t>(d[1]) << 16 | static_cast<uint32_t>(d[2]) << 8 |
            d[3];

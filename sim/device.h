@@ -78,7 +78,7 @@ struct SimChannel {
     uint32_t Flags;                                 // connect flags
     std::array<uint32_t, SIM_CONFIG_SLOTS> Config;  // SET_CONFIG values by parameter
     uint32_t MixedFormat;                           // CAN_MIXED_FORMAT (J2534-2)
-    std::vector<SimFilter> Filters;                 // changed only through SimFiltersChanged's callers
+    std::vector<SimFilter> Filters;                 // in the order started; SimFiltersChanged after each change
     // The flow-control filters of one whole 4-byte identifier (mask FF FF FF
     // FF), by that identifier, and the positions of all other filters: an
     // answer finds its filter at once however many ECUs there are. Rebuilt
