@@ -27,8 +27,9 @@ constexpr const char *kUsage =
     "  vehicle                     the vehicle a simulator library presents when it starts\n"
     "  fail ENTRY STATUS [COUNT|always] [IOCTL]\n"
     "                              make an entry point (PassThruReadMsgs ...) return STATUS\n"
-    "  limit fc1|fc2 N, limit kl on|off\n"
-    "                              flow-control filters in J2534-1 / J2534-2 mode, K and L line init\n"
+    "  limit fc1|fc2 N, limit kl on|off, limit empty timeout|empty\n"
+    "                              flow-control filters in J2534-1 / J2534-2 mode, K and L line init,\n"
+    "                              what a timed read that ends with nothing returns\n"
     "  status                      what the running simulator presents\n"
     "  reset                       forget every setting (removes the control file)\n"
     "  check FILE                  read a vehicle file and report its first problem\n"
@@ -187,6 +188,11 @@ int Apply(int argc, char **argv, SimControlSettings &s) {
         if (!strcmp(argv[2], "kl")) {
             if (!OneOf(argv[3], "on", "off")) return 3;
             s.KAndLLineInit = !strcmp(argv[3], "on");
+            return 0;
+        }
+        if (!strcmp(argv[2], "empty")) {
+            if (!OneOf(argv[3], "timeout", "empty")) return 3;
+            s.EmptyReadTimesOut = !strcmp(argv[3], "timeout");
             return 0;
         }
         if (!OneOf(argv[2], "fc1", "fc2")) return 2;
