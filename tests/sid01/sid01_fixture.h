@@ -30,6 +30,10 @@ class Sid01SimTest : public EngineSimTest {
     Lines Findings();
     // The requests sent since the mark, as traced ("01 00 20 40 60 80 A0").
     Lines Requests();
+    // The lines logged after the last request `request` (as Requests shows
+    // it) up to the next request, without the message trace: what its
+    // answers gave.
+    Lines AfterRequest(const std::string &request);
 };
 
 // The path of a vehicle file of tests/vehicles.
