@@ -109,10 +109,14 @@ struct MonitorRule {
 };
 // clang-format off
 constexpr MonitorRule kMonitorRules[] = {
-    {MON_SUP_B0, {.Compliance = US_HD}, false, "SID $01 PID $01 DATA_B Bit 0 not supported (Support required for all vehicles)\n"},
-    {MON_SUP_B0, {.Engine = SPARK}, false, "SID $01 PID $01 DATA_B Bit 0 not supported (Support required for all vehicles)\n"},
-    {MON_SUP_B1, {.Compliance = US_HD}, false, "SID $01 PID $01 DATA_B Bit 1 not supported (Support required for all vehicles)\n"},
-    {MON_SUP_C0, {.Engine = SPARK}, false, "SID $01 PID $01 DATA_C Bit 0 not supported (Support required for all vehicles)\n"},
+    {MON_SUP_B0, {.Compliance = US_HD}, false,
+     "SID $01 PID $01 DATA_B Bit 0 not supported (Support required for all vehicles)\n"},
+    {MON_SUP_B0, {.Engine = SPARK}, false,
+     "SID $01 PID $01 DATA_B Bit 0 not supported (Support required for all vehicles)\n"},
+    {MON_SUP_B1, {.Compliance = US_HD}, false,
+     "SID $01 PID $01 DATA_B Bit 1 not supported (Support required for all vehicles)\n"},
+    {MON_SUP_C0, {.Engine = SPARK}, false,
+     "SID $01 PID $01 DATA_C Bit 0 not supported (Support required for all vehicles)\n"},
     {MON_SUP_C2, {.Engine = SPARK, .Compliance = US_HD | CHINA}, false,
      "SID $01 PID $01 DATA_C Bit 2 not supported (Support required for all vehicles)\n"},
     // VerifyPid01 records no C bit 2 for compression ignition (it fails the
@@ -153,8 +157,10 @@ constexpr char kHdDiesel2016[] =
     "SID $01 PID $%02X not supported (Support required for MY 2016 and beyond heavy duty diesel vehicles)\n";
 constexpr char kMdDiesel2019[] =
     "SID $01 PID $%02X not supported (Support required for MY 2019 and beyond medium duty diesel vehicles)\n";
-constexpr char kObdIi2019[] = "SID $01 PID $%02X not supported (Support required for MY 2019 and beyond OBD-II vehicles)\n";
-constexpr char kObdIi2021[] = "SID $01 PID $%02X not supported (Support required for MY 2021 and beyond OBD-II vehicles)\n";
+constexpr char kObdIi2019[] =
+    "SID $01 PID $%02X not supported (Support required for MY 2019 and beyond OBD-II vehicles)\n";
+constexpr char kObdIi2021[] =
+    "SID $01 PID $%02X not supported (Support required for MY 2021 and beyond OBD-II vehicles)\n";
 // The OBD-II year rule, the last alternatives of several PIDs.
 constexpr VehicleKind kUs2019To2020 = {.FromYear = 2019, .ToYear = 2020, .Compliance = US};
 constexpr VehicleKind kUsFrom2021 = {.FromYear = 2021, .Compliance = US};

@@ -237,25 +237,29 @@ double Decode(const PidValue &v, int ecu, const uint8_t *data) {
     return 0;
 }
 
+// One value line, the value passed as its kind prints it.
+template <typename T>
+void LogLine(const PidValue &v, uint32_t ecuId, T value) {
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, v.Line, ecuId, value);
+}
+
 void LogValue(const PidValue &v, uint32_t ecuId, double value) {
     switch (v.Kind) {
     case HEX_BYTE:
-    case HEX_WORD: Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, v.Line, ecuId, static_cast<unsigned>(value)); break;
+    case HEX_WORD:
+    case FUEL_PRESSURE: LogLine(v, ecuId, static_cast<unsigned>(value)); break;
     case COUNT:
     case WORD:
     case TEMPERATURE:
-    case ENGINE_SPEED: Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, v.Line, ecuId, static_cast<int>(value)); break;
-    case FUEL_PRESSURE:
-        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, v.Line, ecuId, static_cast<unsigned>(value));
-        break;
-    case RAIL_PRESSURE: Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, v.Line, ecuId, static_cast<long>(value)); break;
+    case ENGINE_SPEED: LogLine(v, ecuId, static_cast<int>(value)); break;
+    case RAIL_PRESSURE: LogLine(v, ecuId, static_cast<long>(value)); break;
     case RUN_TIME: {
         const PidDuration d = SplitSeconds(static_cast<uint32_t>(value));
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, v.Line, ecuId, static_cast<int>(value),
             static_cast<int>(d.Hours), static_cast<int>(d.Minutes), static_cast<int>(d.Seconds));
         break;
     }
-    default: Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, v.Line, ecuId, value); break;
+    default: LogLine(v, ecuId, value); break;
     }
 }
 

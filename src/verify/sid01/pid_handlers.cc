@@ -69,9 +69,9 @@ void CheckPidRules(const PidRule *rules, size_t count, uint8_t pid, uint8_t byte
 
 bool PidDataFits(int ecuIndex, const uint8_t *data, size_t size, size_t dataBytes) {
     if (size > dataBytes) return true;
-    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  SID $01 PID $%02X  has %d data bytes (should be %d)\n",
-        GetEcuId(ecuIndex), size > 0 ? data[0] : 0u, size > 0 ? static_cast<int>(size - 1) : 0,
-        static_cast<int>(dataBytes));
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+        "ECU %X  SID $01 PID $%02X  has %d data bytes (should be %d)\n", GetEcuId(ecuIndex),
+        size > 0 ? data[0] : 0u, size > 0 ? static_cast<int>(size - 1) : 0, static_cast<int>(dataBytes));
     return false;
 }
 
