@@ -38,13 +38,6 @@ class DiagnosticDataFlowTest : public Sid01SimTest {
         ClearCodes();
         MarkLog();
     }
-    // The FAILURE and WARNING lines since the mark.
-    Lines Failures() {
-        Lines out;
-        for (const std::string &line : Findings())
-            if (line.rfind("FAILURE: ", 0) == 0 || line.rfind("WARNING: ", 0) == 0) out.push_back(line);
-        return out;
-    }
 };
 
 VehicleAnswers Operator(int ecus, int compliance, int year, int engine = GASOLINE, int vehicle = LD,

@@ -63,13 +63,6 @@ class ReadinessFlowTest : public Sid01SimTest {
         gConfirmedDTCExpected = c.dtcExpected;
         MarkLog();
     }
-    // The FAILURE and WARNING lines since the mark.
-    Lines Failures() {
-        Lines out;
-        for (const std::string &line : Findings())
-            if (line.rfind("FAILURE: ", 0) == 0 || line.rfind("WARNING: ", 0) == 0) out.push_back(line);
-        return out;
-    }
 };
 
 // VerifyPid01 through VerifyImReadiness. Columns: what the row shows; the

@@ -86,12 +86,7 @@ class PidData02To3FTest : public EngineTest {
         return Logged();
     }
     // Only the FAILURE and WARNING lines of Show.
-    Lines Findings(const Bytes &answer, const Context &c) {
-        Lines out;
-        for (const std::string &line : Show(answer, c))
-            if (line.rfind("FAILURE: ", 0) == 0 || line.rfind("WARNING: ", 0) == 0) out.push_back(line);
-        return out;
-    }
+    Lines Findings(const Bytes &answer, const Context &c) { return FailuresAndWarnings(Show(answer, c)); }
 };
 
 const std::string I = "INFORMATION: ECU 7E8  ";
