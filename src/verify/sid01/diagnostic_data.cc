@@ -297,11 +297,14 @@ bool ReadScaling(uint8_t pid, uint8_t (*scaling)[4]) {
     return true;
 }
 
-// Judges ECU `i`'s saved answer by the PID byte it starts with.
-void JudgeAnswer(int i, int logOnly, uint32_t *monitorMask) {
+}  // namespace
+
+void JudgePidAnswer(int ecuIndex, int logOnly, uint32_t *monitorMask) {
+    const int i = ecuIndex;
     const EcuResponse &r = gstResponse[i];
     const uint8_t *data = r.Sid01Data.data();
     const size_t size = r.Sid01Size;
+    if (size == 0) return;
     switch (data[0]) {
     case 0x01:
         SavePid01Data(i);
@@ -322,8 +325,6 @@ void JudgeAnswer(int i, int logOnly, uint32_t *monitorMask) {
         return;
     }
 }
-
-}  // namespace
 
 void VerifyRequiredPidSupport(const std::array<bool, 256> &answered, uint32_t monitorMask) {
     bool marked = false;
@@ -403,7 +404,7 @@ int VerifyDiagnosticData(int logOnly) {
             }
             // Counted even when the handler rejects the value.
             answered[p] = true;
-            JudgeAnswer(i, logOnly, &monitorMask);
+            JudgePidAnswer(i, logOnly, &monitorMask);
         }
         if (GetFailureCount() != failuresBefore)
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Invalid SID $01 PID $%02X Data\n", p);

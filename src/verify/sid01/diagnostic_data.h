@@ -17,6 +17,13 @@
 // during the step, or the operator chose to stop after a problem; else PASS.
 int VerifyDiagnosticData(int logOnly);
 
+// Judges ECU `ecuIndex`'s saved service $01 answer by the PID byte it
+// starts with: PID $01 is saved for the readiness rules and, unless
+// `logOnly`, checked by VerifyPid01 (which ORs the monitors into
+// *monitorMask); PIDs $41 and $1C go to VerifyPid41 and VerifyObdSup, any
+// other to its handler (none: not judged). Reports through Log only.
+void JudgePidAnswer(int ecuIndex, int logOnly, uint32_t *monitorMask);
+
 // The required-support rules of the vehicle the operator described (engine,
 // compliance and vehicle type, powertrain, model year) on the current
 // protocol. `answered` has a flag per PID: some announcing ECU returned data
