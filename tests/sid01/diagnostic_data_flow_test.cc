@@ -95,6 +95,36 @@ TEST_F(DiagnosticDataFlowTest, TheSampleVehiclesPass) {
     }
 }
 
+// The service-faults car is written for the faults of other services: it
+// lacks PIDs and monitors a 2019 US car must have (adding the monitors would
+// change what its service $06 must report), so its data step fails the
+// required-support rules, and nothing else: every value it shows is plausible.
+TEST_F(DiagnosticDataFlowTest, TheServiceFaultsCarShowsPlausibleValues) {
+    Connect(TestVehicle("service-faults-car.json"), Operator(2, US_OBDII, 2019));
+    auto onlyRequiredSupport = [](const Lines &failures) {
+        for (const std::string &line : failures)
+            if (line.rfind("FAILURE: SID $01 PID $", 0) != 0 && line.rfind("WARNING: SID $01 PID $", 0) != 0 &&
+                line.rfind("FAILURE: Neither SID $01", 0) != 0 && line.rfind("WARNING: Neither SID $01", 0) != 0 &&
+                line.rfind("WARNING: SID $01 PID $0B, $87", 0) != 0)
+                return line;
+        return std::string();
+    };
+    EngineOff();
+    EXPECT_EQ(VerifyDiagnosticData(0), FAIL);
+    Lines failures = Failures();
+    EXPECT_EQ(onlyRequiredSupport(failures), "");
+    EXPECT_NE(std::find(failures.begin(), failures.end(),
+                        "FAILURE: SID $01 PID $01 DATA_C Bit 2 not supported (Support required for all vehicles)"),
+              failures.end());
+    EngineRunning();
+    EXPECT_EQ(VerifyDiagnosticData(0), FAIL);
+    failures = Failures();
+    EXPECT_EQ(onlyRequiredSupport(failures), "");
+    EXPECT_NE(std::find(failures.begin(), failures.end(),
+                        "FAILURE: SID $01 PID $03 not supported (Support required for gasoline vehicles)"),
+              failures.end());
+}
+
 const std::string I = "INFORMATION: ECU 7E8  ";
 
 // What the operator reads of PIDs $03 to $3F of the compliant car at idle.
