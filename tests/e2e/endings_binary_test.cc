@@ -133,6 +133,7 @@ const std::vector<EndingCase> kEndings = {
      {STATIC_LOG}, true},
     // The vehicle report is the log while it runs.
     {"end of input in a report", DEVICE_SIM, ReportToKeyOn(), KEY_ON, END_OF_INPUT, 4, REPORT, {REPORT}, true},
+    {"Ctrl-C in a report", DEVICE_SIM, ReportToKeyOn(), KEY_ON, END_CTRL_C, 32, REPORT, {REPORT}, true},
     {"terminal closed in a report", DEVICE_SIM, ReportToKeyOn(), KEY_ON, END_CLOSE, 32, REPORT, {REPORT}, true},
     {"Ctrl-C during a determination", DEVICE_SIM, ReportToDetermination(), DETERMINING, END_CTRL_C, 32, REPORT,
      {REPORT}, true},
