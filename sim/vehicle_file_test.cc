@@ -127,6 +127,14 @@ TEST(SimVehicleFile, ProblemsAreNamedWithTheirPlace) {
          "car.json: ecus[0].ecu_name: must be an acronym of up to 4 characters, '-', and a name of up to 15"},
         {WithEcu(R"({"id": "7E8", "calids": ["KAVELECM2200000001"]})"),
          "car.json: ecus[0].calids[0]: is longer than 16 characters"},
+        {WithEcu(R"({"id": "7E8", "infs": {"41": {"bytes": 2, "values": [65536]}}})"),
+         "car.json: ecus[0].infs.41.values[0]: must be a whole number from 0 to 65535"},
+        {WithEcu(R"({"id": "7E8", "infs": {"41": {"bytes": [2, 5], "values": [1]}}})"),
+         "car.json: ecus[0].infs.41.bytes[1]: must be a whole number from 1 to 4"},
+        {WithEcu(R"({"id": "7E8", "infs": {"41": {"values": [1]}}})"),
+         "car.json: ecus[0].infs.41: needs \"bytes\" and \"values\""},
+        {WithEcu(R"({"id": "7E8", "infs": {"41": {"bytes": 2, "value": [1]}}})"),
+         "car.json: ecus[0].infs.41: unknown key \"value\""},
         {WithEcu(R"({"id": "7E8", "overrides": [{"nrc": "21"}]})"),
          "car.json: ecus[0].overrides[0]: needs either \"request\" (exact) or \"request_prefix\""},
         {WithEcu(R"({"id": "7E8", "overrides": [{"request": "01 00", "delay": 60}]})"),
@@ -151,7 +159,9 @@ TEST(SimVehicleFile, ServiceNineItems) {
     std::string error;
     ASSERT_TRUE(Parse(WithEcu(R"({"id": "7E8", "ignition": "compression", "ipt": [1, 2, 3],
                                  "ecu_name": "TCM1-TransmisCtrl1", "tg_efn": "NKVL", "evap_dist": 513,
-                                 "infs": {"19": [1, 4294967295], "2A": "01 02"}})"),
+                                 "infs": {"19": [1, 4294967295], "2A": "01 02",
+                                          "41": {"bytes": 2, "values": [1, 65535]},
+                                          "47": {"bytes": [2, 2, 4], "values": [1, 2, 3, 4]}}})"),
                       &v, &error))
         << error;
     const SimEcu &e = v.Ecus[0];
@@ -165,6 +175,9 @@ TEST(SimVehicleFile, ServiceNineItems) {
     EXPECT_EQ(SimHex(e.Infs[0x14].Off.data(), e.Infs[0x14].Off.size()), "02 01");
     EXPECT_EQ(SimHex(e.Infs[0x19].Off.data(), e.Infs[0x19].Off.size()), "00 00 00 01 FF FF FF FF");
     EXPECT_EQ(SimHex(e.Infs[0x2A].Off.data(), e.Infs[0x2A].Off.size()), "01 02");
+    EXPECT_EQ(SimHex(e.Infs[0x41].Off.data(), e.Infs[0x41].Off.size()), "00 01 FF FF");
+    // The widths repeat: the fourth value is 2 bytes wide again.
+    EXPECT_EQ(SimHex(e.Infs[0x47].Off.data(), e.Infs[0x47].Off.size()), "00 01 00 02 00 00 00 03 00 04");
     EXPECT_EQ(e.Ignition, SIM_IGNITION_COMPRESSION);
 }
 
