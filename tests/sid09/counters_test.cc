@@ -324,16 +324,7 @@ const FormCase kFormCases[] = {
 TEST_F(InfTest, CounterAnswerForm) {
     for (const FormCase &c : kFormCases) {
         SCOPED_TRACE(c.name);
-        const bool can = c.protocol == CAN11;
-        const std::string request = Format("09 %02X", c.inf);
-        std::string more;
-        if (c.answer == "silent")
-            more = "\"overrides\": [" + Silent(request) + "]";
-        else if (!c.answer.empty())
-            more = "\"overrides\": [" + Override(request, {c.answer}) + "]";
-        const std::string infs = "\"" + request.substr(3) + "\": [1, 2, 3, 4]";
-        ConnectWithSupport(InfVehicle(c.protocol, {InfEcu(c.protocol, can ? "7E8" : "10", infs, more)}),
-                           InfOperator(1, US_OBDII, can ? 2022 : 2005));
+        ConnectOneEcu(c.protocol, Format("\"%02X\": [1, 2, 3, 4]", c.inf), Answering(c.inf, c.answer));
         EXPECT_EQ(Check({5, 17, c.inf}), c.result);
         EXPECT_EQ(Checked(), c.lines);
     }

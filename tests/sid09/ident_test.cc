@@ -121,11 +121,7 @@ const NameCase kCanNameCases[] = {
 TEST_F(InfTest, EcuNameOnIso15765) {
     for (const NameCase &c : kCanNameCases) {
         SCOPED_TRACE(c.name);
-        std::string more;
-        if (c.answer == "silent")
-            more = "\"overrides\": [" + Silent("09 0A") + "]";
-        else if (!c.answer.empty())
-            more = "\"overrides\": [" + Override("09 0A", {c.answer}) + "]";
+        const std::string more = Answering(0x0A, c.answer);
         ConnectWithSupport(InfVehicle(CAN11, {InfEcu(CAN11, "7E8", InfBytes("0A", c.bytes), more)}),
                            InfOperator(1, US_OBDII, c.year));
         EXPECT_EQ(Check({5, 17, 0x0A}), c.result);
@@ -277,12 +273,9 @@ const IdentifierCase kIdentifierCases[] = {
 TEST_F(InfTest, EsnAndErotan) {
     for (const IdentifierCase &c : kIdentifierCases) {
         SCOPED_TRACE(c.name);
-        const bool can = c.protocol == CAN11;
         const std::string request = Format("09 %02X", c.inf);
         const std::string more = c.messages.empty() ? "" : "\"overrides\": [" + Override(request, c.messages) + "]";
-        ConnectWithSupport(InfVehicle(c.protocol, {InfEcu(c.protocol, can ? "7E8" : "10",
-                                                          InfBytes(request.substr(3).c_str(), c.bytes), more)}),
-                           InfOperator(1, US_OBDII, can ? 2022 : 2005));
+        ConnectOneEcu(c.protocol, InfBytes(request.substr(3).c_str(), c.bytes), more);
         EXPECT_EQ(Check({5, 17, c.inf}), c.result);
         EXPECT_EQ(Checked(), c.lines);
     }
@@ -358,16 +351,7 @@ const SmallInfCase kSmallInfCases[] = {
 TEST_F(InfTest, ProtidGtrAndEvapDistance) {
     for (const SmallInfCase &c : kSmallInfCases) {
         SCOPED_TRACE(c.name);
-        const bool can = c.protocol == CAN11;
-        const std::string request = Format("09 %02X", c.inf);
-        std::string more;
-        if (c.answer == "silent")
-            more = "\"overrides\": [" + Silent(request) + "]";
-        else if (!c.answer.empty())
-            more = "\"overrides\": [" + Override(request, {c.answer}) + "]";
-        const std::string infs = "\"" + request.substr(3) + "\": \"" + c.bytes + "\"";
-        ConnectWithSupport(InfVehicle(c.protocol, {InfEcu(c.protocol, can ? "7E8" : "10", infs, more)}),
-                           InfOperator(1, US_OBDII, can ? 2022 : 2005));
+        ConnectOneEcu(c.protocol, Format("\"%02X\": \"", c.inf) + c.bytes + "\"", Answering(c.inf, c.answer));
         EXPECT_EQ(Check({c.section, c.subsection, c.inf}), c.result);
         EXPECT_EQ(Checked(), c.lines);
     }

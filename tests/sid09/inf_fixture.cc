@@ -47,6 +47,13 @@ std::string Override(const std::string &request, const std::vector<std::string> 
 
 std::string Silent(const std::string &request) { return "{\"request\": \"" + request + "\", \"silent\": true}"; }
 
+std::string Answering(uint8_t inf, const std::string &answer) {
+    const std::string request = Format("09 %02X", inf);
+    if (answer == "silent") return "\"overrides\": [" + Silent(request) + "]";
+    if (answer.empty()) return "";
+    return "\"overrides\": [" + Override(request, {answer}) + "]";
+}
+
 std::string InfEcu(const char *protocol, const std::string &id, const std::string &infs, const std::string &more) {
     std::string keys = "\"infs\": {" + infs + "}";
     if (!more.empty()) keys += ", " + more;
@@ -77,6 +84,12 @@ void InfTest::ConnectWithSupport(const std::string &vehicle, const VehicleAnswer
     Connect(vehicle, answers);
     ASSERT_EQ(VerifyIdSupport(ID_INF, 0), PASS);
     MarkLog();
+}
+
+void InfTest::ConnectOneEcu(const char *protocol, const std::string &infs, const std::string &more, int year) {
+    const bool can = std::string(protocol) != KLINE;
+    ConnectWithSupport(InfVehicle(protocol, {InfEcu(protocol, can ? "7E8" : "10", infs, more)}),
+                       InfOperator(1, US_OBDII, can ? year : 2005));
 }
 
 int InfTest::Check(const InfStep &step, int ecu) {

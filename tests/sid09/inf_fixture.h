@@ -26,6 +26,10 @@ std::string HexText(const std::string &text);
 std::string Override(const std::string &request, const std::vector<std::string> &messages, int times = 0);
 // An override that leaves `request` unanswered.
 std::string Silent(const std::string &request);
+// The ECU key that makes INF `inf` answer `answer`: one message (hex,
+// service byte first), "silent" for no answer, "" for the ECU's own answer
+// (then the key is empty too).
+std::string Answering(uint8_t inf, const std::string &answer);
 
 // One ECU on `protocol` (K-line ECUs get the key bytes 08 08) with the
 // members of its "infs" object (without braces) and further keys (without
@@ -52,6 +56,11 @@ class InfTest : public EngineSimTest {
     // Connected to `vehicle` (a vehicle file's JSON text or a sample) with the
     // ECUs' INF support read, the test number 0.0.
     void ConnectWithSupport(const std::string &vehicle, const VehicleAnswers &answers);
+    // Connected to a vehicle of one ECU on `protocol`, 7E8 on CAN or 10 on
+    // the K-line, with these "infs" members and further keys (InfEcu): a US
+    // OBD II light-duty car of `year` on CAN, of 2005 on the K-line (US cars
+    // are on CAN from model year 2008).
+    void ConnectOneEcu(const char *protocol, const std::string &infs, const std::string &more, int year = 2022);
     // In test S.N: asks every ECU for `inf`, then runs the checker of the
     // driver's table for `inf` for ECU `ecu`. Returns its result; the lines it
     // logged are added to Checked().

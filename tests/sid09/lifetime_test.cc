@@ -487,15 +487,7 @@ const LifetimeFormCase kLifetimeFormCases[] = {
 TEST_F(InfTest, LifetimeAnswerForm) {
     for (const LifetimeFormCase &c : kLifetimeFormCases) {
         SCOPED_TRACE(c.name);
-        const bool can = c.protocol == CAN11;
-        const std::string request = Format("09 %02X", c.inf);
-        std::string more;
-        if (c.answer == "silent")
-            more = "\"overrides\": [" + Silent(request) + "]";
-        else if (!c.answer.empty())
-            more = "\"overrides\": [" + Override(request, {c.answer}) + "]";
-        ConnectWithSupport(InfVehicle(c.protocol, {InfEcu(c.protocol, can ? "7E8" : "10", Member(c.inf, "00 01"), more)}),
-                           InfOperator(1, US_OBDII, can ? 2024 : 2005));
+        ConnectOneEcu(c.protocol, Member(c.inf, "00 01"), Answering(c.inf, c.answer), 2024);
         EXPECT_EQ(Check({5, 17, c.inf}), c.findings.empty() ? PASS : FAIL);
         EXPECT_EQ(Checked(), c.findings);
     }
