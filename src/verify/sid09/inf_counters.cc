@@ -175,29 +175,20 @@ struct CounterInf {
     uint8_t Count;
     bool Occt;
 };
-#define VALUES(list) list, static_cast<uint8_t>(sizeof list / sizeof list[0])
+// A row of the table below, its value count taken from the list.
+template <size_t N>
+constexpr CounterInf Counters(uint8_t inf, uint8_t labelWidth, const CounterValue (&values)[N], bool occt = false) {
+    return {inf, labelWidth, values, static_cast<uint8_t>(N), occt};
+}
 constexpr CounterInf kCounterInfs[] = {
-    {0x16, 9,  VALUES(kInf16),   false},
-    {0x17, 9,  VALUES(kInf17),   false},
-    {0x18, 9,  VALUES(kInf18),   false},
-    {0x19, 9,  VALUES(kInf19),   false},
-    {0x1A, 9,  VALUES(kInf1A),   false},
-    {0x1B, 9,  VALUES(kInf1B),   false},
-    {0x1C, 9,  VALUES(kInf1C),   false},
-    {0x1D, 12, VALUES(kInf1D),   false},
-    {0x1E, 12, VALUES(kInf1E),   false},
-    {0x1F, 12, VALUES(kInf1F),   false},
-    {0x21, 12, VALUES(kInf21),   false},
-    {0x22, 12, VALUES(kInf22),   false},
-    {0x23, 12, VALUES(kInf23),   false},
-    {0x24, 10, VALUES(kInf24),   false},
-    {0x25, 0,  VALUES(kInfOcct), true},
-    {0x26, 0,  VALUES(kInfOcct), true},
-    {0x27, 0,  VALUES(kInfOcct), true},
-    {0x28, 0,  VALUES(kInfOcct), true},
-    {0x29, 0,  VALUES(kInfOcct), true},
+    Counters(0x16, 9, kInf16),    Counters(0x17, 9, kInf17),    Counters(0x18, 9, kInf18),
+    Counters(0x19, 9, kInf19),    Counters(0x1A, 9, kInf1A),    Counters(0x1B, 9, kInf1B),
+    Counters(0x1C, 9, kInf1C),    Counters(0x1D, 12, kInf1D),   Counters(0x1E, 12, kInf1E),
+    Counters(0x1F, 12, kInf1F),   Counters(0x21, 12, kInf21),   Counters(0x22, 12, kInf22),
+    Counters(0x23, 12, kInf23),   Counters(0x24, 10, kInf24),
+    Counters(0x25, 0, kInfOcct, true), Counters(0x26, 0, kInfOcct, true), Counters(0x27, 0, kInfOcct, true),
+    Counters(0x28, 0, kInfOcct, true), Counters(0x29, 0, kInfOcct, true),
 };
-#undef VALUES
 // clang-format on
 
 enum CounterTest { OTHER_TEST = 0, TEST_5_17 = 1, TEST_9_22 = 2, TEST_9_23 = 3 };
