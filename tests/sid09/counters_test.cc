@@ -380,13 +380,6 @@ TEST_F(InfTest, TheOcctCheckerByName) {
 
 // ---- The compliant car through a code clear ------------------------------------
 
-// Service $04, as the sections send it.
-void ClearCodes() {
-    SidRequest clear = {};
-    clear.Sid = 0x04;
-    ASSERT_EQ(RequestSid(clear, 0), PASS);
-}
-
 TEST_F(InfTest, TheCompliantCarAfterACodeClear) {
     ConnectWithSupport("compliant-car.json", InfOperator(2, US_OBDII, 2022));
     // Test 5.17: the engine has idled a minute since the clear.

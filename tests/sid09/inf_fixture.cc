@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "log/log.h"
+#include "obd/request.h"
 #include "tests/support/vehicle_json.h"
 #include "verify/sid01/support.h"
 #include "verify/sid09/inf_checkers.h"
+#include "verify/sid09/inf_ident.h"
 #include "verify/sid09/inf_saved.h"
 #include "verify/sid09/vin_calid_cvn.h"
 
@@ -73,6 +75,12 @@ VehicleAnswers InfOperator(int ecus, int compliance, int year, int powertrain, i
     return a;
 }
 
+void ClearCodes() {
+    SidRequest clear = {};
+    clear.Sid = 0x04;
+    ASSERT_EQ(RequestSid(clear, 0), PASS);
+}
+
 InfTest::InfTest() { memset(gstInfSavedValues, 0, sizeof gstInfSavedValues); }
 
 void InfTest::ConnectWithSupport(const std::string &vehicle, const VehicleAnswers &answers) {
@@ -102,6 +110,26 @@ int InfTest::Check(const InfStep &step, int ecu) {
     const int result = checker ? checker(ecu) : FAIL;
     const Lines lines = FindingLines();
     checked_.insert(checked_.end(), lines.begin(), lines.end());
+    return result;
+}
+
+int InfTest::CheckAnnounced(int section, int subsection, uint8_t first, uint8_t last) {
+    gTestSection = section;
+    gTestSubsection = subsection;
+    int result = PASS;
+    for (unsigned inf = first; inf <= last; inf++) {
+        if (inf % 0x20 == 0 || !IsIdSupported(ANY_ECU, ID_INF, inf)) continue;  // support INFs are no data
+        RequestInf(static_cast<uint8_t>(inf));
+        MarkLog();
+        const InfChecker checker = FindInfChecker(static_cast<uint8_t>(inf));
+        for (int ecu = 0; ecu < gEcuCount && checker; ecu++) {
+            if (!IsIdSupported(ecu, ID_INF, inf)) continue;
+            if (checker(ecu) != PASS) result = FAIL;
+            if (inf == 0x0A && CheckDuplicateEcuNames(ecu) != PASS) result = FAIL;
+        }
+        const Lines lines = FindingLines();
+        checked_.insert(checked_.end(), lines.begin(), lines.end());
+    }
     return result;
 }
 

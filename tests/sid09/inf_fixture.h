@@ -49,6 +49,9 @@ struct InfStep {
     uint8_t Inf;
 };
 
+// Service $04, as the sections send it; fails the test when it fails.
+void ClearCodes();
+
 class InfTest : public EngineSimTest {
   protected:
     InfTest();  // the saved counter values start from zero, as at program start
@@ -65,6 +68,11 @@ class InfTest : public EngineSimTest {
     // driver's table for `inf` for ECU `ecu`. Returns its result; the lines it
     // logged are added to Checked().
     int Check(const InfStep &step, int ecu = 0);
+    // In test S.N, the driver's request loop over the INFs from `first` to
+    // `last`: each INF that an ECU announces asked once, and its checker run
+    // for every ECU that announces it (for INF $0A with the duplicate-name
+    // check). FAIL when a checker failed.
+    int CheckAnnounced(int section, int subsection, uint8_t first, uint8_t last);
     // Each step in order; FAIL when a checker failed.
     int Run(const std::vector<InfStep> &steps, int ecu = 0);
     // The lines the checkers logged (without what the requests logged).
