@@ -10,6 +10,7 @@
 #include "obd/store.h"
 #include "sim/sim_control.h"
 #include "tests/sid09/inf_fixture.h"
+#include "tests/support/vehicle_json.h"
 #include "verify/sid09/inf_counters.h"
 #include "verify/sid09/inf_saved.h"
 #include "verify/sid09/vin_calid_cvn.h"
@@ -26,7 +27,7 @@ std::string CounterEcu(uint8_t inf, const Values &values, const Values &first = 
     std::string infs = "\"" + request.substr(3) + "\": \"" + HexValues(values) + "\"";
     std::string more;
     if (!first.empty())
-        more = "\"overrides\": [" + Override(request, {Format("49 %02X 01 ", inf) + HexValues(first)}, 1) + "]";
+        more = OverridesJson({Override(request, {Format("49 %02X 01 ", inf) + HexValues(first)}, 1)});
     return InfEcu(CAN11, "7E8", infs, more);
 }
 

@@ -6,6 +6,7 @@
 #include "log/log.h"
 #include "obd/store.h"
 #include "tests/sid09/inf_fixture.h"
+#include "tests/support/vehicle_json.h"
 #include "verify/sid09/inf_ident.h"
 #include "verify/sid09/vin_calid_cvn.h"
 
@@ -165,7 +166,7 @@ const KlineNameCase kKlineNameCases[] = {
 TEST_F(InfTest, EcuNameOnTheKLine) {
     for (const KlineNameCase &c : kKlineNameCases) {
         SCOPED_TRACE(c.name);
-        const std::string more = c.messages.empty() ? "" : "\"overrides\": [" + Override("09 0A", c.messages) + "]";
+        const std::string more = c.messages.empty() ? "" : OverridesJson({Override("09 0A", c.messages)});
         ConnectWithSupport(InfVehicle(KLINE, {InfEcu(KLINE, "10", InfBytes("0A", kEcm), more)}),
                            InfOperator(1, US_OBDII, 2005));
         EXPECT_EQ(Check({5, 17, 0x0A}), c.result);
@@ -207,7 +208,7 @@ TEST_F(InfTest, DuplicateEcuNames) {
 }
 
 TEST_F(InfTest, AnEcuWithoutANameIsNoDuplicate) {
-    ConnectWithSupport(InfVehicle(CAN11, {InfEcu(CAN11, "7E8", InfBytes("0A", kEcm), "\"overrides\": [" + Silent("09 0A") + "]"),
+    ConnectWithSupport(InfVehicle(CAN11, {InfEcu(CAN11, "7E8", InfBytes("0A", kEcm), OverridesJson({Silent("09 0A")})),
                                           InfEcu(CAN11, "7E9", InfBytes("0A", kEcm))}),
                        InfOperator(2));
     RequestInf(0x0A);
@@ -274,7 +275,7 @@ TEST_F(InfTest, EsnAndErotan) {
     for (const IdentifierCase &c : kIdentifierCases) {
         SCOPED_TRACE(c.name);
         const std::string request = Format("09 %02X", c.inf);
-        const std::string more = c.messages.empty() ? "" : "\"overrides\": [" + Override(request, c.messages) + "]";
+        const std::string more = c.messages.empty() ? "" : OverridesJson({Override(request, c.messages)});
         ConnectOneEcu(c.protocol, InfBytes(request.substr(3).c_str(), c.bytes), more);
         EXPECT_EQ(Check({5, 17, c.inf}), c.result);
         EXPECT_EQ(Checked(), c.lines);
@@ -405,7 +406,7 @@ TEST_F(InfTest, TestGroupOrEngineFamily) {
         SCOPED_TRACE(c.name);
         // A bare "49 13 01" is the answer with no data bytes.
         const std::string answer = c.bytes.empty() ? "49 13 01" : "49 13 01 " + c.bytes;
-        const std::string more = "\"overrides\": [" + Override("09 13", {answer}) + "]";
+        const std::string more = OverridesJson({Override("09 13", {answer})});
         ConnectWithSupport(InfVehicle(CAN11, {InfEcu(CAN11, "7E8", "\"13\": \"4E\"", more)}),
                            InfOperator(1, US_OBDII, c.engineYear, CONV, c.vehicle));
         gUserInput.VinModelYear = c.vinYear;
@@ -417,7 +418,7 @@ TEST_F(InfTest, TestGroupOrEngineFamily) {
 
 TEST_F(InfTest, TgEfnNodi) {
     ConnectWithSupport(InfVehicle(CAN11, {InfEcu(CAN11, "7E8", "\"13\": \"4E\"",
-                                                 "\"overrides\": [" + Override("09 13", {"49 13 02 4E 4B"}) + "]")}),
+                                                 OverridesJson({Override("09 13", {"49 13 02 4E 4B"})}))}),
                        InfOperator(1));
     memcpy(gVIN, "1KAVLSM25NC000042", VIN_LENGTH);
     EXPECT_EQ(Check({5, 17, 0x13}), FAIL);

@@ -51,9 +51,9 @@ std::string Silent(const std::string &request) { return "{\"request\": \"" + req
 
 std::string Answering(uint8_t inf, const std::string &answer) {
     const std::string request = Format("09 %02X", inf);
-    if (answer == "silent") return "\"overrides\": [" + Silent(request) + "]";
+    if (answer == "silent") return OverridesJson({Silent(request)});
     if (answer.empty()) return "";
-    return "\"overrides\": [" + Override(request, {answer}) + "]";
+    return OverridesJson({Override(request, {answer})});
 }
 
 std::string InfEcu(const char *protocol, const std::string &id, const std::string &infs, const std::string &more) {

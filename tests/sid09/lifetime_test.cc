@@ -8,6 +8,7 @@
 #include "log/log.h"
 #include "obd/store.h"
 #include "tests/sid09/inf_fixture.h"
+#include "tests/support/vehicle_json.h"
 #include "verify/sid09/inf_lifetime.h"
 #include "verify/sid09/inf_saved.h"
 #include "verify/sid09/vin_calid_cvn.h"
@@ -433,7 +434,7 @@ TEST_F(InfTest, LifetimeRules) {
             overrides += (overrides.empty() ? "" : ", ") +
                          Override(request, {Format("49 %02X 01 ", a.Inf) + a.Data}, 1);
         }
-        ConnectWithSupport(InfVehicle(CAN11, {InfEcu(CAN11, "7E8", infs, "\"overrides\": [" + overrides + "]")}),
+        ConnectWithSupport(InfVehicle(CAN11, {InfEcu(CAN11, "7E8", infs, OverridesJson({overrides}))}),
                            InfOperator(1, HD_OBD, c.year, c.powertrain, HD, DIESEL));
         memset(gstInfSavedValues, 0, sizeof gstInfSavedValues);
         int result = PASS;
@@ -509,11 +510,8 @@ TEST_F(InfTest, LifetimeNodi) {
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(Format("INF $%02X", c.inf));
-        const std::string request = Format("09 %02X", c.inf);
         ConnectWithSupport(InfVehicle(CAN11, {InfEcu(CAN11, "7E8", Member(c.inf, c.data),
-                                                     "\"overrides\": [" +
-                                                         Override(request, {Format("49 %02X 02 ", c.inf) + c.data}) +
-                                                         "]")}),
+                                                     Answering(c.inf, Format("49 %02X 02 ", c.inf) + c.data))}),
                            InfOperator(1, HD_OBD, 2023, CONV, HD, DIESEL));
         EXPECT_EQ(Check({10, 2, c.inf}), FAIL);
         ASSERT_GT(Checked().size(), 1u);
