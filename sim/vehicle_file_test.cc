@@ -36,6 +36,46 @@ TEST(SimVehicleFile, EverySampleReads) {
     EXPECT_EQ(count, 7);
 }
 
+// The recent ("-R") counters of INF $16 to $29 in the samples are never
+// above their lifetime ("-L") twins, as on a real vehicle.
+TEST(SimVehicleFile, SampleCountersAreAtMostTheirLifetimeOnes) {
+    // Where an INF's lifetime values stand: right after their recent value
+    // (R L R L ...), or two places later (R R L L ...).
+    struct Layout {
+        uint8_t First, Last;
+        size_t Offset;  // from a recent value to its lifetime twin
+        size_t Group;   // values a group of recent and lifetime values holds
+    } const kLayouts[] = {
+        {0x16, 0x1C, 1, 2}, {0x21, 0x22, 1, 2}, {0x24, 0x24, 1, 2},
+        {0x1D, 0x1F, 2, 4}, {0x23, 0x23, 2, 4}, {0x25, 0x29, 2, 4},
+    };
+    int checked = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(KAVEL_SIM_VEHICLES)) {
+        if (entry.path().extension() != ".json") continue;
+        SimVehicle v;
+        std::string error;
+        ASSERT_TRUE(SimReadVehicleFile(entry.path().string(), &v, &error)) << error;
+        for (const SimEcu &e : v.Ecus)
+            for (const Layout &l : kLayouts)
+                for (unsigned inf = l.First; inf <= l.Last; inf++) {
+                    const SimBytes &d = e.Infs[inf].Off;
+                    if (!e.Infs[inf].Present) continue;
+                    SCOPED_TRACE(entry.path().filename().string() + " " + e.Name + " INF " + std::to_string(inf));
+                    auto value = [&](size_t k) {
+                        return static_cast<uint32_t>(d[4 * k]) << 24 | d[4 * k + 1] << 16 | d[4 * k + 2] << 8 |
+                               d[4 * k + 3];
+                    };
+                    for (size_t g = 0; 4 * (g + l.Group) <= d.size(); g += l.Group)
+                        for (size_t r = g; r < g + l.Group - l.Offset; r++) {
+                            if (value(r) == 0xFFFFFFFF || value(r + l.Offset) == 0xFFFFFFFF) continue;
+                            EXPECT_LE(value(r), value(r + l.Offset));
+                            checked++;
+                        }
+                }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 // The examples of sim/README.md read as they are written there.
 TEST(SimVehicleFile, TheReadmeExamplesRead) {
     std::string readme;
