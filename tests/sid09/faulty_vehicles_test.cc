@@ -118,6 +118,11 @@ TEST_F(InfTest, TheCompliantSamplesPass) {
     EXPECT_EQ(CheckAnnounced(5, 17, 0x0A, 0x78), PASS);
     EXPECT_EQ(Findings(), Lines{});
 
+    ConnectWithSupport("iso14230-car.json", InfOperator(2, EOBD_NO_IUMPR, 2005));
+    EXPECT_EQ(CheckAnnounced(5, 17, 0x0A, 0x78), PASS);
+    EXPECT_EQ(Checked(), (Lines{"INFORMATION: ECU 10  INF $0A  ECU acronym and name = ECM -EngineControl  ",
+                                "INFORMATION: ECU 1A  INF $0A  ECU acronym and name = TCM -TransmisCtrl   "}));
+
     VehicleAnswers truck = InfOperator(12, HD_EOBD, 2023, CONV, HD, DIESEL);
     truck.Iso15765Type = 3;
     ConnectWithSupport("heavy-duty-diesel.json", truck);
