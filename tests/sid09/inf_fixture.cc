@@ -140,9 +140,4 @@ int InfTest::Run(const std::vector<InfStep> &steps, int ecu) {
     return result;
 }
 
-Lines InfTest::Findings() const {
-    Lines out;
-    for (const std::string &line : checked_)
-        if (line.rfind("FAILURE: ", 0) == 0 || line.rfind("WARNING: ", 0) == 0) out.push_back(line);
-    return out;
-}
+Lines InfTest::Findings() const { return FailuresAndWarnings(checked_); }
