@@ -361,6 +361,16 @@ int ReadItemCounts(uint8_t countInf, const char *requestFailed, std::vector<int>
 
 }  // namespace
 
+bool FindVinYear(char code, int *first, int *second) {
+    for (const VinYear &y : kVinYears) {
+        if (y.Code != code) continue;
+        *first = y.First;
+        *second = y.Second;
+        return true;
+    }
+    return false;
+}
+
 int RequestInf(uint8_t inf) {
     SidRequest request = {};
     request.Sid = 0x09;
