@@ -202,6 +202,16 @@ const ReadVinCase kReadVinCases[] = {
       "FAILURE: ECU 7E8  Invalid VIN information",
       "FAILURE: ECU 7E8  VIN year character (M) does not match user entry (2022)"},
      ""},
+    // An 18th character is as wrong as a missing 17th.
+    {"eighteen characters on CAN",
+     VehicleJson(CAN11, {Ecu(CAN11, "7E8",
+                             kVin + ", \"overrides\": [{\"request\": \"09 02\", \"answer\": \"49 02 01 31 4B 41 56 4C "
+                                    "53 4D 32 35 4E 43 30 30 30 30 34 32 39\"}]")}),
+     Operator(1, US_OBDII, 2022), nullptr, FAIL,
+     {"FAILURE: ECU 7E8  INF $2 (VIN) format error, must be 17 chars!",
+      "INFORMATION: ECU 7E8 Responded to INF $2 (VIN) request.",
+      "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042"},
+     "1KAVLSM25NC000042"},
     {"K-line with its message count", VehicleJson(KLINE, {Ecu(KLINE, "10", "\"vin\": \"1KAVLSM2X3C000903\"")}),
      Operator(1, US_OBDII, 2003), nullptr, PASS,
      {"INFORMATION: ECU 10  Responded to INF $1 (VIN COUNT) request.",
@@ -290,6 +300,21 @@ struct Inf02Case {
       "FAILURE: ECU 7E8  INF $2 NODI = 2 (Must be 1)", "INFORMATION: ECU 7E8  INF $02  VIN = ",
       "FAILURE: ECU 7E8  Invalid VIN information",
       "FAILURE: ECU 7E8  VIN year character (M) does not match user entry (2022)"}},
+    // Exactly 17 characters: one more, or one fewer, is a format error.
+    {"eighteen characters on CAN",
+     VehicleJson(CAN11, {Ecu(CAN11, "7E8",
+                             kVin + ", \"overrides\": [{\"request\": \"09 02\", \"answer\": \"49 02 01 31 4B 41 56 4C "
+                                    "53 4D 32 35 4E 43 30 30 30 30 34 32 39\"}]")}),
+     1, US_OBDII,
+     {"FAILURE: ECU 7E8  INF $2 format error! (Must be 17 chars and no pad bytes)",
+      "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042"}},
+    {"sixteen characters on CAN",
+     VehicleJson(CAN11, {Ecu(CAN11, "7E8",
+                             kVin + ", \"overrides\": [{\"request\": \"09 02\", \"answer\": \"49 02 01 31 4B 41 56 4C "
+                                    "53 4D 32 35 4E 43 30 30 30 30 34\"}]")}),
+     1, US_OBDII,
+     {"FAILURE: ECU 7E8  INF $2 format error! (Must be 17 chars and no pad bytes)",
+      "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC00004", "FAILURE: ECU 7E8  Invalid VIN information"}},
     {"K-line without INF $01",
      VehicleJson(KLINE, {Ecu(KLINE, "10",
                              "\"vin\": \"1KAVLSM2X3C000903\", \"overrides\": [{\"request\": \"09 00\", \"answer\": "
