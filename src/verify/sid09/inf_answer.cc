@@ -1,7 +1,6 @@
 // inf_answer.cc - read one ECU's stored service $09 answer within its stored bytes
 #include "verify/sid09/inf_answer.h"
 
-#include "obd/protocol.h"
 #include "obd/store.h"
 
 namespace {
@@ -31,13 +30,4 @@ int InfAnswerMessageCount(int ecu) {
 
 const uint8_t *InfAnswerMessageData(int ecu, int m) {
     return Stored(ecu).Sid09Data.data() + m * NON_CAN_MESSAGE_SIZE + 2;
-}
-
-bool InfAnswerHolds(int ecu, uint8_t inf) {
-    const EcuResponse &r = Stored(ecu);
-    if (r.Sid09Size == 0) return false;
-    if (IsIso15765()) return r.Sid09Data[0] == inf;
-    for (int at = 0; at < r.Sid09Size; at += NON_CAN_MESSAGE_SIZE)
-        if (r.Sid09Data[static_cast<size_t>(at)] != inf) return false;
-    return true;
 }

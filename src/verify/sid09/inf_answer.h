@@ -6,7 +6,8 @@
 // bytes each: the INF, the message's sequence number (where ISO 15765 has the
 // NODI) and four data bytes; a multi-message INF is read message by message,
 // and its message count is the sequence number of the last message stored.
-// Every reader here stays inside the bytes stored.
+// The request engine stores only answers to the INF asked. Every reader here
+// stays inside the bytes stored.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,3 @@ int InfAnswerMessages(int ecu);
 int InfAnswerMessageCount(int ecu);
 // K-line and J1850: the four data bytes of stored message `m` (from 0; below InfAnswerMessages).
 const uint8_t *InfAnswerMessageData(int ecu, int m);
-// Whether what the ECU sent is an answer to `inf`: something is stored, and
-// the answer (on the K-line and J1850 every message of it) carries that INF.
-bool InfAnswerHolds(int ecu, uint8_t inf);

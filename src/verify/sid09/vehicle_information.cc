@@ -415,9 +415,8 @@ struct VehicleInfoRun {
 };
 
 // The ECU's answer to the INF just asked is there: else the FAILURE line.
-// An answer to another INF is no answer to this one.
 bool HasInfData(int ecu, uint8_t inf) {
-    if (InfAnswerHolds(ecu, inf)) return true;
+    if (InfAnswerSize(ecu) != 0) return true;
     Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  No INF $%02X data\n", GetEcuId(ecu), inf);
     return false;
 }
