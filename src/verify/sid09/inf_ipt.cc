@@ -262,6 +262,18 @@ uint8_t AnnouncedIpt(bool listBoth, int *result) {
     return spark ? INF_IPT_SPARK : INF_IPT_COMPRESSION;
 }
 
+// Asks every ECU for the IPT INF they announce; its number, or 0 when they
+// announce both or neither (that case logged, its result in *result) or the
+// request failed (`requestFailed` logged with the INF, *result FAIL).
+uint8_t RequestIpt(bool listBoth, const char *requestFailed, int *result) __attribute__((format(printf, 2, 0)));
+uint8_t RequestIpt(bool listBoth, const char *requestFailed, int *result) {
+    const uint8_t inf = AnnouncedIpt(listBoth, result);
+    if (!inf || RequestInf(inf) != FAIL) return inf;
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, requestFailed, inf);
+    *result = FAIL;
+    return 0;
+}
+
 // The block that resuming reads back (by its labels, the hexadecimal values
 // after "0x" and the decimal ones after the count or "="): keep its shape.
 void LogIptBlock(uint32_t ecuId, const IptRecord &record) {
@@ -400,12 +412,7 @@ int GetIptData(int ecuIndex, IptRecord *record) {
 
 int LogIptData() {
     int result = PASS;
-    const uint8_t inf = AnnouncedIpt(false, &result);
-    if (!inf) return result;
-    if (RequestInf(inf) == FAIL) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "INF $%02X (IPT) request\n", inf);
-        return FAIL;
-    }
+    if (!RequestIpt(false, "INF $%02X (IPT) request\n", &result)) return result;
     for (int i = 0; i < gEcuCount; i++) {
         IptRecord record;
         if (GetIptData(i, &record) == PASS) LogIptBlock(GetEcuId(i), record);
@@ -418,12 +425,7 @@ int CaptureIptBaseline(int *iptSupported) {
                          IsIdSupported(ANY_ECU, ID_INF, INF_IPT_COMPRESSION)))
         *iptSupported = 1;
     int result = PASS;
-    const uint8_t inf = AnnouncedIpt(true, &result);
-    if (!inf) return result;
-    if (RequestInf(inf) == FAIL) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "INF $%X (IPT) request\n", inf);
-        return FAIL;
-    }
+    if (!RequestIpt(true, "INF $%X (IPT) request\n", &result)) return result;
 
     // Every ECU that can be read gets its baseline; one that cannot is left
     // without (its record invalid), so that no later comparison takes zeros

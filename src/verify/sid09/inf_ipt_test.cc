@@ -11,14 +11,13 @@
 #include "log/log.h"
 #include "obd/store.h"
 #include "sim/sim_control.h"
+#include "tests/sid01/sid01_fixture.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/vehicle_json.h"
 #include "verify/sid01/support.h"
 #include "verify/sid09/inf_checkers.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 constexpr int CAN = 5;    // 500K ISO15765 11 Bit
 constexpr int KLINE = 2;  // ISO9141
@@ -295,40 +294,23 @@ TEST(IptCounterNames, TablesOfBothInfs) {
 
 // ---- Against the simulated vehicle ---------------------------------------------
 
-class IptSimTest : public EngineSimTest {
+class IptSimTest : public Sid01SimTest {
   protected:
     // A fresh start with `vehicle` connected and its INF support read, the
     // dynamic buffers allocated; the log marked.
     void ConnectWithSupport(const std::string &vehicle, const VehicleAnswers &answers) {
-        ResetEngineGlobals();
-        UnbindSimulator();
-        BindSimulator();
-        gTestSection = gTestSubsection = 0;
+        Reset();
         Connect(vehicle, answers);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(VerifyIdSupport(ID_INF, 0), PASS);
         AllocateDynamicBuffers();
         MarkLog();
-    }
-    // The vehicle's answers replaced; the channel stays up.
-    void ThenAnswer(const std::string &vehicle) {
-        std::string error;
-        ASSERT_TRUE(LoadSimVehicleJson(vehicle, &error)) << error;
     }
     void InTest(int section, int subsection) {
         gTestSection = section;
         gTestSubsection = subsection;
     }
 };
-
-VehicleAnswers Operator(int ecus, int engine, int compliance, int year, int powertrain = CONV) {
-    VehicleAnswers a;
-    a.Ecus = ecus;
-    a.EngineType = engine;
-    a.ComplianceType = compliance;
-    a.ModelYear = year;
-    a.PowertrainType = powertrain;
-    return a;
-}
 
 const char *const CAN11 = "500K ISO15765 11 Bit";
 
@@ -409,7 +391,7 @@ TEST_F(IptSimTest, LogIptDataWritesTheBlockByteForByte) {
         SCOPED_TRACE(c.name);
         ConnectWithSupport(VehicleJson(CAN11, {IptEcu("7E8", CaseCounters(c.counters),
                                                       c.engine == DIESEL ? "\"ignition\": \"compression\"" : "")}),
-                           Operator(1, c.engine, EOBD_WITH_IUMPR, 2015));
+                           DescribedVehicle(1, EOBD_WITH_IUMPR, 2015, c.engine));
         InTest(c.section, c.subsection);
         EXPECT_EQ(LogIptData(), PASS);
         Lines expected = c.before;
@@ -425,7 +407,7 @@ TEST_F(IptSimTest, LogIptDataWritesTheBlockByteForByte) {
 // that names its counter; and every line carries Log's stamp.
 TEST_F(IptSimTest, TheBlockReadsBackAtItsPlaces) {
     ConnectWithSupport(VehicleJson(CAN11, {IptEcu("7E8", First(20)), IptEcu("7E9", First(20))}),
-                       Operator(2, GASOLINE, EOBD_WITH_IUMPR, 2015));
+                       DescribedVehicle(2, EOBD_WITH_IUMPR, 2015, GASOLINE));
     ASSERT_EQ(LogIptData(), PASS);
     std::vector<std::string> lines = LogLines();
     lines.erase(lines.begin(), lines.begin() + static_cast<long>(mark_));
@@ -459,7 +441,7 @@ TEST_F(IptSimTest, LogIptDataBothNeitherAndSilence) {
     ConnectWithSupport(VehicleJson(CAN11, {IptEcu("7E8", First(16)),
                                            IptEcu("7E9", First(16), "\"overrides\": [{\"request\": \"09 08\", "
                                                                     "\"silent\": true}]")}),
-                       Operator(2, GASOLINE, EOBD_WITH_IUMPR, 2015));
+                       DescribedVehicle(2, EOBD_WITH_IUMPR, 2015, GASOLINE));
     EXPECT_EQ(LogIptData(), PASS);
     Lines expected = {"INFORMATION: ECU ID:   0x7E8", "INFORMATION: INF SIZE: 0x8 16"};
     expected.insert(expected.end(), kInf08Block.begin(), kInf08Block.begin() + 16);
@@ -467,9 +449,19 @@ TEST_F(IptSimTest, LogIptDataBothNeitherAndSilence) {
 
     ConnectWithSupport(VehicleJson(CAN11, {IptEcu("7E8", First(16)),
                                            IptEcu("7E9", First(16), "\"ignition\": \"compression\"")}),
-                       Operator(2, GASOLINE, EOBD_WITH_IUMPR, 2015));
+                       DescribedVehicle(2, EOBD_WITH_IUMPR, 2015, GASOLINE));
     EXPECT_EQ(LogIptData(), FAIL);
     EXPECT_EQ(FindingLines(), (Lines{"FAILURE: SID $09 IPT (INF $8 and INF $B) both supported"}));
+
+    // No ECU answers: the request fails (capturing names the INF without its leading zero).
+    const std::string silent = VehicleJson(
+        CAN11, {IptEcu("7E8", First(16), "\"overrides\": [{\"request\": \"09 08\", \"silent\": true}]")});
+    ConnectWithSupport(silent, DescribedVehicle(1, EOBD_WITH_IUMPR, 2015, GASOLINE));
+    EXPECT_EQ(LogIptData(), FAIL);
+    int supported = 0;
+    EXPECT_EQ(CaptureIptBaseline(&supported), FAIL);
+    EXPECT_EQ(FindingLines(), (Lines{"WARNING: No response to OBD request", "FAILURE: INF $08 (IPT) request",
+                                     "WARNING: No response to OBD request", "FAILURE: INF $8 (IPT) request"}));
 
     // Neither: required for US and HD from 2005 and for the types with IUMPR.
     const struct {
@@ -485,7 +477,7 @@ TEST_F(IptSimTest, LogIptDataBothNeitherAndSilence) {
     for (const auto &c : kNeither) {
         SCOPED_TRACE(c.line);
         ConnectWithSupport(VehicleJson(CAN11, {EcuJson("7E8", "", "\"vin\": \"1KAVLSM25NC000042\"")}),
-                           Operator(1, GASOLINE, c.compliance, c.year));
+                           DescribedVehicle(1, c.compliance, c.year, GASOLINE));
         EXPECT_EQ(LogIptData(), c.result);
         EXPECT_EQ(FindingLines(), Lines{c.line});
     }
@@ -504,7 +496,7 @@ TEST_F(IptSimTest, CaptureIptBaselineTakesEveryEcuThatCanBeRead) {
                             IptEcu("7E9", First(16), diesel + ", \"overrides\": [{\"request\": \"09 0B\", \"silent\": "
                                                               "true}]"),
                             IptEcu("7EA", First(18), diesel)}),
-        Operator(3, DIESEL, HD_EOBD, 2015));
+        DescribedVehicle(3, HD_EOBD, 2015, DIESEL));
     InTest(10, 10);
     for (int i = 0; i < 3; i++) gstEcuSIDData[i].pTest10_10_Ipt->Valid = 1;  // an earlier capture's
     int supported = 0;
@@ -527,7 +519,7 @@ TEST_F(IptSimTest, CaptureIptBaselineTakesEveryEcuThatCanBeRead) {
 }
 
 TEST_F(IptSimTest, CaptureIptBaselineOfASoundVehicle) {
-    ConnectWithSupport("compliant-car.json", Operator(2, GASOLINE, US_OBDII, 2022));
+    ConnectWithSupport("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022, GASOLINE));
     InTest(9, 19);
     int supported = 0;
     EXPECT_EQ(CaptureIptBaseline(&supported), PASS);
@@ -547,7 +539,7 @@ TEST_F(IptSimTest, CaptureIptBaselineOfASoundVehicle) {
 TEST_F(IptSimTest, CaptureIptBaselineWhenBothOrNeitherAreAnnounced) {
     ConnectWithSupport(VehicleJson(CAN11, {IptEcu("7E8", First(16)),
                                            IptEcu("7E9", First(16), "\"ignition\": \"compression\"")}),
-                       Operator(2, GASOLINE, US_OBDII, 2015));
+                       DescribedVehicle(2, US_OBDII, 2015, GASOLINE));
     int supported = 0;
     EXPECT_EQ(CaptureIptBaseline(&supported), FAIL);
     EXPECT_EQ(supported, 1);
@@ -556,7 +548,7 @@ TEST_F(IptSimTest, CaptureIptBaselineWhenBothOrNeitherAreAnnounced) {
                                      "FAILURE: SID $09 IPT (INF $8 and INF $B) both supported"}));
 
     ConnectWithSupport(VehicleJson(CAN11, {EcuJson("7E8", "", "\"vin\": \"1KAVLSM25NC000042\"")}),
-                       Operator(1, GASOLINE, US_OBDII, 2004));
+                       DescribedVehicle(1, US_OBDII, 2004, GASOLINE));
     supported = 7;  // left as the caller set it
     EXPECT_EQ(CaptureIptBaseline(&supported), PASS);
     EXPECT_EQ(supported, 7);
@@ -625,7 +617,7 @@ TEST_F(IptSimTest, FeocntrFromTest10_10ToTest10_14) {
         SCOPED_TRACE(c.name);
         // The K-line is no longer allowed for US OBD II vehicles of this age.
         const bool can = std::string(c.protocol) == CAN11;
-        ConnectWithSupport(PhevCar(c.protocol, c.ecu), Operator(1, GASOLINE, can ? US_OBDII : IOBD_NO_IUMPR, 2022, PHEV));
+        ConnectWithSupport(PhevCar(c.protocol, c.ecu), DescribedVehicle(1, can ? US_OBDII : IOBD_NO_IUMPR, 2022, GASOLINE, LD, PHEV));
         InTest(10, 10);
         ASSERT_EQ(CaptureFeocntr(), PASS);
         EXPECT_EQ(FindingLines(), can ? Lines{"INFORMATION: ECU 7E8  INF $12  FEOCNTR   = 300"} : Lines{});
@@ -641,7 +633,7 @@ TEST_F(IptSimTest, FeocntrFromTest10_10ToTest10_14) {
 }
 
 TEST_F(IptSimTest, CaptureFeocntrOutsideTest10_10KeepsTheBaseline) {
-    ConnectWithSupport(PhevCar(CAN11, CanFeocntr(300)), Operator(1, GASOLINE, US_OBDII, 2022, PHEV));
+    ConnectWithSupport(PhevCar(CAN11, CanFeocntr(300)), DescribedVehicle(1, US_OBDII, 2022, GASOLINE, LD, PHEV));
     InTest(10, 10);
     ASSERT_EQ(CaptureFeocntr(), PASS);
     ThenAnswer(PhevCar(CAN11, CanFeocntr(305)));
@@ -678,7 +670,7 @@ TEST_F(IptSimTest, FeocntrNotAnnounced) {
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.line);
         ConnectWithSupport(VehicleJson(CAN11, {EcuJson("7E8", "", "\"vin\": \"1KAVLSM25NC000042\"")}),
-                           Operator(1, GASOLINE, c.compliance, c.year, c.powertrain));
+                           DescribedVehicle(1, c.compliance, c.year, GASOLINE, LD, c.powertrain));
         EXPECT_EQ(CaptureFeocntr(), c.result);
         EXPECT_EQ(VerifyFeocntrIncremented(), c.result);
         EXPECT_EQ(FindingLines(), (Lines{c.line, c.line}));

@@ -352,29 +352,19 @@ class VehicleInformationTest : public Sid01SimTest {
     }
 };
 
-VehicleAnswers Answers(int ecus, int compliance, int year, int engine = GASOLINE, int vehicle = LD,
-                       int iso15765Type = 1) {
-    VehicleAnswers a;
-    a.Ecus = ecus;
-    a.ComplianceType = compliance;
-    a.ModelYear = year;
-    a.EngineType = engine;
-    a.VehicleType = vehicle;
-    a.Iso15765Type = iso15765Type;
-    return a;
-}
-
 // Columns: the sample vehicle; the operator's answers (as its file describes it).
 struct SampleCase {
     const char *file;
     VehicleAnswers answers;
 } const kCompliantSamples[] = {
-    {"compliant-car.json", Answers(2, US_OBDII, 2022)},
-    {"iso9141-car.json", Answers(1, US_OBDII, 2003)},
-    {"iso14230-car.json", Answers(2, EOBD_WITH_IUMPR, 2005)},
-    {"j1850pwm-car.json", Answers(1, US_OBDII, 2003)},
-    {"j1850vpw-car.json", Answers(2, US_OBDII, 2004)},
-    {"heavy-duty-diesel.json", Answers(12, HD_EOBD, 2023, DIESEL, HD, 3)},
+    {"compliant-car.json", DescribedVehicle(2, US_OBDII, 2022)},
+    {"iso9141-car.json", DescribedVehicle(1, US_OBDII, 2003)},
+    {"iso14230-car.json", DescribedVehicle(2, EOBD_WITH_IUMPR, 2005)},
+    {"j1850pwm-car.json", DescribedVehicle(1, US_OBDII, 2003)},
+    {"j1850vpw-car.json", DescribedVehicle(2, US_OBDII, 2004)},
+    {"heavy-duty-diesel.json",
+     {.Ecus = 12, .ComplianceType = HD_EOBD, .ModelYear = 2023, .Iso15765Type = 3, .EngineType = DIESEL,
+      .VehicleType = HD}},
 };
 
 TEST_F(VehicleInformationTest, EveryCompliantSampleVehiclePasses) {
@@ -388,14 +378,14 @@ TEST_F(VehicleInformationTest, EveryCompliantSampleVehiclePasses) {
 }
 
 TEST_F(VehicleInformationTest, EveryAnnouncedInfIsAskedInAscendingOrder) {
-    Prepare("compliant-car.json", Answers(2, US_OBDII, 2022));
+    Prepare("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022));
     ASSERT_EQ(VerifyVehicleInformation(), PASS);
     EXPECT_EQ(Requests(), (Lines{"09 00", "09 02", "09 04", "09 06", "09 08", "09 0A", "09 13", "09 14", "09 16",
                                  "09 17", "09 18", "09 19", "09 00 20 40 60 80 A0"}));
 }
 
 TEST_F(VehicleInformationTest, TheHeavyDutyDieselAnswersItsIptInf) {
-    Prepare("heavy-duty-diesel.json", Answers(12, HD_EOBD, 2023, DIESEL, HD, 3));
+    Prepare("heavy-duty-diesel.json", kCompliantSamples[5].answers);
     ASSERT_EQ(VerifyVehicleInformation(), PASS);
     const Lines requests = Requests();
     EXPECT_NE(std::find(requests.begin(), requests.end(), "09 0B"), requests.end());
@@ -468,24 +458,24 @@ struct FaultCase {
 };
 
 const FaultCase kFaultCases[] = {
-    {"the European car as it stands", Can({kEu2015 + ", " + Ipt(16)}), Answers(1, EOBD_WITH_IUMPR, 2015), PASS, {}},
-    {"the US car as it stands", Can({kUs2016 + ", " + Ipt(20)}), Answers(1, US_OBDII, 2016), PASS, {}},
-    {"the K-line car as it stands", Kline(kUs2003 + ", " + Ipt(16)), Answers(1, US_OBDII, 2003), PASS, {}},
+    {"the European car as it stands", Can({kEu2015 + ", " + Ipt(16)}), DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), PASS, {}},
+    {"the US car as it stands", Can({kUs2016 + ", " + Ipt(20)}), DescribedVehicle(1, US_OBDII, 2016), PASS, {}},
+    {"the K-line car as it stands", Kline(kUs2003 + ", " + Ipt(16)), DescribedVehicle(1, US_OBDII, 2003), PASS, {}},
     // INF $08 form.
-    {"17 counters", Can({kEu2015 + ", " + Ipt(17)}), Answers(1, EOBD_WITH_IUMPR, 2015), FAIL,
+    {"17 counters", Can({kEu2015 + ", " + Ipt(17)}), DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"FAILURE: ECU 7E8  INF $08 (IPT) Data Size = 34 (Must be 32, 40 or 56 bytes!)",
       "FAILURE: ECU 7E8  INF $08 (IPT) NODI = 17 (Must be 16 ($1C), 20 ($14), or 28 ($1C))"}},
     {"a wrong NODI", Can({kEu2015 + ", " + Ipt(16) + ", " + Overrides({Override("09 08", "49 08 12 00 01 00 02 00 03 "
                                                                                        "00 04 00 05 00 06 00 07 00 08 "
                                                                                        "00 09 00 0A 00 0B 00 0C 00 0D "
                                                                                        "00 0E 00 0F 00 10")})}),
-     Answers(1, EOBD_WITH_IUMPR, 2015), FAIL,
+     DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"FAILURE: ECU 7E8  INF $08 NODI = 18 (Must be 16 ($1C), 20 ($14), or 28 ($1C))"}},
-    {"16 counters from a US car of 2016", Can({kUs2016 + ", " + Ipt(16)}), Answers(1, US_OBDII, 2016), FAIL,
+    {"16 counters from a US car of 2016", Can({kUs2016 + ", " + Ipt(16)}), DescribedVehicle(1, US_OBDII, 2016), FAIL,
      {"FAILURE: ECU 7E8  INF $08 (IPT) Data Size = 32 (Must be 40 or 56 bytes!)",
       "FAILURE: ECU 7E8  INF $08 (IPT) NODI = 16 (Must be 20 ($14) or 28 ($1C))"}},
     // The operator says compression ignition; the car reports spark-ignition IPT.
-    {"the ignition type", Can({kUs2016 + ", " + Ipt(20)}), Answers(1, US_OBDII, 2016, DIESEL), FAIL,
+    {"the ignition type", Can({kUs2016 + ", " + Ipt(20)}), DescribedVehicle(1, US_OBDII, 2016, DIESEL), FAIL,
      {"FAILURE: ECU 7E8  SID $09 IPT (INF $08) support does not match Operator Selected Ignition Type (Required for "
       "MY 2010 and later vehicles)",
       "FAILURE: ECU 7E8  SID $01 PID $01 DATA_B Bit_3 does not match Operator Selected Ignition Type (Required for MY "
@@ -497,104 +487,104 @@ const FaultCase kFaultCases[] = {
      Can({kEu2015 + ", \"ignition\": \"compression\", " + Ipt(18) + ", " +
           Overrides({Override("09 0B", "49 0B 10 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 09 00 0A 00 0B "
                                        "00 0C 00 0D 00 0E 00 0F 00 10 00 11 00 12")})}),
-     Answers(1, EOBD_WITH_IUMPR, 2015, DIESEL), FAIL, {"FAILURE: ECU 7E8  INF $0B NODI = 16 (Must be 18)"}},
+     DescribedVehicle(1, EOBD_WITH_IUMPR, 2015, DIESEL), FAIL, {"FAILURE: ECU 7E8  INF $0B NODI = 16 (Must be 18)"}},
     // INF $12: a long answer and a wrong NODI.
     {"FEOCNTR of three bytes", Can({kEu2015 + ", " + Ipt(16) + ", \"infs\": {\"12\": \"01 2C 00\"}"}),
-     Answers(1, EOBD_WITH_IUMPR, 2015), FAIL, {"FAILURE: ECU 7E8  INF $12 Data Size = 3 (Must be 2 bytes!)"}},
+     DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL, {"FAILURE: ECU 7E8  INF $12 Data Size = 3 (Must be 2 bytes!)"}},
     {"FEOCNTR with NODI 2",
      Can({kEu2015 + ", " + Ipt(16) + ", \"feocntr\": 300, " + Overrides({Override("09 12", "49 12 02 01 2C")})}),
-     Answers(1, EOBD_WITH_IUMPR, 2015), FAIL, {"FAILURE: ECU 7E8  INF $12 NODI = 2 (Must be 1)"}},
+     DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL, {"FAILURE: ECU 7E8  INF $12 NODI = 2 (Must be 1)"}},
     // A count INF on CAN, and INF $15.
     {"a count INF on CAN", Can({kEu2015 + ", " + Ipt(16) + ", \"infs\": {\"07\": \"08\"}"}),
-     Answers(1, EOBD_WITH_IUMPR, 2015), PASS,
+     DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), PASS,
      {"WARNING: ECU 7E8  INF $7 is supported (Should not be supported by ISO15765 vehicles)"}},
-    {"INF $15", Can({kEu2015 + ", " + Ipt(16) + ", \"infs\": {\"15\": \"00 00\"}"}), Answers(1, EOBD_WITH_IUMPR, 2015),
+    {"INF $15", Can({kEu2015 + ", " + Ipt(16) + ", \"infs\": {\"15\": \"00 00\"}"}), DescribedVehicle(1, EOBD_WITH_IUMPR, 2015),
      FAIL, {"FAILURE: ECU 7E8  Supports INF $15 (Must not support INF $15)"}},
     // VIN.
     {"an 18-character VIN",
      Can({kEu2015 + ", " + Ipt(16) + ", " +
           Overrides({Override("09 02", "49 02 01 31 4B 41 56 4C 53 4D 32 35 46 43 30 30 30 30 34 32 39")})}),
-     Answers(1, EOBD_WITH_IUMPR, 2015), FAIL,
+     DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"FAILURE: ECU 7E8  INF $2 format error! (Must be 17 chars and no pad bytes)"}},
     {"a VIN from two ECUs",
      Can({kUs2016 + ", " + Ipt(20), "\"vin\": \"1KAVLSM25GC000042\", \"calids\": [\"KAVELTCM16000001\"], "
                                    "\"cvns\": [\"5E6F7081\"], \"ecu_name\": \"TCM-TransmisCtrl\""}),
-     Answers(2, US_OBDII, 2016), FAIL,
+     DescribedVehicle(2, US_OBDII, 2016), FAIL,
      {"FAILURE: INF $2 (VIN) supported by multiple ECUs ( ECU 7E8 )",
       "FAILURE: INF $2 (VIN) supported by multiple ECUs ( ECU 7E9 )",
       "FAILURE: INF $02 (VIN) response from multiple controllers!"}},
     // The counts over the vehicle.
     {"an ECU without CALID and CVN", Can({kUs2016 + ", " + Ipt(20), "\"ecu_name\": \"TCM-TransmisCtrl\""}),
-     Answers(2, US_OBDII, 2016), FAIL,
+     DescribedVehicle(2, US_OBDII, 2016), FAIL,
      {"FAILURE: INF $4 (CALID) not supported by expected number of ECUs ( 1 support, 2 expected)!",
       "FAILURE: INF $6 (CVN) supported by less than the expected number of ECUs ( 1 support, 2 expected)!",
       "WARNING: INF $06 (CVN) not reported by expected number of ECUs"}},
     {"an ECU without a name", Can({kUs2016 + ", " + Ipt(20), "\"calids\": [\"KAVELTCM16000001\"]"}),
-     Answers(2, US_OBDII, 2016), FAIL,
+     DescribedVehicle(2, US_OBDII, 2016), FAIL,
      {"FAILURE: ECU 7E9  INF $A not supported! (Required for MY 2010 and later vehicles)",
       "FAILURE: INF $6 (CVN) supported by less than the expected number of ECUs ( 1 support, 2 expected)!",
       "FAILURE: INF $A (ECU_NAME) is not supported by all ECUs! (Required for MY 2010 and later vehicles)",
       "WARNING: INF $06 (CVN) not reported by expected number of ECUs"}},
     // Answers missing.
     {"no answer to INF $08", Can({kEu2015 + ", " + Ipt(16) + ", " + Overrides({Override("09 08", "")})}),
-     Answers(1, EOBD_WITH_IUMPR, 2015), FAIL,
+     DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"WARNING: No response to OBD request", "FAILURE: INF $8 request",
       "FAILURE: No INF $08 (IPT) response (Required for Spark Ignition vehicles)"}},
     {"one ECU without its CVN answer",
      Can({kEu2015 + ", " + Ipt(16), "\"calids\": [\"KAVELTCM15000001\"], \"cvns\": [\"5E6F7081\"], " +
                                         Overrides({Override("09 06", "")})}),
-     Answers(2, EOBD_WITH_IUMPR, 2015), FAIL, {"FAILURE: ECU 7E9  No INF $06 data"}},
+     DescribedVehicle(2, EOBD_WITH_IUMPR, 2015), FAIL, {"FAILURE: ECU 7E9  No INF $06 data"}},
     // The CALIDs that did arrive are still checked after a failed request.
     {"no answer to INF $04", Can({kEu2015 + ", " + Ipt(16) + ", " + Overrides({Override("09 04", "")})}),
-     Answers(1, EOBD_WITH_IUMPR, 2015), FAIL,
+     DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"WARNING: No response to OBD request", "FAILURE: INF $4 request", "FAILURE: ECU 7E8  No INF $04 data"}},
     {"an answer without its NODI", Can({kEu2015 + ", " + Ipt(16) + ", " + Overrides({Override("09 08", "49 08")})}),
-     Answers(1, EOBD_WITH_IUMPR, 2015), FAIL,
+     DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"FAILURE: ECU 7E8  Not enough data in SID $09 response message to process",
       "FAILURE: Cannot save SID response data", "FAILURE: INF $8 request",
       "FAILURE: No INF $08 (IPT) response (Required for Spark Ignition vehicles)"}},
     // The K-line: count INFs and message counts.
     {"K-line: a VIN count of 4", Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 01", "49 01 04")})),
-     Answers(1, US_OBDII, 2003), FAIL, {"FAILURE: ECU 10  INF $1 (VIN Count) NODI = 4 (should be 5)"}},
+     DescribedVehicle(1, US_OBDII, 2003), FAIL, {"FAILURE: ECU 10  INF $1 (VIN Count) NODI = 4 (should be 5)"}},
     {"K-line: a CALID count of 6", Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 03", "49 03 06")})),
-     Answers(1, US_OBDII, 2003), FAIL,
+     DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $3 (CALID Count) NODI = 6 (should be a multiple of 4)",
       "WARNING: ECU 10  INF $4 (CALID) NODI = 4 (should match INF $3 CALID Count 6)"}},
     {"K-line: a CVN count of 2", Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 05", "49 05 02")})),
-     Answers(1, US_OBDII, 2003), PASS, {"WARNING: ECU 10  INF $06 NODI = 1 (should match INF $5 CVN Count 2)"}},
+     DescribedVehicle(1, US_OBDII, 2003), PASS, {"WARNING: ECU 10  INF $06 NODI = 1 (should match INF $5 CVN Count 2)"}},
     {"K-line: an IPT count of 7", Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 07", "49 07 07")})),
-     Answers(1, US_OBDII, 2003), FAIL,
+     DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $7 (IPT Count) is invalid   Message Count = 7",
       "FAILURE: ECU 10  INF $8 (IPT) Message Count = 8 (should match INF7)"}},
     {"K-line: IPT messages numbered wrong",
      Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 08", KlineIpt({1, 2, 3, 4, 5, 6, 7, 9}))})),
-     Answers(1, US_OBDII, 2003), FAIL,
+     DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $08 Message Count = 9 (Must be 8 ($08) or 10 ($0A))",
       "FAILURE: ECU 10  INF $8 (IPT) Message Count = 9 (should match INF7)"}},
     {"K-line: seven IPT messages",
      Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 08", KlineIpt({1, 2, 3, 4, 5, 6, 7}))})),
-     Answers(1, US_OBDII, 2003), FAIL,
+     DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $08 (IPT) Data Size Error (Must be 32 or 40 bytes!)",
       "FAILURE: ECU 10  INF $08 Message Count = 7 (Must be 8 ($08) or 10 ($0A))",
       "FAILURE: ECU 10  INF $8 (IPT) Message Count = 7 (should match INF7)"}},
     {"K-line: an ECU-name count of 4",
      Kline(kUs2003 + ", " + Ipt(16) + ", \"ecu_name\": \"ECM-EngineControl\", " +
            Overrides({Override("09 09", "49 09 04")})),
-     Answers(1, US_OBDII, 2003), FAIL,
+     DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $9 (IPT Count) is invalid   Message Count = 4 (should be 0x05)",
       "FAILURE: ECU 10  INF $A (ECU Name) Message Count = 5 (should match INF9)"}},
     {"K-line: ESN and EROTAN counts",
      Kline(kUs2003 + ", " + Ipt(16) + ", \"esn\": \"KAVLENG0300000123\", \"erotan\": \"KAVLERTAN03000001\", " +
            Overrides({Override("09 0C", "49 0C 06"), Override("09 0E", "49 0E 04")})),
-     Answers(1, US_OBDII, 2003), FAIL,
+     DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $C (ESN Count) is invalid   Message Count = 6 (should be 0x05)",
       "FAILURE: ECU 10  INF $E (EROTAN Count) is invalid   Message Count = 4 (should be 0x05)"}},
     {"K-line: INF $0B of ten messages",
-     Kline(kUs2003 + ", \"ignition\": \"compression\", " + Ipt(20)), Answers(1, US_OBDII, 2003, DIESEL), FAIL,
+     Kline(kUs2003 + ", \"ignition\": \"compression\", " + Ipt(20)), DescribedVehicle(1, US_OBDII, 2003, DIESEL), FAIL,
      {"FAILURE: ECU 10  INF $0B (IPT) Data Size Error (Must be 32 or 36 bytes!)"}},
     {"K-line: INF $0B of nine messages, counted as eight",
      Kline(kUs2003 + ", \"ignition\": \"compression\", " + Ipt(18) + ", " + Overrides({Override("09 07", "49 07 08")})),
-     Answers(1, US_OBDII, 2003, DIESEL), FAIL,
+     DescribedVehicle(1, US_OBDII, 2003, DIESEL), FAIL,
      {"FAILURE: ECU 10  INF $B (IPT) Message Count = 9 (should match INF7)"}},
 };
 
@@ -610,7 +600,7 @@ TEST_F(VehicleInformationTest, OneWrongAnswerPerRuleKind) {
 
 TEST_F(VehicleInformationTest, AFailedSupportCheckEndsTheStep) {
     Prepare(Can({kEu2015 + ", " + Ipt(16) + ", " + Overrides({Override("09 00", "")})}),
-            Answers(1, EOBD_WITH_IUMPR, 2015));
+            DescribedVehicle(1, EOBD_WITH_IUMPR, 2015));
     EXPECT_EQ(VerifyVehicleInformation(), FAIL);
     EXPECT_EQ(Requests(), (Lines{"09 00"}));
 }
@@ -630,12 +620,6 @@ class VehicleInformationCountersTest : public VehicleInformationTest {
         return out;
     }
 };
-
-VehicleAnswers CounterAnswers(int compliance, int year, int vehicle, int powertrain) {
-    VehicleAnswers a = Answers(1, compliance, year, GASOLINE, vehicle);
-    a.PowertrainType = powertrain;
-    return a;
-}
 
 // Columns: what the row shows; compliance type; model year; vehicle type;
 // powertrain; the test S.N; the lines for a vehicle without any counter INF.
@@ -690,7 +674,7 @@ const CounterRuleCase kCounterRuleCases[] = {
 TEST_F(VehicleInformationCountersTest, AnInfNoEcuAnnounces) {
     for (const CounterRuleCase &c : kCounterRuleCases) {
         SCOPED_TRACE(c.name);
-        Prepare(Can({kEu2015 + ", " + Ipt(16)}), CounterAnswers(c.compliance, c.year, c.vehicle, c.powertrain));
+        Prepare(Can({kEu2015 + ", " + Ipt(16)}), DescribedVehicle(1, c.compliance, c.year, GASOLINE, c.vehicle, c.powertrain));
         if (HasFatalFailure()) return;
         gTestSection = 9;
         gTestSubsection = c.subsection;
@@ -713,7 +697,7 @@ TEST_F(VehicleInformationCountersTest, TheSequenceOfTest9_22GoesOnAfterAFailedRe
                                  "\"43\": [1, 2, 3, 4, 5, 6, 7, 8], \"44\": [1, 2, 3, 4, 5, 6, 7, 8]}";
     Prepare(Can({kEu2015 + ", \"ignition\": \"compression\", " + Ipt(18) + ", " + counters + ", " +
                  Overrides({Override("09 19", "")})}),
-            Answers(1, HD_EOBD, 2022, DIESEL, HD));
+            DescribedVehicle(1, HD_EOBD, 2022, DIESEL, HD));
     gTestSection = 9;
     gTestSubsection = 22;
     EXPECT_EQ(VerifyVehicleInformationCounters(), FAIL);

@@ -14,13 +14,13 @@
 #include "obd/store.h"
 #include "verify/sid01/support.h"
 #include "verify/sid09/inf_answer.h"
+#include "verify/sid09/vehicle_information.h"
 
 char gVIN[VIN_LENGTH + 1] = {};
 
 namespace {
 
 constexpr int VIN_MESSAGES = 5;    // the first carries three pad bytes and one character
-constexpr int VIN_COUNT_NODI = 5;  // INF $01: the VIN's message count
 constexpr int CALID_MESSAGES = CALID_LENGTH / NON_CAN_DATA_BYTES;
 constexpr int SINGLE_ITEM_MODEL_YEAR = 2009;  // from this year one CALID and one CVN per ECU
 
@@ -305,11 +305,7 @@ int ReadVinCount() {
         answered++;
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  Responded to INF $1 (VIN COUNT) request.\n",
             GetEcuId(i));
-        if (InfAnswerInf(i) == 0x01 && InfAnswerNodi(i) != VIN_COUNT_NODI) {
-            Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  INF $1 (VIN Count) NODI = %d (should be 5)\n",
-                GetEcuId(i), InfAnswerNodi(i));
-            result = FAIL;
-        }
+        if (InfAnswerInf(i) == 0x01 && !CheckCountInf(i, 0x01)) result = FAIL;
     }
     if (answered > 1 && UsOrHd()) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
@@ -335,11 +331,7 @@ int ReadItemCounts(uint8_t countInf, const char *requestFailed, std::vector<int>
                     GetEcuId(i));
                 return FAIL;
             }
-            if (InfAnswerNodi(i) % CALID_MESSAGES != 0) {
-                Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
-                    "ECU %X  INF $3 (CALID Count) NODI = %d (should be a multiple of 4)\n", GetEcuId(i), InfAnswerNodi(i));
-                return FAIL;
-            }
+            if (!CheckCountInf(i, countInf)) return FAIL;
         }
         expected[static_cast<size_t>(i)] = InfAnswerNodi(i);
     }
