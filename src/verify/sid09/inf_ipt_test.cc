@@ -1,6 +1,7 @@
 // inf_ipt_test.cc - the INF $08, $0B and $12 checks, the IPT records and log block, the baseline and FEOCNTR captures
 #include "verify/sid09/inf_ipt.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,7 +44,7 @@ class IptAnswerTest : public EngineTest {
     void Store(const std::vector<uint8_t> &bytes) {
         EcuResponse &r = gstResponse[0];
         r.Sid09Data.fill(0);
-        memcpy(r.Sid09Data.data(), bytes.data(), bytes.size());
+        std::copy(bytes.begin(), bytes.end(), r.Sid09Data.begin());
         r.Sid09Size = static_cast<uint16_t>(bytes.size());
     }
 };
