@@ -406,11 +406,6 @@ std::string Override(const std::string &request, const std::string &answer) {
     return "{\"request\": \"" + request + "\", \"answer\": " +
            (answer[0] == '[' ? answer : "\"" + answer + "\"") + "}";
 }
-std::string Overrides(const std::vector<std::string> &list) {
-    std::string out = "\"overrides\": [";
-    for (size_t i = 0; i < list.size(); i++) out += (i ? ", " : "") + list[i];
-    return out + "]";
-}
 // Counters 1, 2 ... n as the "ipt" key.
 std::string Ipt(int n) {
     std::string out = "\"ipt\": [";
@@ -465,7 +460,7 @@ const FaultCase kFaultCases[] = {
     {"17 counters", Can({kEu2015 + ", " + Ipt(17)}), DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"FAILURE: ECU 7E8  INF $08 (IPT) Data Size = 34 (Must be 32, 40 or 56 bytes!)",
       "FAILURE: ECU 7E8  INF $08 (IPT) NODI = 17 (Must be 16 ($1C), 20 ($14), or 28 ($1C))"}},
-    {"a wrong NODI", Can({kEu2015 + ", " + Ipt(16) + ", " + Overrides({Override("09 08", "49 08 12 00 01 00 02 00 03 "
+    {"a wrong NODI", Can({kEu2015 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 08", "49 08 12 00 01 00 02 00 03 "
                                                                                        "00 04 00 05 00 06 00 07 00 08 "
                                                                                        "00 09 00 0A 00 0B 00 0C 00 0D "
                                                                                        "00 0E 00 0F 00 10")})}),
@@ -485,14 +480,14 @@ const FaultCase kFaultCases[] = {
     // INF $0B form.
     {"INF $0B with 36 bytes and NODI 16",
      Can({kEu2015 + ", \"ignition\": \"compression\", " + Ipt(18) + ", " +
-          Overrides({Override("09 0B", "49 0B 10 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 09 00 0A 00 0B "
+          OverridesJson({Override("09 0B", "49 0B 10 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 09 00 0A 00 0B "
                                        "00 0C 00 0D 00 0E 00 0F 00 10 00 11 00 12")})}),
      DescribedVehicle(1, EOBD_WITH_IUMPR, 2015, DIESEL), FAIL, {"FAILURE: ECU 7E8  INF $0B NODI = 16 (Must be 18)"}},
     // INF $12: a long answer and a wrong NODI.
     {"FEOCNTR of three bytes", Can({kEu2015 + ", " + Ipt(16) + ", \"infs\": {\"12\": \"01 2C 00\"}"}),
      DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL, {"FAILURE: ECU 7E8  INF $12 Data Size = 3 (Must be 2 bytes!)"}},
     {"FEOCNTR with NODI 2",
-     Can({kEu2015 + ", " + Ipt(16) + ", \"feocntr\": 300, " + Overrides({Override("09 12", "49 12 02 01 2C")})}),
+     Can({kEu2015 + ", " + Ipt(16) + ", \"feocntr\": 300, " + OverridesJson({Override("09 12", "49 12 02 01 2C")})}),
      DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL, {"FAILURE: ECU 7E8  INF $12 NODI = 2 (Must be 1)"}},
     // A count INF on CAN, and INF $15.
     {"a count INF on CAN", Can({kEu2015 + ", " + Ipt(16) + ", \"infs\": {\"07\": \"08\"}"}),
@@ -503,7 +498,7 @@ const FaultCase kFaultCases[] = {
     // VIN.
     {"an 18-character VIN",
      Can({kEu2015 + ", " + Ipt(16) + ", " +
-          Overrides({Override("09 02", "49 02 01 31 4B 41 56 4C 53 4D 32 35 46 43 30 30 30 30 34 32 39")})}),
+          OverridesJson({Override("09 02", "49 02 01 31 4B 41 56 4C 53 4D 32 35 46 43 30 30 30 30 34 32 39")})}),
      DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"FAILURE: ECU 7E8  INF $2 format error! (Must be 17 chars and no pad bytes)"}},
     {"a VIN from two ECUs",
@@ -526,56 +521,56 @@ const FaultCase kFaultCases[] = {
       "FAILURE: INF $A (ECU_NAME) is not supported by all ECUs! (Required for MY 2010 and later vehicles)",
       "WARNING: INF $06 (CVN) not reported by expected number of ECUs"}},
     // Answers missing.
-    {"no answer to INF $08", Can({kEu2015 + ", " + Ipt(16) + ", " + Overrides({Override("09 08", "")})}),
+    {"no answer to INF $08", Can({kEu2015 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 08", "")})}),
      DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"WARNING: No response to OBD request", "FAILURE: INF $8 request",
       "FAILURE: No INF $08 (IPT) response (Required for Spark Ignition vehicles)"}},
     {"one ECU without its CVN answer",
      Can({kEu2015 + ", " + Ipt(16), "\"calids\": [\"KAVELTCM15000001\"], \"cvns\": [\"5E6F7081\"], " +
-                                        Overrides({Override("09 06", "")})}),
+                                        OverridesJson({Override("09 06", "")})}),
      DescribedVehicle(2, EOBD_WITH_IUMPR, 2015), FAIL, {"FAILURE: ECU 7E9  No INF $06 data"}},
     // The CALIDs that did arrive are still checked after a failed request.
-    {"no answer to INF $04", Can({kEu2015 + ", " + Ipt(16) + ", " + Overrides({Override("09 04", "")})}),
+    {"no answer to INF $04", Can({kEu2015 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 04", "")})}),
      DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"WARNING: No response to OBD request", "FAILURE: INF $4 request", "FAILURE: ECU 7E8  No INF $04 data"}},
-    {"an answer without its NODI", Can({kEu2015 + ", " + Ipt(16) + ", " + Overrides({Override("09 08", "49 08")})}),
+    {"an answer without its NODI", Can({kEu2015 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 08", "49 08")})}),
      DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"FAILURE: ECU 7E8  Not enough data in SID $09 response message to process",
       "FAILURE: Cannot save SID response data", "FAILURE: INF $8 request",
       "FAILURE: No INF $08 (IPT) response (Required for Spark Ignition vehicles)"}},
     // The K-line: count INFs and message counts.
-    {"K-line: a VIN count of 4", Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 01", "49 01 04")})),
+    {"K-line: a VIN count of 4", Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 01", "49 01 04")})),
      DescribedVehicle(1, US_OBDII, 2003), FAIL, {"FAILURE: ECU 10  INF $1 (VIN Count) NODI = 4 (should be 5)"}},
-    {"K-line: a CALID count of 6", Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 03", "49 03 06")})),
+    {"K-line: a CALID count of 6", Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 03", "49 03 06")})),
      DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $3 (CALID Count) NODI = 6 (should be a multiple of 4)",
       "WARNING: ECU 10  INF $4 (CALID) NODI = 4 (should match INF $3 CALID Count 6)"}},
-    {"K-line: a CVN count of 2", Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 05", "49 05 02")})),
+    {"K-line: a CVN count of 2", Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 05", "49 05 02")})),
      DescribedVehicle(1, US_OBDII, 2003), PASS, {"WARNING: ECU 10  INF $06 NODI = 1 (should match INF $5 CVN Count 2)"}},
-    {"K-line: an IPT count of 7", Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 07", "49 07 07")})),
+    {"K-line: an IPT count of 7", Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 07", "49 07 07")})),
      DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $7 (IPT Count) is invalid   Message Count = 7",
       "FAILURE: ECU 10  INF $8 (IPT) Message Count = 8 (should match INF7)"}},
     {"K-line: IPT messages numbered wrong",
-     Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 08", KlineIpt({1, 2, 3, 4, 5, 6, 7, 9}))})),
+     Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 08", KlineIpt({1, 2, 3, 4, 5, 6, 7, 9}))})),
      DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $08 Message Count = 9 (Must be 8 ($08) or 10 ($0A))",
       "FAILURE: ECU 10  INF $8 (IPT) Message Count = 9 (should match INF7)"}},
     {"K-line: seven IPT messages",
-     Kline(kUs2003 + ", " + Ipt(16) + ", " + Overrides({Override("09 08", KlineIpt({1, 2, 3, 4, 5, 6, 7}))})),
+     Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 08", KlineIpt({1, 2, 3, 4, 5, 6, 7}))})),
      DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $08 (IPT) Data Size Error (Must be 32 or 40 bytes!)",
       "FAILURE: ECU 10  INF $08 Message Count = 7 (Must be 8 ($08) or 10 ($0A))",
       "FAILURE: ECU 10  INF $8 (IPT) Message Count = 7 (should match INF7)"}},
     {"K-line: an ECU-name count of 4",
      Kline(kUs2003 + ", " + Ipt(16) + ", \"ecu_name\": \"ECM-EngineControl\", " +
-           Overrides({Override("09 09", "49 09 04")})),
+           OverridesJson({Override("09 09", "49 09 04")})),
      DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $9 (IPT Count) is invalid   Message Count = 4 (should be 0x05)",
       "FAILURE: ECU 10  INF $A (ECU Name) Message Count = 5 (should match INF9)"}},
     {"K-line: ESN and EROTAN counts",
      Kline(kUs2003 + ", " + Ipt(16) + ", \"esn\": \"KAVLENG0300000123\", \"erotan\": \"KAVLERTAN03000001\", " +
-           Overrides({Override("09 0C", "49 0C 06"), Override("09 0E", "49 0E 04")})),
+           OverridesJson({Override("09 0C", "49 0C 06"), Override("09 0E", "49 0E 04")})),
      DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $C (ESN Count) is invalid   Message Count = 6 (should be 0x05)",
       "FAILURE: ECU 10  INF $E (EROTAN Count) is invalid   Message Count = 4 (should be 0x05)"}},
@@ -583,7 +578,7 @@ const FaultCase kFaultCases[] = {
      Kline(kUs2003 + ", \"ignition\": \"compression\", " + Ipt(20)), DescribedVehicle(1, US_OBDII, 2003, DIESEL), FAIL,
      {"FAILURE: ECU 10  INF $0B (IPT) Data Size Error (Must be 32 or 36 bytes!)"}},
     {"K-line: INF $0B of nine messages, counted as eight",
-     Kline(kUs2003 + ", \"ignition\": \"compression\", " + Ipt(18) + ", " + Overrides({Override("09 07", "49 07 08")})),
+     Kline(kUs2003 + ", \"ignition\": \"compression\", " + Ipt(18) + ", " + OverridesJson({Override("09 07", "49 07 08")})),
      DescribedVehicle(1, US_OBDII, 2003, DIESEL), FAIL,
      {"FAILURE: ECU 10  INF $B (IPT) Message Count = 9 (should match INF7)"}},
 };
@@ -599,7 +594,7 @@ TEST_F(VehicleInformationTest, OneWrongAnswerPerRuleKind) {
 }
 
 TEST_F(VehicleInformationTest, AFailedSupportCheckEndsTheStep) {
-    Prepare(Can({kEu2015 + ", " + Ipt(16) + ", " + Overrides({Override("09 00", "")})}),
+    Prepare(Can({kEu2015 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 00", "")})}),
             DescribedVehicle(1, EOBD_WITH_IUMPR, 2015));
     EXPECT_EQ(VerifyVehicleInformation(), FAIL);
     EXPECT_EQ(Requests(), (Lines{"09 00"}));
@@ -696,7 +691,7 @@ TEST_F(VehicleInformationCountersTest, TheSequenceOfTest9_22GoesOnAfterAFailedRe
                                  "\"41\": [1, 2, 3, 4, 5, 6, 7, 8], \"42\": [1, 2, 3, 4, 5, 6, 7, 8], "
                                  "\"43\": [1, 2, 3, 4, 5, 6, 7, 8], \"44\": [1, 2, 3, 4, 5, 6, 7, 8]}";
     Prepare(Can({kEu2015 + ", \"ignition\": \"compression\", " + Ipt(18) + ", " + counters + ", " +
-                 Overrides({Override("09 19", "")})}),
+                 OverridesJson({Override("09 19", "")})}),
             DescribedVehicle(1, HD_EOBD, 2022, DIESEL, HD));
     gTestSection = 9;
     gTestSubsection = 22;

@@ -339,11 +339,6 @@ TEST_F(IdentificationTest, Inf02StepOfEachAnsweringEcu) {
 std::string Answer(const std::string &request, const std::string &hex) {
     return "{\"request\": \"" + request + "\", \"answer\": \"" + hex + "\"}";
 }
-std::string Overrides(const std::vector<std::string> &list) {
-    std::string out = "\"overrides\": [";
-    for (size_t i = 0; i < list.size(); i++) out += (i ? ", " : "") + list[i];
-    return out + "]";
-}
 std::string CalidInf(const std::string &hex) { return "\"infs\": {\"04\": \"" + hex + "\"}"; }
 
 // Columns: what the case shows; protocol; the keys of each ECU (the first
@@ -397,7 +392,7 @@ const ItemCase kCalidCases[] = {
     // NODI 2 with 31 bytes: nothing is saved.
     {"NODI and data size differ", CAN11,
      {kCalid + ", " +
-      Overrides({Answer("09 04", "49 04 02 4B 41 56 45 4C 45 43 4D 32 32 30 30 30 30 30 31 4B 41 56 45 4C 45 43 4D "
+      OverridesJson({Answer("09 04", "49 04 02 4B 41 56 45 4C 45 43 4D 32 32 30 30 30 30 30 31 4B 41 56 45 4C 45 43 4D "
                                  "32 32 30 30 30 30 30")})},
      2022, PASS, FAIL,
      {"FAILURE: ECU 7E8  INF $4, All CALIDs must contain 16 HEX bytes.",
@@ -423,12 +418,12 @@ const ItemCase kCalidCases[] = {
       "approved)"},
      {"KAVEL9141ECM0003", "KAVEL9141ECM0004"}},
     {"K-line: the count INF says otherwise", KLINE,
-     {"\"calids\": [\"KAVEL9141ECM0003\"], " + Overrides({Answer("09 03", "49 03 08")})}, 2003, PASS, PASS,
+     {"\"calids\": [\"KAVEL9141ECM0003\"], " + OverridesJson({Answer("09 03", "49 03 08")})}, 2003, PASS, PASS,
      {"INFORMATION: ECU 10  CALID: KAVEL9141ECM0003",
       "WARNING: ECU 10  INF $4 (CALID) NODI = 4 (should match INF $3 CALID Count 8)"},
      {"KAVEL9141ECM0003"}},
     {"K-line: a count that is no multiple of 4", KLINE,
-     {"\"calids\": [\"KAVEL9141ECM0003\"], " + Overrides({Answer("09 03", "49 03 06")})}, 2003, FAIL, PASS,
+     {"\"calids\": [\"KAVEL9141ECM0003\"], " + OverridesJson({Answer("09 03", "49 03 06")})}, 2003, FAIL, PASS,
      {"FAILURE: ECU 10  INF $3 (CALID Count) NODI = 6 (should be a multiple of 4)"}, {}},
 };
 
@@ -463,7 +458,7 @@ TEST_F(IdentificationTest, ReadCalids) {
 
 TEST_F(IdentificationTest, AnIncompleteLastCalidIsReadAsFarAsItGoes) {
     ConnectWithSupport(VehicleJson(KLINE, {Ecu(KLINE, "10",
-                                    "\"calids\": [\"KAVEL9141ECM0003\"], " + Overrides({"{\"request\": \"09 04\", \"answer\": [\"49 04 01 4B 41 56 45\", "
+                                    "\"calids\": [\"KAVEL9141ECM0003\"], " + OverridesJson({"{\"request\": \"09 04\", \"answer\": [\"49 04 01 4B 41 56 45\", "
                                                "\"49 04 02 4C 39 31 34\", \"49 04 03 31 45 43 4D\", \"49 04 04 30 30 "
                                                "30 33\", \"49 04 05 58 59 5A 57\", \"49 04 06 31 32 00 00\"]}"}))}),
             DescribedVehicle(1, US_OBDII, 2003));
@@ -482,7 +477,7 @@ const ItemCase kCvnCases[] = {
       "WARNING: ECU 7E8  INF $06 (CVN) NODI = 2 (should be 1 for MY 2009 and later, unless EO approved)"},
      {"$1A $2B $3C $4D", "$00 $FF $00 $01"}},
     {"NODI and data size differ", CAN11,
-     {"\"cvns\": [\"1A2B3C4D\"], " + Overrides({Answer("09 06", "49 06 02 1A 2B 3C 4D")})}, 2022, PASS, FAIL,
+     {"\"cvns\": [\"1A2B3C4D\"], " + OverridesJson({Answer("09 06", "49 06 02 1A 2B 3C 4D")})}, 2022, PASS, FAIL,
      {"FAILURE: ECU 7E8  INF $06 (CVN) NODI = 2 mis-matched with Data Size"}, {}},
     // Only the ECUs that announce CVNs are read.
     {"an ECU without CVN", CAN11, {"\"cvns\": [\"1A2B3C4D\"]", kCalid}, 2022, PASS, PASS,
@@ -496,7 +491,7 @@ const ItemCase kCvnCases[] = {
       "WARNING: ECU 10  INF $6 (CVN) NODI = 2 (should be 1 for MY 2009 and later, unless EO approved)"},
      {"$0A $0B $0C $0D", "$01 $02 $03 $04"}},
     {"K-line: the count INF says otherwise", KLINE,
-     {"\"cvns\": [\"0A0B0C0D\"], " + Overrides({Answer("09 05", "49 05 02")})}, 2003, PASS, PASS,
+     {"\"cvns\": [\"0A0B0C0D\"], " + OverridesJson({Answer("09 05", "49 05 02")})}, 2003, PASS, PASS,
      {"INFORMATION: ECU 10  CVN: $0A $0B $0C $0D",
       "WARNING: ECU 10  INF $06 NODI = 1 (should match INF $5 CVN Count 2)"},
      {"$0A $0B $0C $0D"}},
