@@ -14,6 +14,7 @@
 #include "tests/sid01/sid01_fixture.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/vehicle_json.h"
+#include "verify/sid01/readiness.h"
 
 namespace {
 
@@ -336,9 +337,7 @@ class VehicleInformationTest : public Sid01SimTest {
         SimSetEngineRunning(true);
         gEngineRunning = 1;
         ASSERT_NE(RequestSid(SidRequest{0x01, 1, {0x01}}, 0), FAIL);
-        for (int i = 0; i < gEcuCount; i++)
-            memcpy(gstEcuSIDData[i].Pid01, gstResponse[i].Sid01Data.data(),
-                   std::min<size_t>(gstResponse[i].Sid01Size, SID_PID01_RECORD_SIZE));
+        for (int i = 0; i < gEcuCount; i++) SavePid01Data(i);
         gTestSection = 5;
         gTestSubsection = 17;
         MarkLog();
