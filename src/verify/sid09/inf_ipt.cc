@@ -46,10 +46,10 @@ constexpr uint16_t IPT_ALWAYS_REQUIRED =
 
 // In Tests 9.19, 10.12 and 11.2 the counters are polled while the vehicle is
 // driven: the form checks are left out and FEOCNTR is not logged.
-bool InDriveCycleTest() {
-    return (gTestSection == 9 && gTestSubsection == 19) || (gTestSection == 10 && gTestSubsection == 12) ||
-           (gTestSection == 11 && gTestSubsection == 2);
-}
+bool InDriveCycleTest() { return InTest(9, 19) || InTest(10, 12) || InTest(11, 2); }
+
+// K-line and J1850: the whole messages stored.
+int StoredMessages(int ecu) { return InfStoredSize(ecu) / INF_MESSAGE_SIZE; }
 
 // The vehicles an IPT INF is for. Columns: INF; the engine type that must
 // not report it (US and HD, from model year 2010); the FAILURE line for such
@@ -170,14 +170,14 @@ bool NonCanIptFormSound(int ecu, uint8_t inf) {
     for (const NonCanIptForm &form : kNonCanIptForms) {
         if (form.Inf != inf) continue;
         bool sound = true;
-        if (!Allowed(form.Messages, InfAnswerMessages(ecu))) {
+        if (!Allowed(form.Messages, StoredMessages(ecu))) {
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, form.SizeLine, GetEcuId(ecu));
             if (form.SizeEndsCheck) return false;
             sound = false;
         }
-        if (!Allowed(form.Messages, InfAnswerMessageCount(ecu))) {
+        if (!Allowed(form.Messages, InfMessageCount(ecu))) {
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, form.CountLine, GetEcuId(ecu),
-                InfAnswerMessageCount(ecu));
+                InfMessageCount(ecu));
             sound = false;
         }
         return sound;
@@ -221,7 +221,7 @@ unsigned FeocntrValue(const uint8_t *answer) { return answer[2] * 256u + answer[
 
 // The ECU's stored answer is an INF $12 answer: else the FAILURE.
 bool FeocntrAnswered(int ecu) {
-    if (InfAnswerSize(ecu) != 0 && InfAnswerInf(ecu) == INF_FEOCNTR) return true;
+    if (InfStoredSize(ecu) != 0 && InfStoredInf(ecu) == INF_FEOCNTR) return true;
     Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  Invalid response to INF $12 request\n",
         GetEcuId(ecu));
     return false;
@@ -229,8 +229,8 @@ bool FeocntrAnswered(int ecu) {
 // ... and it holds the two bytes of the value (an answer too short for them
 // would be read as a value it does not hold): else the same FAILURE.
 bool FeocntrValueAnswered(int ecu) {
-    const int needed = IsIso15765() ? 4 : NON_CAN_MESSAGE_SIZE;
-    if (InfAnswerSize(ecu) >= needed) return true;
+    const int needed = IsIso15765() ? 4 : INF_MESSAGE_SIZE;
+    if (InfStoredSize(ecu) >= needed) return true;
     Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  Invalid response to INF $12 request\n",
         GetEcuId(ecu));
     return false;
@@ -314,7 +314,7 @@ int VerifyInf08(int ecuIndex) {
     if (!IsIso15765()) return NonCanIptFormSound(ecuIndex, INF_IPT_SPARK) ? PASS : INF08_FORM_ERROR;
 
     const uint32_t ecuId = GetEcuId(ecuIndex);
-    const int size = InfAnswerDataSize(ecuIndex), nodi = InfAnswerNodi(ecuIndex);
+    const int size = InfDataSize(ecuIndex), nodi = InfNodi(ecuIndex);
     const Inf08Form &any = kInf08Forms[std::size(kInf08Forms) - 1];
     if (!Allowed(kInf08Sizes, size)) {
         FormLine(LOG_FAILURE, "ECU %X  INF $08 (IPT) Data Size = %d (Must be 32, 40 or 56 bytes!)\n", ecuId, size);
@@ -336,7 +336,7 @@ int VerifyInf0B(int ecuIndex) {
     if (!IsIso15765()) return NonCanIptFormSound(ecuIndex, INF_IPT_COMPRESSION) ? PASS : FAIL;
 
     const uint32_t ecuId = GetEcuId(ecuIndex);
-    const int size = InfAnswerDataSize(ecuIndex), nodi = InfAnswerNodi(ecuIndex);
+    const int size = InfDataSize(ecuIndex), nodi = InfNodi(ecuIndex);
     const Inf0BForm *form = nullptr;
     for (const Inf0BForm &f : kInf0BForms)
         if (f.Size == size) form = &f;
@@ -349,21 +349,21 @@ int VerifyInf0B(int ecuIndex) {
 
 int VerifyInf12(int ecuIndex) {
     const uint32_t ecuId = GetEcuId(ecuIndex);
-    if (InfAnswerSize(ecuIndex) == 0) {
+    if (InfStoredSize(ecuIndex) == 0) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  No INF $12 data\n", ecuId);
         return FAIL;
     }
     if (!IsIso15765()) return PASS;
-    const int size = InfAnswerDataSize(ecuIndex);
+    const int size = InfDataSize(ecuIndex);
     if (size != 2) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  INF $12 Data Size = %d (Must be 2 bytes!)\n",
             ecuId, size);
         return FAIL;
     }
     int result = PASS;
-    if (InfAnswerNodi(ecuIndex) != 1) {
+    if (InfNodi(ecuIndex) != 1) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  INF $12 NODI = %d (Must be 1)\n", ecuId,
-            InfAnswerNodi(ecuIndex));
+            InfNodi(ecuIndex));
         result = FAIL;
     }
     if (!InDriveCycleTest())
@@ -375,12 +375,12 @@ int VerifyInf12(int ecuIndex) {
 int GetIptData(int ecuIndex, IptRecord *record) {
     if (!record) return FAIL;
     *record = IptRecord{};
-    if (InfAnswerSize(ecuIndex) == 0) return FAIL;
-    const uint8_t inf = InfAnswerInf(ecuIndex);
+    if (InfStoredSize(ecuIndex) == 0) return FAIL;
+    const uint8_t inf = InfStoredInf(ecuIndex);
     if (inf != INF_IPT_SPARK && inf != INF_IPT_COMPRESSION) return FAIL;
 
     const bool can = IsIso15765();
-    const int count = can ? InfAnswerNodi(ecuIndex) : 2 * InfAnswerMessages(ecuIndex);
+    const int count = can ? InfNodi(ecuIndex) : 2 * StoredMessages(ecuIndex);
     record->Inf = inf;
     record->Count = static_cast<uint8_t>(std::min(count, 0xFF));
     IptRecord *latest = gstEcuSIDData[ecuIndex].pIpt;
@@ -398,10 +398,10 @@ int GetIptData(int ecuIndex, IptRecord *record) {
     for (int k = 0; k < held; k++) {
         const uint8_t *bytes;
         if (can) {
-            if (2 * k + 2 > InfAnswerDataSize(ecuIndex)) break;
-            bytes = InfAnswerData(ecuIndex) + 2 * k;
+            if (2 * k + 2 > InfDataSize(ecuIndex)) break;
+            bytes = InfDataBytes(ecuIndex) + 2 * k;
         } else {
-            bytes = InfAnswerMessageData(ecuIndex, k / 2) + 2 * (k % 2);
+            bytes = InfMessageData(ecuIndex, k / 2) + 2 * (k % 2);
         }
         record->Counters[k] = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
     }
@@ -436,7 +436,7 @@ int CaptureIptBaseline(int *iptSupported) {
         if (baseline) *baseline = IptRecord{};
         const bool spark = IsIdSupported(i, ID_INF, INF_IPT_SPARK);
         if (!spark && !IsIdSupported(i, ID_INF, INF_IPT_COMPRESSION)) continue;
-        if (InfAnswerSize(i) != 0 && (spark ? VerifyInf08(i) : VerifyInf0B(i)) == FAIL) {
+        if (InfStoredSize(i) != 0 && (spark ? VerifyInf08(i) : VerifyInf0B(i)) == FAIL) {
             failed = true;
             continue;
         }
@@ -460,7 +460,7 @@ int CaptureFeocntr() {
     }
     // The baseline is taken in Test 10.10 on every protocol, so that Test
     // 10.14 always has a value to compare with.
-    const bool baseline = gTestSection == 10 && gTestSubsection == 10;
+    const bool baseline = InTest(10, 10);
     bool failed = false;
     for (int i = 0; i < gEcuCount; i++) {
         EcuSidData &saved = gstEcuSIDData[i];
@@ -477,7 +477,7 @@ int CaptureFeocntr() {
             memcpy(record, answer.Sid09Data.data(), std::min<size_t>(answer.Sid09Size, sizeof record));
         } else {
             record[0] = INF_FEOCNTR;
-            record[1] = static_cast<uint8_t>(std::min(2 * InfAnswerMessages(i), 0xFF));
+            record[1] = static_cast<uint8_t>(std::min(2 * StoredMessages(i), 0xFF));
             record[2] = answer.Sid09Data[2];
             record[3] = answer.Sid09Data[3];
         }

@@ -416,7 +416,7 @@ struct VehicleInfoRun {
 
 // The ECU's answer to the INF just asked is there: else the FAILURE line.
 bool HasInfData(int ecu, uint8_t inf) {
-    if (InfAnswerSize(ecu) != 0) return true;
+    if (InfStoredSize(ecu) != 0) return true;
     Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  No INF $%02X data\n", GetEcuId(ecu), inf);
     return false;
 }
@@ -432,7 +432,7 @@ int InfStep(VehicleInfoRun &run, uint8_t inf, int ecu) {
     if (const CountInfRule *count = FindCountInf(inf)) {
         const bool valid = CheckCountInf(ecu, inf);
         if (count->Keep != KEEP_NONE)
-            run.Kept[static_cast<size_t>(count->Keep)][static_cast<size_t>(ecu)] = InfAnswerNodi(ecu);
+            run.Kept[static_cast<size_t>(count->Keep)][static_cast<size_t>(ecu)] = InfNodi(ecu);
         return valid ? PASS : FAIL;
     }
     switch (inf) {
@@ -454,7 +454,7 @@ int InfStep(VehicleInfoRun &run, uint8_t inf, int ecu) {
     if (IsIso15765()) return result;
     for (const MessageCountRule &rule : kMessageCountRules) {
         if (rule.Inf != inf) continue;
-        const int count = InfAnswerMessageCount(ecu);
+        const int count = InfMessageCount(ecu);
         if (count != run.Kept[static_cast<size_t>(rule.Count)][static_cast<size_t>(ecu)]) {
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, rule.Mismatch, GetEcuId(ecu), count);
             result = FAIL;
@@ -504,8 +504,6 @@ void VerifyEndRules(const VehicleInfoRun &run) {
     }
 }
 
-bool InTest(int section, int subsection) { return gTestSection == section && gTestSubsection == subsection; }
-
 }  // namespace
 
 bool IsCountInf(uint8_t inf) { return FindCountInf(inf) != nullptr; }
@@ -513,7 +511,7 @@ bool IsCountInf(uint8_t inf) { return FindCountInf(inf) != nullptr; }
 bool CheckCountInf(int ecuIndex, uint8_t inf) {
     const CountInfRule *rule = FindCountInf(inf);
     if (!rule || !rule->Invalid) return true;
-    const int nodi = InfAnswerNodi(ecuIndex);
+    const int nodi = InfNodi(ecuIndex);
     if (nodi >= rule->Min && nodi <= rule->Max && nodi % rule->Multiple == 0) return true;
     Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, rule->Invalid, GetEcuId(ecuIndex), nodi);
     return false;

@@ -13,13 +13,14 @@
 #include "obd/request.h"
 #include "obd/store.h"
 #include "verify/sid01/support.h"
-#include "verify/sid09/inf_answer.h"
 #include "verify/sid09/vehicle_information.h"
 
 char gVIN[VIN_LENGTH + 1] = {};
 
 namespace {
 
+constexpr int NON_CAN_MESSAGE_SIZE = 6;  // INF, message number, four data bytes
+constexpr int NON_CAN_DATA_BYTES = 4;
 constexpr int VIN_MESSAGES = 5;    // the first carries three pad bytes and one character
 constexpr int CALID_MESSAGES = CALID_LENGTH / NON_CAN_DATA_BYTES;
 constexpr int SINGLE_ITEM_MODEL_YEAR = 2009;  // from this year one CALID and one CVN per ECU
@@ -64,6 +65,21 @@ constexpr MultipleVinRule kMultipleVinRules[] = {
 bool UsOrHd() { return IsUsOrHd(gUserInput.ComplianceType); }
 
 const EcuResponse &Stored(int ecu) { return gstResponse[ecu]; }
+uint8_t StoredInf(int ecu) { return Stored(ecu).Sid09Data[0]; }
+// ISO 15765: the number of data items; the other protocols: the first message's number.
+uint8_t Nodi(int ecu) { return Stored(ecu).Sid09Data[1]; }
+// ISO 15765: the data bytes after INF and NODI.
+int DataSize(int ecu) { return Stored(ecu).Sid09Size - 2; }
+// The other protocols: the messages stored, and the number the last one carries.
+int Messages(int ecu) { return Stored(ecu).Sid09Size / NON_CAN_MESSAGE_SIZE; }
+int MessageCount(int ecu) {
+    const int size = Stored(ecu).Sid09Size;
+    if (size == 0) return 0;
+    const int last = (size - 1) / NON_CAN_MESSAGE_SIZE * NON_CAN_MESSAGE_SIZE;
+    return Stored(ecu).Sid09Data[static_cast<size_t>(last + 1)];
+}
+// The four data bytes of stored message `m` (from 0).
+const uint8_t *MessageData(int ecu, int m) { return Stored(ecu).Sid09Data.data() + m * NON_CAN_MESSAGE_SIZE + 2; }
 
 // gVIN from the ECU's stored INF $02 answer: the first 17 data bytes on ISO
 // 15765; elsewhere the last data byte of the first message and the four of
@@ -72,15 +88,15 @@ void AssembleVin(int ecu) {
     memset(gVIN, 0, sizeof gVIN);
     const EcuResponse &r = Stored(ecu);
     if (IsIso15765()) {
-        const int size = InfAnswerDataSize(ecu);
+        const int size = DataSize(ecu);
         const size_t n = size < 0 ? 0 : static_cast<size_t>(size) < VIN_LENGTH ? static_cast<size_t>(size) : VIN_LENGTH;
         memcpy(gVIN, r.Sid09Data.data() + 2, n);
         return;
     }
-    const int messages = InfAnswerMessages(ecu) < VIN_MESSAGES ? InfAnswerMessages(ecu) : VIN_MESSAGES;
+    const int messages = Messages(ecu) < VIN_MESSAGES ? Messages(ecu) : VIN_MESSAGES;
     size_t at = 0;
     for (int m = 0; m < messages; m++) {
-        const uint8_t *data = InfAnswerMessageData(ecu, m);
+        const uint8_t *data = MessageData(ecu, m);
         const int first = m == 0 ? NON_CAN_DATA_BYTES - 1 : 0;
         for (int b = first; b < NON_CAN_DATA_BYTES && at < VIN_LENGTH; b++) gVIN[at++] = static_cast<char>(data[b]);
     }
@@ -88,7 +104,7 @@ void AssembleVin(int ecu) {
 
 // ISO 15765: an INF $02 answer carries exactly the 17 characters, no pad
 // byte and nothing after them.
-bool VinIsWhole(int ecu) { return InfAnswerDataSize(ecu) == static_cast<int>(VIN_LENGTH); }
+bool VinIsWhole(int ecu) { return DataSize(ecu) == static_cast<int>(VIN_LENGTH); }
 
 bool VinCharacterAllowed(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z' && c != 'I' && c != 'O' && c != 'Q');
@@ -152,8 +168,8 @@ bool ReplaceCvns(int ecu, uint32_t ecuId, int count) {
 bool NodiFillsData(int ecu, uint32_t ecuId, size_t itemSize, const char *mismatch)
     __attribute__((format(printf, 4, 0)));
 bool NodiFillsData(int ecu, uint32_t ecuId, size_t itemSize, const char *mismatch) {
-    if (InfAnswerNodi(ecu) * static_cast<int>(itemSize) == InfAnswerDataSize(ecu)) return true;
-    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, mismatch, ecuId, InfAnswerNodi(ecu));
+    if (Nodi(ecu) * static_cast<int>(itemSize) == DataSize(ecu)) return true;
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, mismatch, ecuId, Nodi(ecu));
     return false;
 }
 
@@ -187,7 +203,7 @@ bool CheckCalidCharacters(uint32_t ecuId, const uint8_t *calid, char (&text)[CAL
 }
 
 int VerifyCalidIso15765(int ecu, uint32_t ecuId) {
-    const int nodi = InfAnswerNodi(ecu);
+    const int nodi = Nodi(ecu);
     if (!NodiFillsData(ecu, ecuId, CALID_LENGTH, "ECU %X  INF $04 (CALID) NODI = %d mis-matched with Data Size\n") ||
         !ReplaceCalids(ecu, ecuId, nodi))
         return FAIL;
@@ -214,7 +230,7 @@ int VerifyCalidIso15765(int ecu, uint32_t ecuId) {
 // far as it goes, the rest counting as padding (its message count is
 // reported below).
 int VerifyCalidNonCan(int ecu, uint32_t ecuId, int expectedCount) {
-    const int messages = InfAnswerMessages(ecu);
+    const int messages = Messages(ecu);
     const int groups = (messages + CALID_MESSAGES - 1) / CALID_MESSAGES;
     if (!ReplaceCalids(ecu, ecuId, groups)) return FAIL;
     EcuSidData &saved = gstEcuSIDData[ecu];
@@ -222,13 +238,13 @@ int VerifyCalidNonCan(int ecu, uint32_t ecuId, int expectedCount) {
     for (int g = 0; g < groups; g++) {
         uint8_t calid[CALID_LENGTH] = {};
         for (int m = 0; m < CALID_MESSAGES && g * CALID_MESSAGES + m < messages; m++)
-            memcpy(calid + m * NON_CAN_DATA_BYTES, InfAnswerMessageData(ecu, g * CALID_MESSAGES + m), NON_CAN_DATA_BYTES);
+            memcpy(calid + m * NON_CAN_DATA_BYTES, MessageData(ecu, g * CALID_MESSAGES + m), NON_CAN_DATA_BYTES);
         if (!CheckCalidCharacters(ecuId, calid, saved.pCalid[g])) result = FAIL;
         char shown[PrintableSize(CALID_LENGTH)];
         PrintableString(saved.pCalid[g], CALID_LENGTH, shown, sizeof shown);
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  CALID: %s\n", ecuId, shown);
     }
-    const int count = InfAnswerMessageCount(ecu);
+    const int count = MessageCount(ecu);
     if (count != expectedCount)
         Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
             "ECU %X  INF $4 (CALID) NODI = %d (should match INF $3 CALID Count %d)\n", ecuId, count, expectedCount);
@@ -246,7 +262,7 @@ void FormatCvn(const uint8_t *cvn, char (&text)[CVN_TEXT_SIZE]) {
 }
 
 int VerifyCvnIso15765(int ecu, uint32_t ecuId) {
-    const int nodi = InfAnswerNodi(ecu);
+    const int nodi = Nodi(ecu);
     if (!NodiFillsData(ecu, ecuId, CVN_LENGTH, "ECU %X  INF $06 (CVN) NODI = %d mis-matched with Data Size\n") ||
         !ReplaceCvns(ecu, ecuId, nodi))
         return FAIL;
@@ -267,14 +283,14 @@ int VerifyCvnIso15765(int ecu, uint32_t ecuId) {
 }
 
 int VerifyCvnNonCan(int ecu, uint32_t ecuId, int expectedCount) {
-    const int messages = InfAnswerMessages(ecu);
+    const int messages = Messages(ecu);
     if (!ReplaceCvns(ecu, ecuId, messages)) return FAIL;
     EcuSidData &saved = gstEcuSIDData[ecu];
     for (int m = 0; m < messages; m++) {
-        FormatCvn(InfAnswerMessageData(ecu, m), saved.pCvn[m]);
+        FormatCvn(MessageData(ecu, m), saved.pCvn[m]);
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  CVN: %s\n", ecuId, saved.pCvn[m]);
     }
-    const int count = InfAnswerMessageCount(ecu);
+    const int count = MessageCount(ecu);
     if (count != expectedCount)
         Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
             "ECU %X  INF $06 NODI = %d (should match INF $5 CVN Count %d)\n", ecuId, count, expectedCount);
@@ -305,7 +321,7 @@ int ReadVinCount() {
         answered++;
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  Responded to INF $1 (VIN COUNT) request.\n",
             GetEcuId(i));
-        if (InfAnswerInf(i) == 0x01 && !CheckCountInf(i, 0x01)) result = FAIL;
+        if (StoredInf(i) == 0x01 && !CheckCountInf(i, 0x01)) result = FAIL;
     }
     if (answered > 1 && UsOrHd()) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
@@ -333,7 +349,7 @@ int ReadItemCounts(uint8_t countInf, const char *requestFailed, std::vector<int>
             }
             if (!CheckCountInf(i, countInf)) return FAIL;
         }
-        expected[static_cast<size_t>(i)] = InfAnswerNodi(i);
+        expected[static_cast<size_t>(i)] = Nodi(i);
     }
     return PASS;
 }
@@ -356,9 +372,9 @@ int VerifyInf02(int ecuIndex, int reportedSoFar) {
         if (!VinIsWhole(ecuIndex))
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
                 "ECU %X  INF $2 format error! (Must be 17 chars and no pad bytes)\n", ecuId);
-        if (InfAnswerNodi(ecuIndex) != 1)
+        if (Nodi(ecuIndex) != 1)
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  INF $2 NODI = %d (Must be 1)\n", ecuId,
-                InfAnswerNodi(ecuIndex));
+                Nodi(ecuIndex));
     } else {
         AnnouncesVinCount(ecuIndex, ecuId);
         AssembleVin(ecuIndex);
@@ -412,7 +428,7 @@ int ReadVin() {
     }
     unsigned counted = 0;
     for (int i = 0; i < gEcuCount; i++) {
-        if (Stored(i).Sid09Size == 0 || InfAnswerInf(i) != 0x02) continue;
+        if (Stored(i).Sid09Size == 0 || StoredInf(i) != 0x02) continue;
         const uint32_t ecuId = GetEcuId(i);
         if (IsIso15765()) {
             AssembleVin(i);
