@@ -24,8 +24,8 @@ constexpr char kInf08Names[][IPT_NAME_SIZE] = {
     "AFRICOND1", "AFRICOMP2", "AFRICOND2", "PFCOMP1",   "PFCOND1",   "PFCOMP2",   "PFCOND2",
 };
 constexpr char kInf0BNames[][IPT_NAME_SIZE] = {
-    "OBDCOND",  "IGNCNTR", "HCCATCOMP", "HCCATCOND", "NCATCOMP", "NCATCOND", "NADSCOMP", "NADSCOND", "PMCOMP",
-    "PMCOND",   "EGSCOMP", "EGSCOND",   "EGRCOMP",   "EGRCOND",  "BPCOMP",   "BPCOND",   "FUELCOMP", "FUELCOND",
+    "OBDCOND", "IGNCNTR", "HCCATCOMP", "HCCATCOND", "NCATCOMP", "NCATCOND", "NADSCOMP", "NADSCOND", "PMCOMP",
+    "PMCOND",  "EGSCOMP", "EGSCOND",   "EGRCOMP",   "EGRCOND",  "BPCOMP",   "BPCOND",   "FUELCOMP", "FUELCOND",
 };
 static_assert(std::size(kInf08Names) == IPT_MAX_COUNTERS && std::size(kInf0BNames) == 18);
 
@@ -79,7 +79,8 @@ bool IptAllowed(int ecu, uint8_t inf) {
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, use.NotAllowed, GetEcuId(ecu));
             return false;
         }
-        if (ComplianceIn(WITHOUT_IUMPR)) Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, use.Conflict, GetEcuId(ecu));
+        if (ComplianceIn(WITHOUT_IUMPR))
+            Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, use.Conflict, GetEcuId(ecu));
     }
     return true;
 }
@@ -158,12 +159,14 @@ struct NonCanIptForm {
     const char *CountLine;
     bool SizeEndsCheck;
 };
+// clang-format off
 constexpr NonCanIptForm kNonCanIptForms[] = {
     {INF_IPT_SPARK, {8, 10}, "ECU %X  INF $08 (IPT) Data Size Error (Must be 32 or 40 bytes!)\n",
      "ECU %X  INF $08 Message Count = %d (Must be 8 ($08) or 10 ($0A))\n", false},
     {INF_IPT_COMPRESSION, {8, 9}, "ECU %X  INF $0B (IPT) Data Size Error (Must be 32 or 36 bytes!)\n",
      "ECU %X  INF $0B Message Count = %d (Must be 8 ($08) or 9 ($09))\n", true},
 };
+// clang-format on
 
 // The K-line and J1850 form of an IPT answer: true when it is sound.
 bool NonCanIptFormSound(int ecu, uint8_t inf) {
@@ -176,8 +179,7 @@ bool NonCanIptFormSound(int ecu, uint8_t inf) {
             sound = false;
         }
         if (!Allowed(form.Messages, InfMessageCount(ecu))) {
-            Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, form.CountLine, GetEcuId(ecu),
-                InfMessageCount(ecu));
+            Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, form.CountLine, GetEcuId(ecu), InfMessageCount(ecu));
             sound = false;
         }
         return sound;
@@ -421,8 +423,8 @@ int LogIptData() {
 }
 
 int CaptureIptBaseline(int *iptSupported) {
-    if (iptSupported && (IsIdSupported(ANY_ECU, ID_INF, INF_IPT_SPARK) ||
-                         IsIdSupported(ANY_ECU, ID_INF, INF_IPT_COMPRESSION)))
+    if (iptSupported &&
+        (IsIdSupported(ANY_ECU, ID_INF, INF_IPT_SPARK) || IsIdSupported(ANY_ECU, ID_INF, INF_IPT_COMPRESSION)))
         *iptSupported = 1;
     int result = PASS;
     if (!RequestIpt(true, "INF $%X (IPT) request\n", &result)) return result;

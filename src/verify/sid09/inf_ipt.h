@@ -25,10 +25,10 @@ constexpr int IPT_NAME_SIZE = 10;     // bytes of one counter-name entry
 // baseline of Test 9.19 or 10.10, or the one read back from the log), and as
 // a local record where the counters are only logged.
 struct IptRecord {
-    uint8_t Inf;                                // $08 or $0B
-    uint8_t Count;                              // counters the answer gave (may exceed IPT_MAX_COUNTERS)
-    uint16_t Counters[IPT_MAX_COUNTERS];        // the first min(Count, 28) values, in answer order
-    uint16_t Valid;                             // 1 once filled from a sound answer; 0: no data (no baseline)
+    uint8_t Inf;                          // $08 or $0B
+    uint8_t Count;                        // counters the answer gave (may exceed IPT_MAX_COUNTERS)
+    uint16_t Counters[IPT_MAX_COUNTERS];  // the first min(Count, 28) values, in answer order
+    uint16_t Valid;                       // 1 once filled from a sound answer; 0: no data (no baseline)
 };
 static_assert(sizeof(IptRecord) == IPT_RECORD_SIZE, "the record's layout is fixed");
 

@@ -490,12 +490,12 @@ TEST_F(IptSimTest, LogIptDataBothNeitherAndSilence) {
 TEST_F(IptSimTest, CaptureIptBaselineTakesEveryEcuThatCanBeRead) {
     const std::string diesel = "\"ignition\": \"compression\"";
     ConnectWithSupport(
-        VehicleJson(CAN11, {IptEcu("7E8", First(16), diesel + ", \"overrides\": [{\"request\": \"09 0B\", \"answer\": "
-                                                              "\"49 0B 14 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 "
-                                                              "08 00 09 00 0A 00 0B 00 0C 00 0D 00 0E 00 0F 00 10 00 11 "
-                                                              "00 12 00 13 00 14\"}]"),
-                            IptEcu("7E9", First(16), diesel + ", \"overrides\": [{\"request\": \"09 0B\", \"silent\": "
-                                                              "true}]"),
+        VehicleJson(CAN11, {IptEcu("7E8", First(16),
+                                   diesel + ", \"overrides\": [{\"request\": \"09 0B\", \"answer\": \"49 0B 14 "
+                                            "00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 09 00 0A 00 0B 00 0C "
+                                            "00 0D 00 0E 00 0F 00 10 00 11 00 12 00 13 00 14\"}]"),
+                            IptEcu("7E9", First(16),
+                                   diesel + ", \"overrides\": [{\"request\": \"09 0B\", \"silent\": true}]"),
                             IptEcu("7EA", First(18), diesel)}),
         DescribedVehicle(3, HD_EOBD, 2015, DIESEL));
     InTest(10, 10);
@@ -618,7 +618,8 @@ TEST_F(IptSimTest, FeocntrFromTest10_10ToTest10_14) {
         SCOPED_TRACE(c.name);
         // The K-line is no longer allowed for US OBD II vehicles of this age.
         const bool can = std::string(c.protocol) == CAN11;
-        ConnectWithSupport(PhevCar(c.protocol, c.ecu), DescribedVehicle(1, can ? US_OBDII : IOBD_NO_IUMPR, 2022, GASOLINE, LD, PHEV));
+        ConnectWithSupport(PhevCar(c.protocol, c.ecu),
+                           DescribedVehicle(1, can ? US_OBDII : IOBD_NO_IUMPR, 2022, GASOLINE, LD, PHEV));
         InTest(10, 10);
         ASSERT_EQ(CaptureFeocntr(), PASS);
         EXPECT_EQ(FindingLines(), can ? Lines{"INFORMATION: ECU 7E8  INF $12  FEOCNTR   = 300"} : Lines{});

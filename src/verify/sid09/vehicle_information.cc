@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int ALWAYS = 0;         // FailureFrom: a FAILURE in every model year
-constexpr int NEVER = INT16_MAX;  // FailureFrom: a WARNING in every model year
+constexpr int ALWAYS = 0;                       // FailureFrom: a FAILURE in every model year
+constexpr int NEVER = INT16_MAX;                // FailureFrom: a WARNING in every model year
 constexpr int IGNITION_TYPE_MODEL_YEAR = 2010;  // the ignition-type lines are FAILUREs from this year
 
 // One bit per value of the operator's vehicle, powertrain and engine answers.
@@ -232,14 +232,22 @@ void RuleLine(LogType type, const char *text, unsigned a, unsigned b) {
 bool CountTestHolds(const SupportRule &rule, const SupportCounts &counts, unsigned inf) {
     const int count = counts[inf];
     switch (rule.Test) {
-        case COUNT_ZERO: return count == 0;
-        case COUNT_NONZERO: return count != 0;
-        case COUNT_ABOVE_ONE: return count > 1;
-        case COUNT_NOT_ONE: return count != 1;
-        case COUNT_NOT_OBD_ECUS: return count != gUserInput.ObdEcuCount;
-        case COUNT_BELOW_REPROG: return count < gUserInput.ReprogEcuCount;
-        case BOTH_NONZERO: return count != 0 && counts[rule.Second] != 0;
-        case BOTH_ZERO: return count == 0 && counts[rule.Second] == 0;
+        case COUNT_ZERO:
+            return count == 0;
+        case COUNT_NONZERO:
+            return count != 0;
+        case COUNT_ABOVE_ONE:
+            return count > 1;
+        case COUNT_NOT_ONE:
+            return count != 1;
+        case COUNT_NOT_OBD_ECUS:
+            return count != gUserInput.ObdEcuCount;
+        case COUNT_BELOW_REPROG:
+            return count < gUserInput.ReprogEcuCount;
+        case BOTH_NONZERO:
+            return count != 0 && counts[rule.Second] != 0;
+        case BOTH_ZERO:
+            return count == 0 && counts[rule.Second] == 0;
     }
     return false;
 }
@@ -356,9 +364,9 @@ void CheckIgnitionType(int ecu, uint8_t inf) {
 // What the driver keeps of each ECU's count INFs.
 enum KeptCount : int8_t {
     KEEP_NONE = -1,
-    KEEP_CALIDS = 0,          // INF $03: the CALID messages
-    KEEP_CVNS = 1,            // INF $05: the CVNs
-    KEEP_IPT_MESSAGES = 2,    // INF $07: the IPT messages
+    KEEP_CALIDS = 0,             // INF $03: the CALID messages
+    KEEP_CVNS = 1,               // INF $05: the CVNs
+    KEEP_IPT_MESSAGES = 2,       // INF $07: the IPT messages
     KEEP_ECU_NAME_MESSAGES = 3,  // INF $09: the ECU-name messages
     KEPT_COUNTS = 4,
 };
@@ -407,11 +415,10 @@ constexpr MessageCountRule kMessageCountRules[] = {
 
 // One run of VerifyVehicleInformation, cleared at its start.
 struct VehicleInfoRun {
-    std::array<std::array<int, MAX_ECU_SLOTS>, KEPT_COUNTS> Kept;  // per ECU, the numbers of its count INFs
-    int VinResponses;  // ECUs that answered INF $02
-    int CvnResponses;  // ... INF $06
-    int Inf08Responses;
-    int Inf0BResponses;
+    // Per ECU, the numbers its count INFs gave (KeptCount).
+    std::array<std::array<int, MAX_ECU_SLOTS>, KEPT_COUNTS> Kept;
+    // The ECUs that answered INF $02, $06, $08 and $0B.
+    int VinResponses, CvnResponses, Inf08Responses, Inf0BResponses;
 };
 
 // The ECU's answer to the INF just asked is there: else the FAILURE line.
@@ -436,8 +443,10 @@ int InfStep(VehicleInfoRun &run, uint8_t inf, int ecu) {
         return valid ? PASS : FAIL;
     }
     switch (inf) {
-        case 0x02: return VerifyInf02(ecu, run.VinResponses++);
-        case 0x04: return VerifyCalid(ecu, run.Kept[KEEP_CALIDS][static_cast<size_t>(ecu)]);
+        case 0x02:
+            return VerifyInf02(ecu, run.VinResponses++);
+        case 0x04:
+            return VerifyCalid(ecu, run.Kept[KEEP_CALIDS][static_cast<size_t>(ecu)]);
         case 0x06:
             run.CvnResponses++;
             return VerifyCvn(ecu, run.Kept[KEEP_CVNS][static_cast<size_t>(ecu)]);
@@ -533,8 +542,8 @@ int VerifyInfSupportRules() {
             }
         }
         if (IsIdSupported(i, ID_INF, 0x15))
-            Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  Supports INF $15 (Must not support INF $15)\n",
-                GetEcuId(i));
+            Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+                "ECU %X  Supports INF $15 (Must not support INF $15)\n", GetEcuId(i));
     }
     ApplyRulesByRow(kSupportCountRules, counts);
     for (unsigned inf = 0x41; inf <= 0x78; inf++) ApplyRulesToInf(kHeavyDutyInfRules, counts, inf);

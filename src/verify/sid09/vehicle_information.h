@@ -13,9 +13,7 @@
 #include "app/user_input.h"
 
 // One bit per ComplianceType, for the sets of compliance types the rules name.
-constexpr uint16_t ComplianceBit(int type) {
-    return type >= 0 && type < 16 ? static_cast<uint16_t>(1u << type) : 0;
-}
+constexpr uint16_t ComplianceBit(int type) { return type >= 0 && type < 16 ? static_cast<uint16_t>(1u << type) : 0; }
 
 // The compliance-type sets of the service $09 rules. Columns: compliance
 // type; US set (the ECU-name and CVN rules apply); IUMPR set; Neither set

@@ -1,4 +1,4 @@
-// vehicle_information_test.cc - the INF support rules by vehicle, and the service $09 step against the simulated vehicles
+// vehicle_information_test.cc - the INF support rules by vehicle; the service $09 step on the simulated vehicles
 #include "verify/sid09/vehicle_information.h"
 
 #include <cstring>
@@ -43,8 +43,8 @@ class InfSupportRulesTest : public EngineTest {
     // The operator's vehicle with one OBD ECU (7E8, 7E9 ...) per text of
     // `ecus`, each announcing its INFs, and `reprog` reprogrammable ECUs
     // (0: all of them); PID $01 B and C of every ECU as given.
-    void Vehicle(int compliance, int year, int vehicle, int powertrain, int engine, const std::vector<std::string> &ecus,
-                 int reprog = 0, uint8_t pid01B = 0, uint8_t pid01C = 0) {
+    void Vehicle(int compliance, int year, int vehicle, int powertrain, int engine,
+                 const std::vector<std::string> &ecus, int reprog = 0, uint8_t pid01B = 0, uint8_t pid01C = 0) {
         answers_.ComplianceType = compliance;
         answers_.ModelYear = year;
         answers_.VehicleType = vehicle;
@@ -164,7 +164,8 @@ const RuleCase kRuleCases[] = {
      {"WARNING: INF $13 (TG/EFN) supported by more than one ECU!"}},
     // Rule 12: a US light-duty plug-in hybrid.
     {"no PHEV INFs, US 2021", US_OBDII, 2021, LD, PHEV, GASOLINE, {kUsCar + " 12"}, 0,
-     {"FAILURE: INF $1A (PHEVDD) is not supported by any ECU! (Required for MY 2019 and later Light Duty PHEV vehicles)",
+     {"FAILURE: INF $1A (PHEVDD) is not supported by any ECU! (Required for MY 2019 and later Light Duty PHEV "
+      "vehicles)",
       "FAILURE: INF $1B (CDFC/CIFC) is not supported by any ECU! (Required for MY 2019 and later Light Duty PHEV "
       "vehicles)",
       "FAILURE: INF $1C (CDEOGE/CDERGE/GE) is not supported by any ECU! (Required for MY 2019 and later Light Duty "
@@ -417,10 +418,13 @@ const char *const KLINE = "ISO9141";
 
 // A European car of 2015 on CAN, a US car of 2016 on CAN and a US car of
 // 2003 on the K-line, each sound as it stands.
-const std::string kEu2015 = "\"vin\": \"1KAVLSM25FC000042\", \"calids\": [\"KAVELECM15000001\"], \"cvns\": [\"1A2B3C4D\"]";
-const std::string kUs2016 = "\"vin\": \"1KAVLSM25GC000042\", \"calids\": [\"KAVELECM16000001\"], \"cvns\": [\"1A2B3C4D\"], "
-                            "\"ecu_name\": \"ECM-EngineControl\"";
-const std::string kUs2003 = "\"vin\": \"1KAVLSM2X3C000903\", \"calids\": [\"KAVEL9141ECM0003\"], \"cvns\": [\"0A0B0C0D\"]";
+const std::string kEu2015 =
+    "\"vin\": \"1KAVLSM25FC000042\", \"calids\": [\"KAVELECM15000001\"], \"cvns\": [\"1A2B3C4D\"]";
+const std::string kUs2016 =
+    "\"vin\": \"1KAVLSM25GC000042\", \"calids\": [\"KAVELECM16000001\"], \"cvns\": [\"1A2B3C4D\"], "
+    "\"ecu_name\": \"ECM-EngineControl\"";
+const std::string kUs2003 =
+    "\"vin\": \"1KAVLSM2X3C000903\", \"calids\": [\"KAVEL9141ECM0003\"], \"cvns\": [\"0A0B0C0D\"]";
 
 std::string Can(const std::vector<std::string> &ecus) {
     std::vector<std::string> list;
@@ -428,6 +432,10 @@ std::string Can(const std::vector<std::string> &ecus) {
     return VehicleJson(CAN11, list);
 }
 std::string Kline(const std::string &ecu) { return VehicleJson(KLINE, {InfEcu("10", ecu, "08 08")}); }
+// The K-line car with `counters` IPT counters and the overrides given.
+std::string KlineCar(int counters, const std::vector<std::string> &overrides) {
+    return Kline(kUs2003 + ", " + Ipt(counters) + ", " + OverridesJson(overrides));
+}
 
 // K-line messages of INF $08: one per number given, two counters each.
 std::string KlineIpt(const std::vector<int> &numbers) {
@@ -452,17 +460,18 @@ struct FaultCase {
 };
 
 const FaultCase kFaultCases[] = {
-    {"the European car as it stands", Can({kEu2015 + ", " + Ipt(16)}), DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), PASS, {}},
+    {"the European car as it stands", Can({kEu2015 + ", " + Ipt(16)}), DescribedVehicle(1, EOBD_WITH_IUMPR, 2015),
+     PASS, {}},
     {"the US car as it stands", Can({kUs2016 + ", " + Ipt(20)}), DescribedVehicle(1, US_OBDII, 2016), PASS, {}},
     {"the K-line car as it stands", Kline(kUs2003 + ", " + Ipt(16)), DescribedVehicle(1, US_OBDII, 2003), PASS, {}},
     // INF $08 form.
     {"17 counters", Can({kEu2015 + ", " + Ipt(17)}), DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"FAILURE: ECU 7E8  INF $08 (IPT) Data Size = 34 (Must be 32, 40 or 56 bytes!)",
       "FAILURE: ECU 7E8  INF $08 (IPT) NODI = 17 (Must be 16 ($1C), 20 ($14), or 28 ($1C))"}},
-    {"a wrong NODI", Can({kEu2015 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 08", "49 08 12 00 01 00 02 00 03 "
-                                                                                       "00 04 00 05 00 06 00 07 00 08 "
-                                                                                       "00 09 00 0A 00 0B 00 0C 00 0D "
-                                                                                       "00 0E 00 0F 00 10")})}),
+    {"a wrong NODI",
+     Can({kEu2015 + ", " + Ipt(16) + ", " +
+          OverridesJson({Override("09 08", "49 08 12 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 09 00 0A 00 0B "
+                                           "00 0C 00 0D 00 0E 00 0F 00 10")})}),
      DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), FAIL,
      {"FAILURE: ECU 7E8  INF $08 NODI = 18 (Must be 16 ($1C), 20 ($14), or 28 ($1C))"}},
     {"16 counters from a US car of 2016", Can({kUs2016 + ", " + Ipt(16)}), DescribedVehicle(1, US_OBDII, 2016), FAIL,
@@ -492,7 +501,8 @@ const FaultCase kFaultCases[] = {
     {"a count INF on CAN", Can({kEu2015 + ", " + Ipt(16) + ", \"infs\": {\"07\": \"08\"}"}),
      DescribedVehicle(1, EOBD_WITH_IUMPR, 2015), PASS,
      {"WARNING: ECU 7E8  INF $7 is supported (Should not be supported by ISO15765 vehicles)"}},
-    {"INF $15", Can({kEu2015 + ", " + Ipt(16) + ", \"infs\": {\"15\": \"00 00\"}"}), DescribedVehicle(1, EOBD_WITH_IUMPR, 2015),
+    {"INF $15", Can({kEu2015 + ", " + Ipt(16) + ", \"infs\": {\"15\": \"00 00\"}"}),
+     DescribedVehicle(1, EOBD_WITH_IUMPR, 2015),
      FAIL, {"FAILURE: ECU 7E8  Supports INF $15 (Must not support INF $15)"}},
     // VIN.
     {"an 18-character VIN",
@@ -538,25 +548,26 @@ const FaultCase kFaultCases[] = {
       "FAILURE: Cannot save SID response data", "FAILURE: INF $8 request",
       "FAILURE: No INF $08 (IPT) response (Required for Spark Ignition vehicles)"}},
     // The K-line: count INFs and message counts.
-    {"K-line: a VIN count of 4", Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 01", "49 01 04")})),
+    {"K-line: a VIN count of 4", KlineCar(16, {Override("09 01", "49 01 04")}),
      DescribedVehicle(1, US_OBDII, 2003), FAIL, {"FAILURE: ECU 10  INF $1 (VIN Count) NODI = 4 (should be 5)"}},
-    {"K-line: a CALID count of 6", Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 03", "49 03 06")})),
+    {"K-line: a CALID count of 6", KlineCar(16, {Override("09 03", "49 03 06")}),
      DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $3 (CALID Count) NODI = 6 (should be a multiple of 4)",
       "WARNING: ECU 10  INF $4 (CALID) NODI = 4 (should match INF $3 CALID Count 6)"}},
-    {"K-line: a CVN count of 2", Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 05", "49 05 02")})),
-     DescribedVehicle(1, US_OBDII, 2003), PASS, {"WARNING: ECU 10  INF $06 NODI = 1 (should match INF $5 CVN Count 2)"}},
-    {"K-line: an IPT count of 7", Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 07", "49 07 07")})),
+    {"K-line: a CVN count of 2", KlineCar(16, {Override("09 05", "49 05 02")}),
+     DescribedVehicle(1, US_OBDII, 2003), PASS,
+     {"WARNING: ECU 10  INF $06 NODI = 1 (should match INF $5 CVN Count 2)"}},
+    {"K-line: an IPT count of 7", KlineCar(16, {Override("09 07", "49 07 07")}),
      DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $7 (IPT Count) is invalid   Message Count = 7",
       "FAILURE: ECU 10  INF $8 (IPT) Message Count = 8 (should match INF7)"}},
     {"K-line: IPT messages numbered wrong",
-     Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 08", KlineIpt({1, 2, 3, 4, 5, 6, 7, 9}))})),
+     KlineCar(16, {Override("09 08", KlineIpt({1, 2, 3, 4, 5, 6, 7, 9}))}),
      DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $08 Message Count = 9 (Must be 8 ($08) or 10 ($0A))",
       "FAILURE: ECU 10  INF $8 (IPT) Message Count = 9 (should match INF7)"}},
     {"K-line: seven IPT messages",
-     Kline(kUs2003 + ", " + Ipt(16) + ", " + OverridesJson({Override("09 08", KlineIpt({1, 2, 3, 4, 5, 6, 7}))})),
+     KlineCar(16, {Override("09 08", KlineIpt({1, 2, 3, 4, 5, 6, 7}))}),
      DescribedVehicle(1, US_OBDII, 2003), FAIL,
      {"FAILURE: ECU 10  INF $08 (IPT) Data Size Error (Must be 32 or 40 bytes!)",
       "FAILURE: ECU 10  INF $08 Message Count = 7 (Must be 8 ($08) or 10 ($0A))",
@@ -577,7 +588,8 @@ const FaultCase kFaultCases[] = {
      Kline(kUs2003 + ", \"ignition\": \"compression\", " + Ipt(20)), DescribedVehicle(1, US_OBDII, 2003, DIESEL), FAIL,
      {"FAILURE: ECU 10  INF $0B (IPT) Data Size Error (Must be 32 or 36 bytes!)"}},
     {"K-line: INF $0B of nine messages, counted as eight",
-     Kline(kUs2003 + ", \"ignition\": \"compression\", " + Ipt(18) + ", " + OverridesJson({Override("09 07", "49 07 08")})),
+     Kline(kUs2003 + ", \"ignition\": \"compression\", " + Ipt(18) + ", " +
+           OverridesJson({Override("09 07", "49 07 08")})),
      DescribedVehicle(1, US_OBDII, 2003, DIESEL), FAIL,
      {"FAILURE: ECU 10  INF $B (IPT) Message Count = 9 (should match INF7)"}},
 };
@@ -668,7 +680,8 @@ const CounterRuleCase kCounterRuleCases[] = {
 TEST_F(VehicleInformationCountersTest, AnInfNoEcuAnnounces) {
     for (const CounterRuleCase &c : kCounterRuleCases) {
         SCOPED_TRACE(c.name);
-        Prepare(Can({kEu2015 + ", " + Ipt(16)}), DescribedVehicle(1, c.compliance, c.year, GASOLINE, c.vehicle, c.powertrain));
+        Prepare(Can({kEu2015 + ", " + Ipt(16)}),
+                DescribedVehicle(1, c.compliance, c.year, GASOLINE, c.vehicle, c.powertrain));
         if (HasFatalFailure()) return;
         gTestSection = 9;
         gTestSubsection = c.subsection;

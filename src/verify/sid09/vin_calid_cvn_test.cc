@@ -172,7 +172,8 @@ const ReadVinCase kReadVinCases[] = {
       "INFORMATION: ECU 7E9 Responded to INF $2 (VIN) request.",
       "INFORMATION: ECU 7E9  INF $02  VIN = 1KAVLSM25NC000042"},
      "1KAVLSM25NC000042"},
-    {"no VIN, US", VehicleJson(CAN11, {Ecu(CAN11, "7E8", kCalid)}), DescribedVehicle(1, US_OBDII, 2022), "1KAVLSM25NC000042",
+    {"no VIN, US", VehicleJson(CAN11, {Ecu(CAN11, "7E8", kCalid)}), DescribedVehicle(1, US_OBDII, 2022),
+     "1KAVLSM25NC000042",
      FAIL, {"FAILURE: INF $2 (VIN) must be reported by one ECU"}, ""},
     // No VIN is a failed read under every compliance type: the dynamic log is
     // named after the VIN, so an earlier vehicle's VIN must not stay.
@@ -439,8 +440,8 @@ std::string CaseVehicle(const ItemCase &c) {
 // US OBD II on CAN; on the K-line (no longer allowed there from 2008 under
 // the US rules) European OBD.
 VehicleAnswers CaseOperator(const ItemCase &c) {
-    return DescribedVehicle(static_cast<int>(c.ecus.size()), std::string(c.protocol) == KLINE ? EOBD_NO_IUMPR : US_OBDII,
-                    c.modelYear);
+    return DescribedVehicle(static_cast<int>(c.ecus.size()),
+                            std::string(c.protocol) == KLINE ? EOBD_NO_IUMPR : US_OBDII, c.modelYear);
 }
 
 TEST_F(IdentificationTest, ReadCalids) {
