@@ -10,7 +10,6 @@
 #include "app/buffers.h"
 #include "app/user_input.h"
 #include "log/log.h"
-#include "obd/request.h"
 #include "obd/store.h"
 #include "sim/sim_control.h"
 #include "tests/sid01/sid01_fixture.h"
@@ -18,7 +17,6 @@
 #include "tests/support/vehicle_json.h"
 #include "verify/sid01/support.h"
 #include "verify/sid09/inf_checkers.h"
-#include "verify/sid09/vin_calid_cvn.h"
 
 namespace {
 
@@ -678,69 +676,6 @@ TEST_F(IptSimTest, FeocntrNotAnnounced) {
         EXPECT_EQ(CaptureFeocntr(), c.result);
         EXPECT_EQ(VerifyFeocntrIncremented(), c.result);
         EXPECT_EQ(FindingLines(), (Lines{c.line, c.line}));
-    }
-}
-
-// The in-use counters of each monitor and the PID $01 support bits (C, and
-// for AFRI B) that say whether the ECU has it. Columns: INF; first and last
-// counter; the PID $01 C bits of the monitor; its B bits.
-struct MonitorCounters {
-    uint8_t Inf;
-    int First, Last;
-    uint8_t C, B;
-} const kMonitorCounters[] = {
-    {0x08, 2, 5, 0x03, 0},   {0x08, 6, 9, 0x20, 0},   {0x08, 10, 11, 0x80, 0}, {0x08, 12, 13, 0x08, 0},
-    {0x08, 14, 15, 0x04, 0}, {0x08, 16, 19, 0x20, 0}, {0x08, 20, 23, 0, 0x02}, {0x0B, 2, 3, 0x01, 0},
-    {0x0B, 4, 7, 0x02, 0},   {0x0B, 8, 9, 0x40, 0},   {0x0B, 10, 11, 0x20, 0}, {0x0B, 12, 13, 0x80, 0},
-    {0x0B, 14, 15, 0x08, 0},
-};
-
-// Every sample vehicle's counters hang together as an ECU's do: IGNCNTR at
-// least OBDCOND, OBDCOND at least every condition counter, each completion
-// counter at most its condition counter, nothing counted for a monitor the
-// ECU does not have.
-TEST_F(IptSimTest, TheSampleVehiclesCountersAreConsistent) {
-    const struct {
-        const char *file;
-        VehicleAnswers answers;
-    } kSamples[] = {
-        {"compliant-car.json", DescribedVehicle(2, US_OBDII, 2022)},
-        {"iso9141-car.json", DescribedVehicle(1, US_OBDII, 2003)},
-        {"iso14230-car.json", DescribedVehicle(2, EOBD_WITH_IUMPR, 2005)},
-        {"j1850pwm-car.json", DescribedVehicle(1, US_OBDII, 2003)},
-        {"j1850vpw-car.json", DescribedVehicle(2, US_OBDII, 2004)},
-        {"heavy-duty-diesel.json",
-         {.Ecus = 12, .ComplianceType = HD_EOBD, .ModelYear = 2023, .Iso15765Type = 3, .EngineType = DIESEL,
-          .VehicleType = HD}},
-    };
-    for (const auto &sample : kSamples) {
-        SCOPED_TRACE(sample.file);
-        ConnectWithSupport(sample.file, sample.answers);
-        ASSERT_EQ(RequestSid(SidRequest{0x01, 1, {0x01}}, 0), PASS);
-        uint8_t pid01[MAX_ECU_SLOTS][2] = {};  // B and C
-        for (int i = 0; i < gEcuCount; i++) {
-            pid01[i][0] = gstResponse[i].Sid01Data[2];
-            pid01[i][1] = gstResponse[i].Sid01Data[3];
-        }
-        const uint8_t inf = sample.answers.EngineType == DIESEL ? 0x0B : 0x08;
-        ASSERT_EQ(RequestInf(inf), PASS);
-        int ecusWithCounters = 0;
-        for (int i = 0; i < gEcuCount; i++) {
-            IptRecord r;
-            if (GetIptData(i, &r) != PASS) continue;
-            ecusWithCounters++;
-            const int n = std::min<int>(r.Count, IPT_MAX_COUNTERS);
-            EXPECT_GE(r.Counters[1], r.Counters[0]) << "IGNCNTR below OBDCOND";
-            for (int k = 2; k + 1 < n; k += 2) {
-                EXPECT_LE(r.Counters[k + 1], r.Counters[0]) << "COND " << k + 1 << " above OBDCOND";
-                EXPECT_LE(r.Counters[k], r.Counters[k + 1]) << "COMP " << k << " above its COND";
-            }
-            for (const MonitorCounters &m : kMonitorCounters) {
-                if (m.Inf != inf || m.Last >= n || (pid01[i][1] & m.C) || (pid01[i][0] & m.B)) continue;
-                for (int k = m.First; k <= m.Last; k++) EXPECT_EQ(r.Counters[k], 0) << "counter " << k;
-            }
-        }
-        EXPECT_GE(ecusWithCounters, 1);
     }
 }
 

@@ -15,6 +15,8 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/vehicle_json.h"
 #include "verify/sid01/readiness.h"
+#include "verify/sid09/inf_ipt.h"
+#include "verify/sid09/vin_calid_cvn.h"
 
 namespace {
 
@@ -374,6 +376,51 @@ TEST_F(VehicleInformationTest, EveryCompliantSampleVehiclePasses) {
         EXPECT_EQ(VerifyVehicleInformation(), PASS);
         EXPECT_EQ(Verdicts(), Lines{});
         EXPECT_EQ(gTestStepFailed, 0);
+    }
+}
+
+// The in-use counters of each monitor and the PID $01 support bits (C, and
+// for AFRI B) that say whether the ECU has it. Columns: INF; first and last
+// counter; the PID $01 C bits of the monitor; its B bits.
+struct MonitorCounters {
+    uint8_t Inf;
+    int First, Last;
+    uint8_t C, B;
+} const kMonitorCounters[] = {
+    {0x08, 2, 5, 0x03, 0},   {0x08, 6, 9, 0x20, 0},   {0x08, 10, 11, 0x80, 0}, {0x08, 12, 13, 0x08, 0},
+    {0x08, 14, 15, 0x04, 0}, {0x08, 16, 19, 0x20, 0}, {0x08, 20, 23, 0, 0x02}, {0x0B, 2, 3, 0x01, 0},
+    {0x0B, 4, 7, 0x02, 0},   {0x0B, 8, 9, 0x40, 0},   {0x0B, 10, 11, 0x20, 0}, {0x0B, 12, 13, 0x80, 0},
+    {0x0B, 14, 15, 0x08, 0},
+};
+
+// Every sample vehicle's counters hang together as an ECU's do: IGNCNTR at
+// least OBDCOND, OBDCOND at least every condition counter, each completion
+// counter at most its condition counter, nothing counted for a monitor the
+// ECU does not have.
+TEST_F(VehicleInformationTest, TheSampleVehiclesCountersAreConsistent) {
+    for (const SampleCase &sample : kCompliantSamples) {
+        SCOPED_TRACE(sample.file);
+        Prepare(sample.file, sample.answers);
+        const uint8_t inf = sample.answers.EngineType == DIESEL ? 0x0B : 0x08;
+        ASSERT_EQ(RequestInf(inf), PASS);
+        int ecusWithCounters = 0;
+        for (int i = 0; i < gEcuCount; i++) {
+            IptRecord r;
+            if (GetIptData(i, &r) != PASS) continue;
+            const uint8_t b = gstEcuSIDData[i].Pid01[2], c = gstEcuSIDData[i].Pid01[3];
+            ecusWithCounters++;
+            const int n = std::min<int>(r.Count, IPT_MAX_COUNTERS);
+            EXPECT_GE(r.Counters[1], r.Counters[0]) << "IGNCNTR below OBDCOND";
+            for (int k = 2; k + 1 < n; k += 2) {
+                EXPECT_LE(r.Counters[k + 1], r.Counters[0]) << "COND " << k + 1 << " above OBDCOND";
+                EXPECT_LE(r.Counters[k], r.Counters[k + 1]) << "COMP " << k << " above its COND";
+            }
+            for (const MonitorCounters &m : kMonitorCounters) {
+                if (m.Inf != inf || m.Last >= n || (c & m.C) || (b & m.B)) continue;
+                for (int k = m.First; k <= m.Last; k++) EXPECT_EQ(r.Counters[k], 0) << "counter " << k;
+            }
+        }
+        EXPECT_GE(ecusWithCounters, 1);
     }
 }
 
