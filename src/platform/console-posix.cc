@@ -58,6 +58,16 @@ bool InputReadable(int ms) {
     return r > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
 }
 
+// One byte straight from fd 0; blocks. -1 at end of input or on an error.
+int ReadInputByte() {
+    unsigned char c;
+    ssize_t n;
+    do {
+        n = read(STDIN_FILENO, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1 ? c : -1;
+}
+
 // Bytes the operator typed that were read from fd 0 but not used yet: the keys
 // that arrived while the terminal's cursor report was awaited, and a byte read
 // after an Escape that turned out to start the next key. Read before fd 0.
@@ -80,7 +90,7 @@ int TakeTypedAhead() {
 int ByteWithin(int ms) {
     if (gTypedAheadCount > 0) return TakeTypedAhead();
     if (!InputReadable(ms)) return -1;
-    return NativeReadByte();
+    return ReadInputByte();
 }
 
 // Pending second code of an extended key (-1 when none).
@@ -184,12 +194,7 @@ void NativeLineInput() { LeaveRawMode(); }
 
 int NativeReadByte() {
     if (gTypedAheadCount > 0) return TakeTypedAhead();
-    unsigned char c;
-    ssize_t n;
-    do {
-        n = read(STDIN_FILENO, &c, 1);
-    } while (n < 0 && errno == EINTR);
-    return n == 1 ? c : -1;
+    return ReadInputByte();
 }
 
 int NativeKeyPending() {
@@ -233,8 +238,13 @@ void NativeSetCursor(int column, int row) {
     NativeWrite(seq);
 }
 
+// A terminal answers a cursor request at once; over a slow link it may take
+// a while. One that never answered is not asked again.
+constexpr int CURSOR_REPORT_WAIT_MS = 2000;
+bool gCursorReportsUnanswered = false;
+
 bool NativeGetCursor(int *column, int *row) {
-    if (!OutputIsTerminal() || !InputIsTerminal()) return false;
+    if (!OutputIsTerminal() || !InputIsTerminal() || gCursorReportsUnanswered) return false;
     bool wasRaw = gTermRaw;
     EnterRawMode();
     NativeWrite("\x1b[6n");  // the terminal answers ESC [ row ; column R
@@ -244,8 +254,11 @@ bool NativeGetCursor(int *column, int *row) {
     size_t n = 0;
     int r = 0, c = 0;
     bool found = false;
-    while (!found && n < sizeof bytes && InputReadable(200)) {
-        int b = NativeReadByte();
+    const uint64_t start = NativeNowUs();
+    while (!found && n < sizeof bytes) {
+        const int waited = static_cast<int>((NativeNowUs() - start) / 1000);  // the terminal's own time
+        if (waited >= CURSOR_REPORT_WAIT_MS || !InputReadable(CURSOR_REPORT_WAIT_MS - waited)) break;
+        int b = ReadInputByte();
         if (b < 0) break;
         bytes[n++] = static_cast<char>(b);
         if (b != 'R') continue;
@@ -264,6 +277,7 @@ bool NativeGetCursor(int *column, int *row) {
     }
     KeepTypedAhead(bytes, n);
     if (!wasRaw) LeaveRawMode();
+    if (!found) gCursorReportsUnanswered = true;
     if (!found || r < 1 || c < 1) return false;
     *column = c - 1;
     *row = r - 1;
