@@ -57,9 +57,11 @@ void CopyOut(const SimChannel &ch, const SimRxMsg &r, PASSTHRU_MSG *out) {
     out->RxStatus = r.RxStatus;
     out->TxFlags = r.TxFlags;
     out->Timestamp = static_cast<uint32_t>(r.TimestampUs);  // J2534 time stamps wrap at 32 bits
-    out->DataSize = static_cast<uint32_t>(r.Data.size());
-    out->ExtraDataIndex = r.ExtraDataIndex;
-    if (!r.Data.empty()) memcpy(out->Data, r.Data.data(), r.Data.size());
+    // Never more than the caller's message holds, whatever the vehicle says.
+    const size_t size = std::min<size_t>(r.Data.size(), PASSTHRU_MSG_DATA_SIZE);
+    out->DataSize = static_cast<uint32_t>(size);
+    out->ExtraDataIndex = std::min<uint32_t>(r.ExtraDataIndex, static_cast<uint32_t>(size));
+    if (size) memcpy(out->Data, r.Data.data(), size);
 }
 
 // The start of every channel call: the lock taken, an injected fault or an
