@@ -1,7 +1,6 @@
 // scripted_console.cc - the tests' scripted console and its screen buffer
 #include "tests/support/scripted_console.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -14,9 +13,7 @@ ScriptedConsole *gActive = nullptr;  // the console installed now
 }  // namespace
 
 ScriptedConsole::ScriptedConsole(std::vector<std::string> answers)
-    : answers_(answers.begin(), answers.end()),
-      cells_(static_cast<size_t>(kColumns * kRows), ' '),
-      attributes_(static_cast<size_t>(kColumns * kRows), 7) {
+    : answers_(answers.begin(), answers.end()) {
     static const PlatformConsole console = {Write, ReadLine, KeyPending, ReadKey, Discard};
     static const PlatformScreen screen = {ClearCells, SetCursor, GetCursor, SetAttribute, SaveCursor, RestoreCursor};
     gActive = this;
@@ -28,23 +25,6 @@ ScriptedConsole::~ScriptedConsole() {
     PlatformSetScreen(nullptr);
     PlatformSetConsole(nullptr);
     gActive = nullptr;
-}
-
-char ScriptedConsole::Cell(int x, int y) const {
-    if (x < 0 || y < 0 || x >= kColumns || y >= kRows) return 0;
-    return cells_[static_cast<size_t>(y * kColumns + x)];
-}
-
-uint8_t ScriptedConsole::Attribute(int x, int y) const {
-    if (x < 0 || y < 0 || x >= kColumns || y >= kRows) return 0;
-    return attributes_[static_cast<size_t>(y * kColumns + x)];
-}
-
-std::string ScriptedConsole::Row(int y) const {
-    if (y < 0 || y >= kRows) return "";
-    std::string row(cells_.begin() + y * kColumns, cells_.begin() + (y + 1) * kColumns);
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
 }
 
 // One character at the cursor, as a console in its processed-output mode
@@ -63,21 +43,15 @@ void ScriptedConsole::Put(char c) {
     case '\b':
         if (cursorX_ > 0) cursorX_--;
         break;
-    default: {
-        size_t at = static_cast<size_t>(cursorY_ * kColumns + cursorX_);
-        cells_[at] = c;
-        attributes_[at] = attribute_;
+    default:
+        cells_.Set(cursorX_, cursorY_, c, attribute_);
         if (++cursorX_ == kColumns) {
             cursorX_ = 0;
             cursorY_++;
         }
     }
-    }
     if (cursorY_ == kRows) {  // the buffer scrolls up one row
-        cells_.erase(cells_.begin(), cells_.begin() + kColumns);
-        cells_.insert(cells_.end(), kColumns, ' ');
-        attributes_.erase(attributes_.begin(), attributes_.begin() + kColumns);
-        attributes_.insert(attributes_.end(), kColumns, attribute_);
+        cells_.ScrollUp(attribute_);
         cursorY_ = kRows - 1;
     }
 }
@@ -121,8 +95,7 @@ void ScriptedConsole::Discard() {}
 void ScriptedConsole::ClearCells(uint8_t attribute) {
     ScriptedConsole &c = *gActive;
     c.operations_.push_back("clear " + std::to_string(attribute));
-    std::fill(c.cells_.begin(), c.cells_.end(), ' ');
-    std::fill(c.attributes_.begin(), c.attributes_.end(), attribute);
+    c.cells_.Fill(attribute);
     c.attribute_ = attribute;
     c.cursorX_ = c.cursorY_ = 0;
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/screen_cells.h"
+
 // Installs itself as the console (and its screen) for as long as it lives.
 // Lines are answered from the script in order; when the script is used up,
 // reading reports end of input. Keys for the key-polling monitors come from
@@ -43,9 +45,9 @@ class ScriptedConsole {
 
     // The screen buffer: a cell's character and attribute, a row's text
     // without its trailing blanks, the cursor and the current attribute.
-    char Cell(int x, int y) const;
-    uint8_t Attribute(int x, int y) const;
-    std::string Row(int y) const;
+    char Cell(int x, int y) const { return cells_.Cell(x, y); }
+    uint8_t Attribute(int x, int y) const { return cells_.Attribute(x, y); }
+    std::string Row(int y) const { return cells_.Row(y); }
     std::pair<int, int> Cursor() const { return {cursorX_, cursorY_}; }
     uint8_t CurrentAttribute() const { return attribute_; }
     // "clear 7", "cursor 26,15", "attribute 248", "save cursor",
@@ -73,8 +75,7 @@ class ScriptedConsole {
     std::string screen_;
     void (*whenDone_)() = nullptr;
 
-    std::vector<char> cells_;           // kColumns x kRows, row by row
-    std::vector<uint8_t> attributes_;
+    ScreenCells cells_{kColumns, kRows};
     int cursorX_ = 0, cursorY_ = 0;
     int savedX_ = 0, savedY_ = 0;
     uint8_t attribute_ = 7;

@@ -24,27 +24,7 @@ std::vector<int> Numbers(const std::string &params) {
 }  // namespace
 
 VtScreen::VtScreen(int columns, int rows)
-    : columns_(columns),
-      rows_(rows),
-      cells_(static_cast<size_t>(columns * rows), ' '),
-      attributes_(static_cast<size_t>(columns * rows), 7) {}
-
-char VtScreen::Cell(int x, int y) const {
-    if (x < 0 || y < 0 || x >= columns_ || y >= rows_) return 0;
-    return cells_[static_cast<size_t>(y * columns_ + x)];
-}
-
-uint8_t VtScreen::Attribute(int x, int y) const {
-    if (x < 0 || y < 0 || x >= columns_ || y >= rows_) return 0;
-    return attributes_[static_cast<size_t>(y * columns_ + x)];
-}
-
-std::string VtScreen::Row(int y) const {
-    if (y < 0 || y >= rows_) return "";
-    std::string row(cells_.begin() + y * columns_, cells_.begin() + (y + 1) * columns_);
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
-}
+    : columns_(columns), rows_(rows), cells_(columns, rows) {}
 
 void VtScreen::Feed(const std::string &bytes) {
     for (char c : bytes) {
@@ -91,19 +71,14 @@ void VtScreen::Put(char c) {
             y_++;
         }
         if (y_ == rows_) y_ = rows_ - 1;
-        size_t at = static_cast<size_t>(y_ * columns_ + x_);
-        cells_[at] = c;
-        attributes_[at] = attribute_;
+        cells_.Set(x_, y_, c, attribute_);
         x_++;
         return;
     } else {
         return;  // the bell and other controls show nothing
     }
     if (y_ == rows_) {  // scroll up one row
-        cells_.erase(cells_.begin(), cells_.begin() + columns_);
-        cells_.insert(cells_.end(), static_cast<size_t>(columns_), ' ');
-        attributes_.erase(attributes_.begin(), attributes_.begin() + columns_);
-        attributes_.insert(attributes_.end(), static_cast<size_t>(columns_), attribute_);
+        cells_.ScrollUp(attribute_);
         y_ = rows_ - 1;
     }
 }
@@ -118,10 +93,7 @@ void VtScreen::Sequence(char final, const std::string &params) {
         x_ = std::clamp((n.size() > 1 && n[1] ? n[1] : 1) - 1, 0, columns_ - 1);
         break;
     case 'J':
-        if (n[0] == 2) {
-            std::fill(cells_.begin(), cells_.end(), ' ');
-            std::fill(attributes_.begin(), attributes_.end(), attribute_);
-        }
+        if (n[0] == 2) cells_.Fill(attribute_);
         break;
     case 'm':
         Sgr(params);

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/screen_cells.h"
+
 // Takes a program's output as a terminal would and keeps the cells: text at
 // the cursor in the current colours, CR, LF (the terminal's output processing
 // has turned "\n" into CR LF already), ESC [ row ; col H, ESC [ 2 J, ESC [ m
@@ -20,9 +22,9 @@ class VtScreen {
     // More of the program's output.
     void Feed(const std::string &bytes);
 
-    char Cell(int x, int y) const;
-    uint8_t Attribute(int x, int y) const;
-    std::string Row(int y) const;  // without trailing blanks
+    char Cell(int x, int y) const { return cells_.Cell(x, y); }
+    uint8_t Attribute(int x, int y) const { return cells_.Attribute(x, y); }
+    std::string Row(int y) const { return cells_.Row(y); }  // without trailing blanks
     std::pair<int, int> Cursor() const { return {x_, y_}; }
     // How many cursor reports (ESC [ 6 n) the program asked for so far.
     int CursorRequests() const { return cursorRequests_; }
@@ -33,8 +35,7 @@ class VtScreen {
     void Sgr(const std::string &params);
 
     int columns_, rows_;
-    std::vector<char> cells_;
-    std::vector<uint8_t> attributes_;
+    ScreenCells cells_;
     int x_ = 0, y_ = 0, savedX_ = 0, savedY_ = 0;
     uint8_t attribute_ = 7;
     int cursorRequests_ = 0;
