@@ -105,8 +105,8 @@ int IdleWait() {
             printedAt = elapsed;
             printed = true;
         }
-        const uint32_t next = printedAt + IDLE_COUNTDOWN_MS < IDLE_WAIT_MS ? printedAt + IDLE_COUNTDOWN_MS : IDLE_WAIT_MS;
-        PlatformSleepMs(next - elapsed);
+        const uint32_t nextPrint = printedAt + IDLE_COUNTDOWN_MS;
+        PlatformSleepMs((nextPrint < IDLE_WAIT_MS ? nextPrint : IDLE_WAIT_MS) - elapsed);
     }
     Log(LOG_PLAIN, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "\n");
     return PASS;

@@ -106,11 +106,11 @@ struct TestStep {
 
 // How a step ended.
 enum StepOutcome {
-    STEP_PASSED = 0,           // "PASSED"
-    STEP_FAILED = 1,           // "FAILED"; the operator went on, or was not asked
-    STEP_STOPPED_BY_NO = 2,    // "FAILED"; the operator answered No: the section ends with FAIL
-    STEP_NO_PROTOCOL = 3,      // the protocol determination failed: the section ends with FAIL
-    STEP_ENDED_SECTION = 4,    // an operation returned END_SECTION: the section ends with FAIL
+    STEP_PASSED = 0,         // "PASSED"
+    STEP_FAILED = 1,         // "FAILED"; the operator went on, or was not asked
+    STEP_STOPPED_BY_NO = 2,  // "FAILED"; the operator answered No: the section ends with FAIL
+    STEP_NO_PROTOCOL = 3,    // the protocol determination failed: the section ends with FAIL
+    STEP_ENDED_SECTION = 4,  // an operation returned END_SECTION: the section ends with FAIL
 };
 inline bool StepEndsSection(StepOutcome outcome) { return outcome >= STEP_STOPPED_BY_NO; }
 

@@ -62,7 +62,9 @@ class StepTest : public LogTest {
 };
 
 // The lines of a verdict in the log.
-const std::vector<std::string> Passed(int n) { return {"RESULTS: **** Test 5." + std::to_string(n) + " PASSED ****", ""}; }
+const std::vector<std::string> Passed(int n) {
+    return {"RESULTS: **** Test 5." + std::to_string(n) + " PASSED ****", ""};
+}
 const std::vector<std::string> Failed(int n, const std::string &answer) {
     return {"RESULTS: **** Test 5." + std::to_string(n) + " FAILED ****", "", "",
             "PROMPT: Failure(s) detected.  Do you wish to continue?   (Enter Yes, No, All yes, or Comment):  " + answer,
@@ -90,7 +92,10 @@ struct SectionCase {
     std::vector<std::string> log;
 } const kSectionCases[] = {
     {"every operation and the state check pass: PASSED",
-     {{.Number = 1, .Title = "(two operations)", .StateCheck = StateCheck, .Actions = {Operation(Passes), Operation(Passes)}}},
+     {{.Number = 1,
+       .Title = "(two operations)",
+       .StateCheck = StateCheck,
+       .Actions = {Operation(Passes), Operation(Passes)}}},
      {},
      PASS,
      Header(1, "(two operations)") +
@@ -98,7 +103,8 @@ struct SectionCase {
                                   "INFORMATION: state check: engine 0, hybrid 0"} +
          Passed(1)},
     {"a verifier that returns PASS after a FAILURE was logged still fails the step",
-     {{.Number = 1, .Title = "(late answer)", .StateCheck = StateCheck, .Actions = {Operation(PassesAfterAFailure)}}, kPassing},
+     {{.Number = 1, .Title = "(late answer)", .StateCheck = StateCheck, .Actions = {Operation(PassesAfterAFailure)}},
+      kPassing},
      {"y"},
      PASS,
      Header(1, "(late answer)") +
@@ -107,7 +113,10 @@ struct SectionCase {
          std::vector<std::string>{"INFORMATION: operation passes", "INFORMATION: state check: engine 0, hybrid 0"} +
          Passed(2)},
     {"a FAIL without a FAILURE line fails the step; the later operations still run; No ends the section",
-     {{.Number = 1, .Title = "(fail, then pass)", .StateCheck = StateCheck, .Actions = {Operation(FailsQuietly), Operation(Passes)}},
+     {{.Number = 1,
+       .Title = "(fail, then pass)",
+       .StateCheck = StateCheck,
+       .Actions = {Operation(FailsQuietly), Operation(Passes)}},
       kPassing},
      {"n"},
      FAIL,
@@ -116,7 +125,9 @@ struct SectionCase {
                                   "INFORMATION: state check: engine 0, hybrid 0"} +
          Failed(1, "n")},
     {"the state check's FAIL fails the step",
-     {{.Number = 4, .Title = "(state unknown)", .StateCheck = [](int e, int h) -> int { return StateCheck(e, h) | FAIL; },
+     {{.Number = 4,
+       .Title = "(state unknown)",
+       .StateCheck = [](int e, int h) -> int { return StateCheck(e, h) | FAIL; },
        .Actions = {Operation(Passes)}}},
      {"yes"},
      PASS,
@@ -124,7 +135,9 @@ struct SectionCase {
          std::vector<std::string>{"INFORMATION: operation passes", "INFORMATION: state check: engine 0, hybrid 0"} +
          Failed(4, "yes")},
     {"All yes answers every later continue question itself",
-     {{.Number = 1, .Title = "(faulty)", .StateCheck = StateCheck, .Actions = {Operation(FindsAFault)}}, kFaulty, kFaulty},
+     {{.Number = 1, .Title = "(faulty)", .StateCheck = StateCheck, .Actions = {Operation(FindsAFault)}},
+      kFaulty,
+      kFaulty},
      {"all"},
      PASS,
      Header(1, "(faulty)") +
@@ -197,7 +210,10 @@ struct SectionCase {
      Header(4, "(MIL)") +
          std::vector<std::string>{"", "PROMPT: Is MIL light ON? (Enter Yes or No):  y", ""} + Passed(4)},
     {"an operation that ends the section: FAILED without a question, nothing after it",
-     {{.Number = 4, .Title = "(ends)", .StateCheck = StateCheck, .Actions = {Operation(EndsTheSection), Operation(Passes)}},
+     {{.Number = 4,
+       .Title = "(ends)",
+       .StateCheck = StateCheck,
+       .Actions = {Operation(EndsTheSection), Operation(Passes)}},
       kPassing},
      {},
      FAIL,
@@ -254,7 +270,10 @@ TEST_F(StepTest, EachOutcomeOfAStep) {
         {kPassing, nullptr, STEP_PASSED, false},
         {kFaulty, "y", STEP_FAILED, false},
         {kFaulty, "n", STEP_STOPPED_BY_NO, true},
-        {{.Number = 2, .Title = "(no protocol)", .Actions = {Determine(FindsNoProtocol)}}, nullptr, STEP_NO_PROTOCOL, true},
+        {{.Number = 2, .Title = "(no protocol)", .Actions = {Determine(FindsNoProtocol)}},
+         nullptr,
+         STEP_NO_PROTOCOL,
+         true},
         {{.Number = 2, .Title = "(ends)", .Actions = {Operation(EndsTheSection)}}, nullptr, STEP_ENDED_SECTION, true},
         {{.Number = 2, .Title = "(no operation)", .Actions = {Operation(nullptr)}, .Verdict = VERDICT_NO_QUESTION},
          nullptr, STEP_FAILED, false},  // a row without its operation never passes
