@@ -64,22 +64,23 @@ TEST_F(StepFlowTest, TheIdleWaitSendsNothingForFifteenSecondsThenTheLinkIsChecke
     ASSERT_EQ(gWriteTicks.size(), 2u);
     EXPECT_GE(gWriteTicks[0] - start, IDLE_WAIT_MS);
     EXPECT_EQ(FindingLines(), (Lines{
-                                  "TEST: **** Test 5.19 (Verify Diagnostic Data (Service $01) idle message timing) ****",
-                                  "INFORMATION: Verify Link Active",
-                                  "INFORMATION: ECU 7E8  Link Active on OBD 500K ISO15765 11 Bit protocol",
-                                  "INFORMATION: ECU 7E9  Link Active on OBD 500K ISO15765 11 Bit protocol",
-                                  "INFORMATION: Link Active",
-                                  "INFORMATION: ECU 7E8  PID $0C  RPM = 720",
-                                  "INFORMATION: VerifyVehicleState - Expected State: Running, RPM: 720, Hybrid: No",
-                                  "RESULTS: **** Test 5.19 PASSED ****",
-                                  "",
-                              }));
+        "TEST: **** Test 5.19 (Verify Diagnostic Data (Service $01) idle message timing) ****",
+        "INFORMATION: Verify Link Active",
+        "INFORMATION: ECU 7E8  Link Active on OBD 500K ISO15765 11 Bit protocol",
+        "INFORMATION: ECU 7E9  Link Active on OBD 500K ISO15765 11 Bit protocol",
+        "INFORMATION: Link Active",
+        "INFORMATION: ECU 7E8  PID $0C  RPM = 720",
+        "INFORMATION: VerifyVehicleState - Expected State: Running, RPM: 720, Hybrid: No",
+        "RESULTS: **** Test 5.19 PASSED ****",
+        "",
+    }));
     // The countdown is on the screen only, on one line that each update overwrites.
     std::string countdown;
     for (int left = 15; left >= 1; left--)
         countdown += "INFORMATION: Idle Time Remaining = " + std::to_string(left) + " sec  \r";
     EXPECT_EQ(console_.Screen().substr(0, console_.Screen().find("INFORMATION: Verify Link Active")),
-              "TEST: **** Test 5.19 (Verify Diagnostic Data (Service $01) idle message timing) ****\n" + countdown + "\n");
+              "TEST: **** Test 5.19 (Verify Diagnostic Data (Service $01) idle message timing) ****\n" + countdown +
+                  "\n");
     // In the log the link check's line comes 15 s after the header.
     const Lines log = LogLines();
     const auto link = std::find_if(log.begin(), log.end(), [](const std::string &l) {

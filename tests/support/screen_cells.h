@@ -23,7 +23,9 @@ class ScreenCells {
 
   private:
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < columns_ && y < rows_; }
-    size_t At(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x); }
+    size_t At(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x);
+    }
 
     int columns_, rows_;
     std::vector<char> cells_;
