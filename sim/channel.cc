@@ -128,7 +128,7 @@ int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, ui
         }
         while (got < wanted && !ch->Rx.empty() && ch->Rx.front().DueUs <= now) {
             CopyOut(*ch, ch->Rx.front(), &pMsg[got++]);
-            ch->Rx.erase(ch->Rx.begin());
+            ch->Rx.pop_front();
         }
         if (ch->Overflow) {
             lost = true;
@@ -143,6 +143,8 @@ int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, ui
     *pNumMsgs = got;
     if (lost)
         return SimFail(ERR_BUFFER_OVERFLOW, "PassThruReadMsgs: the receive buffer overflowed, messages were lost");
+    if (got == 0 && Timeout > 0 && gSimDevice.Limits.EmptyReadTimesOut)
+        return SimFail(ERR_TIMEOUT, "PassThruReadMsgs: no message before the time-out");
     if (got == 0) return SimFail(ERR_BUFFER_EMPTY, "PassThruReadMsgs: no message");
     if (got < wanted && Timeout > 0)
         return SimFail(ERR_TIMEOUT, "PassThruReadMsgs: %lu of %lu messages before the time-out",
@@ -274,6 +276,7 @@ int32_t J2534_API SimPassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterT
                        flow ? "flow-control" : "pass and block");
     f.Id = gSimDevice.NextObjectId++;
     ch->Filters.push_back(f);
+    SimFiltersChanged(*ch);
     *pFilterID = f.Id;
     return STATUS_NOERROR;
 }
@@ -284,5 +287,6 @@ int32_t J2534_API SimPassThruStopMsgFilter(uint32_t ChannelID, uint32_t FilterID
     if (!EraseById(call.Ch->Filters, FilterID))
         return SimFail(ERR_INVALID_FILTER_ID, "PassThruStopMsgFilter: no filter %lu",
                        static_cast<unsigned long>(FilterID));
+    SimFiltersChanged(*call.Ch);
     return STATUS_NOERROR;
 }

@@ -25,6 +25,8 @@ int ResetSidResponseData(const PASSTHRU_MSG &request);
 // Checks one received answer and stores it in its ECU's slot; counts the ECU
 // in *answerCount (taking back repeats). PASS or FAIL (logged).
 int SaveSidResponseData(const PASSTHRU_MSG &msg, const SidRequest &request, int *answerCount);
+// The same for an answer whose ECU's slot (LookupEcuIndex) is already known.
+int SaveSidResponseDataInSlot(const PASSTHRU_MSG &msg, const SidRequest &request, int *answerCount, int slot);
 // FIND_DUPLICATE when `stored`, read in chunks of `length` bytes from its start,
 // holds a chunk equal to `bytes`; else 0.
 constexpr int FIND_DUPLICATE = 2;
