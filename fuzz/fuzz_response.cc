@@ -24,9 +24,7 @@
 #include "passthru/passthru_api.h"
 #include "platform/clock.h"
 #include "tests/support/sim_binding.h"
-#include "verify/sid01/obd_sup.h"
-#include "verify/sid01/pid_handlers.h"
-#include "verify/sid01/readiness.h"
+#include "verify/sid01/diagnostic_data.h"
 #include "verify/sid09/inf_checkers.h"
 
 namespace {
@@ -85,19 +83,8 @@ void JudgeStored(uint8_t sid) {
     for (int ecu = 0; ecu < gEcuSlots; ecu++) {
         const EcuResponse &r = gstResponse[ecu];
         if (sid == 0x01 && r.Sid01Size > 0) {
-            const uint8_t *data = r.Sid01Data.data();
-            const uint8_t pid = data[0];
-            if (pid == 0x01) {
-                uint32_t mask = 0;
-                SavePid01Data(ecu);
-                VerifyPid01(data, ecu, &mask);
-            } else if (pid == 0x41) {
-                VerifyPid41(data, ecu, 0);
-            } else if (pid == 0x1C) {
-                VerifyObdSup(data, ecu);
-            } else if (PidHandler h = FindPidHandler(pid)) {
-                h(ecu, data, r.Sid01Size, 0);
-            }
+            uint32_t mask = 0;
+            JudgePidAnswer(ecu, 0, &mask);
         } else if (sid == 0x09 && r.Sid09Size > 0) {
             if (InfChecker c = FindInfChecker(r.Sid09Data[0])) c(ecu);
         }

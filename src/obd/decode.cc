@@ -388,7 +388,10 @@ void ClearData(std::array<uint8_t, N> &data, uint16_t &size) {
 int Sid01DataSize(uint8_t pid) {
     const int size = kPidSizeIndex[pid];
     if (size != SIZE_O2) return size;
-    return gO2SensorLayout;  // 0: not known yet, so not checked
+    // Until the layout is known, or once it could not be found, the O2 sensor
+    // PIDs carry no size to check against.
+    if (gO2SensorLayout != O2_LAYOUT_ONE_BYTE && gO2SensorLayout != O2_LAYOUT_TWO_BYTES) return DATA_SIZE_UNCHECKED;
+    return gO2SensorLayout;
 }
 
 int FindDuplicateData(const uint8_t *stored, unsigned storedSize, const uint8_t *bytes, unsigned length) {

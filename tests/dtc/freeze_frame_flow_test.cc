@@ -244,20 +244,20 @@ TEST_F(FreezeFrameFlowTest, TheRequestsOfAFaultFreeCar) {
 // A frame stored on the pending fault in section 6 must name the same DTC
 // once the fault is confirmed in section 7.
 TEST_F(FreezeFrameFlowTest, TheConfirmedFrameMustNameThePendingFramesDtc) {
-    ConnectCase({"", VehicleJson(CAN11, {kNoFrame, kFrame}), CAN11, US_OBDII, {.Pending = 1}, 6, 6, {{}, {0x0301}}, PASS, {}});
+    ConnectCase({"", VehicleJson(CAN11, {kFrame, kNoFrame}), CAN11, US_OBDII, {.Pending = 1}, 6, 6, {{0x0301}, {}}, PASS, {}});
     ASSERT_EQ(VerifyFreezeFrameData(), PASS);
-    EXPECT_EQ(gPendingFreezeFrameDTCs[0], 0u);
-    EXPECT_EQ(gPendingFreezeFrameDTCs[1], 0x0301u);
+    EXPECT_EQ(gPendingFreezeFrameDTCs[0], 0x0301u);
+    EXPECT_EQ(gPendingFreezeFrameDTCs[1], 0u);
 
-    ThenAnswer(VehicleJson(CAN11, {kNoFrame, FrameEcu("7E8", "P0302", kUsFramePids)}));
+    ThenAnswer(VehicleJson(CAN11, {FrameEcu("7E8", "P0302", kUsFramePids), kNoFrame}));
     SetExpect(kConfirmed);
     gTestSection = 7;
-    gstDTCList[1].Dtcs[1] = 0x02;  // the stored DTC is P0302 now
+    gstDTCList[0].Dtcs[1] = 0x02;  // the stored DTC is P0302 now
     console_.Answer("y");
     MarkLog();
     EXPECT_EQ(VerifyFreezeFrameData(), FAIL);
     EXPECT_EQ(FindingLines(),
-              JoinLines({LinkActiveLines(CAN11, {"7E9", "7E8"}),  // slots in the order of the first answers
+              JoinLines({LinkActiveLines(CAN11, {"7E8", "7E9"}),
                     {"FAILURE: ECU 7E8  Confirmed Freeze Frame DTC doesn't match Pending FF DTC", "",
                      "PROMPT: Failure(s) detected.  Do you wish to continue?   (Enter Yes, No, All yes, or Comment):  y",
                      ""}}));
