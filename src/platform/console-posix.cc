@@ -126,14 +126,21 @@ const KeySequence kKeySequences[] = {
 // parameter and intermediate bytes up to a final byte) or SS3 ("O" and one
 // byte). A byte that cannot continue a sequence is kept for the next read.
 // Returns the first code of the key and sets gPendingSecondCode; a lone Escape
-// is 0x1B, a sequence that is not in the table the pair 0, 0.
+// is 0x1B, a sequence that is not in the table the pair 0, 0. Escape with a
+// key behind it at once is Alt and that key, which a console reports as an
+// extended key: 0, 0 too, so that it is never taken for Escape (which ends a
+// monitor).
 int DecodeEscape() {
     int b = ByteWithin(30);  // a terminal sends a key's sequence at once
     if (b < 0) return 0x1B;
-    if (b != '[' && b != 'O') {
-        char kept = static_cast<char>(b);  // Escape, then an ordinary key
+    if (b == 0x1B) {
+        char kept = static_cast<char>(b);  // Escape twice: the second is a key of its own
         KeepTypedAhead(&kept, 1);
         return 0x1B;
+    }
+    if (b != '[' && b != 'O') {
+        gPendingSecondCode = 0;
+        return 0;
     }
     char seq[16];
     size_t n = 0;

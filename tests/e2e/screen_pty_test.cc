@@ -57,6 +57,7 @@ TEST(ScreenOnATerminal, ALayoutFieldsInPlaceColoursAndKeys) {
         {"\x1bOP", "KEY 00 3B"},         // F1
         {"\x1b[24~", "KEY E0 86"},       // F12
         {"\x1b[5;5~", "KEY 00 00"},      // Ctrl+Page Up: not a key kavel knows, and not Escape
+        {"\x1bx", "KEY 00 00"},          // Alt+x: not Escape either
         {"\x1b\x1b[6~", "KEY 1B"},       // Escape, then Page Down at once: two keys
         {"", "KEY E0 51"},
         {"\r", "KEY 0D"},                // Enter
