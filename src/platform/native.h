@@ -33,6 +33,8 @@ void NativeClearScreen(uint8_t attribute);
 void NativeSetCursor(int column, int row);
 bool NativeGetCursor(int *column, int *row);
 void NativeSetAttribute(uint8_t attribute);
+void NativeSaveCursor();
+void NativeRestoreCursor();
 void NativeRestore();
 
 // Library loader, as in dynlib.h.

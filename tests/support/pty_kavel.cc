@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-PtyKavel::PtyKavel(const std::string &home, const std::vector<std::string> &env) {
+PtyKavel::PtyKavel(const std::string &home, const std::vector<std::string> &env, const std::string &program) {
     char pattern[] = "/tmp/kavel-ptyXXXXXX";
     folder_ = mkdtemp(pattern);
     pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
@@ -23,7 +23,7 @@ PtyKavel::PtyKavel(const std::string &home, const std::vector<std::string> &env)
         if (chdir(folder_.c_str()) != 0) _exit(127);
         setenv("HOME", home.c_str(), 1);
         for (const std::string &e : env) putenv(const_cast<char *>(e.c_str()));
-        execl(KAVEL_BINARY, KAVEL_BINARY, static_cast<char *>(nullptr));
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
 }

@@ -8,9 +8,10 @@
 
 class PtyKavel {
   public:
-    // Starts KAVEL_BINARY with $HOME = `home` and the further environment
-    // variables `env` ("NAME=value").
-    explicit PtyKavel(const std::string &home, const std::vector<std::string> &env = {});
+    // Starts `program` (KAVEL_BINARY unless named) with $HOME = `home` and the
+    // further environment variables `env` ("NAME=value").
+    explicit PtyKavel(const std::string &home, const std::vector<std::string> &env = {},
+                      const std::string &program = KAVEL_BINARY);
     ~PtyKavel();
     PtyKavel(const PtyKavel &) = delete;
     PtyKavel &operator=(const PtyKavel &) = delete;
