@@ -50,6 +50,19 @@ const char kBanner[] =
     "\n"
     "    OBD-II compliance tester\n\n";
 
+// A log file could not be written (its FAILURE is on the screen): the run
+// ends as an abort, without the statistics, which the log could no longer
+// take; the closing line names the file, which keeps what was written. An
+// ending already under way on this thread goes on; CloseRun then gives the
+// abort's exit code.
+void OnLogWriteFailed() {
+    if (LogEndIsMine()) return;
+    LogClaimEnd();
+    gOperatorAbort = 1;
+    EndRun(EXIT_OPERATOR_ABORT, gTestSection);
+    PlatformExit(EXIT_OPERATOR_ABORT);
+}
+
 // Operator input has ended (a pipe or file ran out, or the terminal closed).
 void OnEndOfInput() {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "End of operator input: no further answers can be read\n");
@@ -158,13 +171,14 @@ int DynamicRun() {
     return PASS;
 }
 
-// The closing steps of a static or dynamic run; returns the exit code.
+// The closing steps of a static or dynamic run; returns the exit code (an
+// abort's when a log file could not be written to its end).
 int CloseRun(int result) {
     LogClaimEnd();
     LogRunStatistics();
     EndRun(result, gTestSection);
     ReleaseEcuStores();
-    return result;
+    return LogWriteHasFailed() ? EXIT_OPERATOR_ABORT : result;
 }
 
 // Every end of the program passes here last (PlatformExit): the temporary
@@ -205,9 +219,8 @@ void CopyTempLog() {
     fflush(gTempLogFile);
     rewind(gTempLogFile);
     char line[4096];
-    while (fgets(line, sizeof line, gTempLogFile)) fputs(line, gLogFile);
+    while (fgets(line, sizeof line, gTempLogFile)) AppendToLogFile(line, strlen(line));
     fseek(gTempLogFile, 0, SEEK_END);
-    fflush(gLogFile);
 }
 
 void UseTempLog() {
@@ -224,6 +237,7 @@ int KavelMain() {
     ResetLogRing();
     LogResetLineTick();
     gEndOfInputHandler = OnEndOfInput;
+    gLogWriteFailedHandler = OnLogWriteFailed;
     gUserInput = UserInput{};
     gTesterPresentEnabled = 1;
     gOperatorAbort = gRunIncomplete = 0;
@@ -272,8 +286,11 @@ int KavelMain() {
             ReleaseDtcList();
             if (!dynamic) return CloseRun(result);
             LogRunStatistics();  // the static part's figures end its own log
-            fclose(gLogFile);
+            FILE *staticLog = gLogFile;
+            char staticName[LOG_FILE_NAME_SIZE];
+            snprintf(staticName, sizeof staticName, "%s", gLogFileName);
             UseTempLog();
+            LogCloseFile(staticLog, staticName);
         }
         result = DynamicRun();
         return CloseRun(result);
@@ -288,6 +305,7 @@ void ExitAtMenu() {
 }
 
 void EndRun(int result, int section) {
+    LogClaimEnd();  // at once when the ending that calls it has claimed it already
     // A dynamic run that ended inside section 10 leaves its results in the
     // temporary file, under the temporary name.
     const bool section10 = section == 10 && result != ALREADY_COMPLETED;
@@ -311,9 +329,17 @@ void EndRun(int result, int section) {
         gPassThruApi.PassThruClose(gDeviceID);
     }
 
-    if (gLogFile && gLogFile != gTempLogFile) fclose(gLogFile);
-    if (gTempLogFile) fclose(gTempLogFile);
+    // Closed once neither is the log file any more: a close that fails can
+    // only be told on the screen. The temporary log's close matters only
+    // when it is kept.
+    FILE *log = logIsTemp ? nullptr : gLogFile;
+    FILE *temp = gTempLogFile;
     gLogFile = gTempLogFile = nullptr;
+    LogCloseFile(log, gLogFileName);
+    if (logIsTemp && (section10 || closingLine))
+        LogCloseFile(temp, gTempLogFileName);
+    else if (temp)
+        fclose(temp);
 
     if (section10) {
         if (!logIsTemp) {

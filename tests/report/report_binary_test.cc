@@ -87,14 +87,14 @@ INSTANTIATE_TEST_SUITE_P(Samples, ReportBinaryTest, ::testing::ValuesIn(kSampleR
                              return name;
                          });
 
-// Two reports in one program run: the second empties the file. Each line
-// reaches the screen before the file, so the first report is read only once
-// the menu is back (the report file is closed by then). The second report is
-// cut short at its first prompt, before its determination (each takes the
-// protocols' own waits, some 20 s): what it wrote replaces the first report
-// whole, and the abort ends the file it names. The in-process test follows a
-// second report to its end.
-TEST(ReportBinary, ASecondReportReplacesTheFirst) {
+// Two reports in one program run: the first, completed, is kept under its
+// date, and the second has the report's name. Each line reaches the screen
+// before the file, so the first report is read only once the menu is back
+// (the report file is closed by then). The second report is cut short at its
+// first prompt, before its determination (each takes the protocols' own
+// waits, some 20 s): what it wrote is all its file holds, and the abort ends
+// the file it names. The in-process test follows a second report to its end.
+TEST(ReportBinary, ASecondReportKeepsTheFirstAside) {
     InstalledSim sim;
     ASSERT_TRUE(sim.installed);
     PtyKavel kavel(sim.home.Path(), {std::string("KAVEL_SIM_VEHICLE=") + KAVEL_SIM_VEHICLES + "/compliant-car.json"});
@@ -114,8 +114,18 @@ TEST(ReportBinary, ASecondReportReplacesTheFirst) {
     ASSERT_TRUE(kavel.Expect("(Press Enter to continue):  ", STEP_SECONDS));
     kavel.Send("\x04");  // the operator's input ends
     EXPECT_EQ(kavel.Wait(STEP_SECONDS), 4);
-    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"Vehicle Report.log"});
+    const std::vector<std::string> files = kavel.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1], "Vehicle Report.log");
+    // "Vehicle Report 2026-12-19 04-37-39.log": the first report's own date, whole.
+    const std::string &kept = files[0];
+    std::string shape = kept;
+    for (char &c : shape)
+        if (isdigit(static_cast<unsigned char>(c))) c = '9';
+    EXPECT_EQ(shape, "Vehicle Report 9999-99-99 99-99-99.log");
+    EXPECT_EQ(FileLines(kavel.File(kept)), first);
     const Lines replaced = FileLines(kavel.File("Vehicle Report.log"));
+    EXPECT_EQ(MissingInOrder(replaced, {"INFORMATION: Earlier vehicle report kept as " + kept}), "");
     EXPECT_EQ(MissingInOrder(replaced, {"INFORMATION: **** LOG FILENAME Vehicle Report.log ****",
                                         "INFORMATION: Model Year of this vehicle? 2021",
                                         "FAILURE: User Aborted :: terminating application",
