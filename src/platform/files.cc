@@ -10,9 +10,9 @@ namespace {
 std::atomic<const PlatformFileFault *> gFileFault{nullptr};  // set by tests, null = no fault
 
 // The error the installed fault gives this call of `file`, 0 for none.
-int InjectedError(FILE *file) {
+int InjectedError(FILE *file, const char *data, size_t size) {
     const PlatformFileFault *f = gFileFault.load();
-    return f && f->error ? f->error(file) : 0;
+    return f && f->error ? f->error(file, data, size) : 0;
 }
 
 bool Failed(int error, char *why, size_t whySize) {
@@ -23,7 +23,7 @@ bool Failed(int error, char *why, size_t whySize) {
 }  // namespace
 
 bool FileAppend(FILE *file, const char *data, size_t size, char *why, size_t whySize) {
-    if (int error = InjectedError(file)) return Failed(error, why, whySize);
+    if (int error = InjectedError(file, data, size)) return Failed(error, why, whySize);
     errno = 0;
     // A write that the buffer takes can still fail when the buffer goes to
     // the system: only a successful flush means the bytes are in the file.
@@ -32,7 +32,7 @@ bool FileAppend(FILE *file, const char *data, size_t size, char *why, size_t why
 }
 
 bool FileClose(FILE *file, char *why, size_t whySize) {
-    if (int error = InjectedError(file)) {
+    if (int error = InjectedError(file, nullptr, 0)) {
         fclose(file);
         return Failed(error, why, whySize);
     }

@@ -38,12 +38,12 @@ bool FileAppend(FILE *file, const char *data, size_t size, char *why, size_t why
 bool FileClose(FILE *file, char *why, size_t whySize);
 
 // Tests: a fault in front of FileAppend and FileClose (a full disk, a medium
-// gone). Before each call `error` is asked with the file: 0 lets the call go
-// to the system, any other value is the errno value the call fails with,
-// without writing anything (a close still closes). A null member or record
-// removes the fault.
+// gone). Before each call `error` is asked with the file and the bytes to be
+// written (null and 0 for a close): 0 lets the call go to the system, any
+// other value is the errno value the call fails with, without writing
+// anything (a close still closes). A null member or record removes the fault.
 struct PlatformFileFault {
-    int (*error)(FILE *file);
+    int (*error)(FILE *file, const char *data, size_t size);
 };
 void PlatformSetFileFault(const PlatformFileFault *fault);
 

@@ -44,7 +44,7 @@ class FileWritesTest : public ::testing::Test {
 // The fault of the tests: the file it fails, with ENOSPC, from its `from`-th call on.
 FILE *gFaultyFile = nullptr;
 int gCallsBeforeFault = 0;
-int FullDisk(FILE *file) {
+int FullDisk(FILE *file, const char *, size_t) {
     if (file != gFaultyFile) return 0;
     return gCallsBeforeFault-- > 0 ? 0 : ENOSPC;
 }

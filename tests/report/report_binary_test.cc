@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/report/report_cases.h"
@@ -135,6 +137,25 @@ TEST(ReportBinary, ASecondReportKeepsTheFirstAside) {
               1);
     EXPECT_EQ(std::count(replaced.begin(), replaced.end(), "INFORMATION: Model Year of this vehicle? 2022"), 0);
     EXPECT_EQ(std::count(replaced.begin(), replaced.end(), "TEST: **** Test 0.2 Vehicle Report: Read VIN ****"), 0);
+}
+
+// A full disk as the system gives it: the report's file is the system's
+// full device, which takes no byte. The report's first line cannot be
+// written: the operator is told which file and why, and the run ends as an
+// abort that names the file.
+TEST(ReportBinary, AFullDiskEndsTheRunAndSaysSo) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    InstalledSim sim;
+    ASSERT_TRUE(sim.installed);
+    PtyKavel kavel(sim.home.Path(), {std::string("KAVEL_SIM_VEHICLE=") + KAVEL_SIM_VEHICLES + "/compliant-car.json"});
+    ASSERT_EQ(symlink("/dev/full", (kavel.Folder() + "/Vehicle Report.log").c_str()), 0);
+    ASSERT_TRUE(Converse(kavel, ReportQuestions({.year = 2022, .ecus = 2})));
+    EXPECT_TRUE(kavel.Expect(std::string("FAILURE: Cannot write log file Vehicle Report.log: ") + strerror(ENOSPC),
+                             STEP_SECONDS))
+        << kavel.Screen();
+    EXPECT_TRUE(kavel.Expect("RESULTS: **** Failures detected, view Vehicle Report.log file ****", STEP_SECONDS));
+    EXPECT_EQ(kavel.Wait(STEP_SECONDS), 4);
+    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"Vehicle Report.log"});  // the temporary log went
 }
 
 }  // namespace
