@@ -96,10 +96,26 @@ int32_t SimFail(int32_t status, const char *format, ...) {
     return status;
 }
 
+namespace {
+
+void RecordCall(SimEntryPoint entry, uint32_t ioctlId) {
+    if (!gSimDevice.Recording) return;
+    if (entry != SIM_IOCTL) ioctlId = 0;
+    const int ordinal = ++gSimDevice.CallCounts[static_cast<uint64_t>(entry) << 32 | ioctlId];
+    gSimDevice.Calls.push_back({entry, ioctlId, ordinal});
+}
+
+}  // namespace
+
 int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId) {
+    RecordCall(entry, ioctlId);
     for (size_t i = 0; i < gSimDevice.Injections.size(); i++) {
         SimInjection &inj = gSimDevice.Injections[i];
         if (inj.Entry != entry || (inj.IoctlId != 0 && inj.IoctlId != ioctlId)) continue;
+        if (inj.Skip > 0) {
+            inj.Skip--;
+            continue;
+        }
         int32_t status = inj.Status;
         if (inj.Remaining > 0 && --inj.Remaining == 0)
             gSimDevice.Injections.erase(gSimDevice.Injections.begin() + static_cast<long>(i));
