@@ -98,17 +98,22 @@ int32_t SimFail(int32_t status, const char *format, ...) {
 
 namespace {
 
-void RecordCall(SimEntryPoint entry, uint32_t ioctlId) {
+void RecordCall(SimEntryPoint entry, uint32_t ioctlId, uint32_t protocolId) {
     if (!gSimDevice.Recording) return;
     if (entry != SIM_IOCTL) ioctlId = 0;
     const int ordinal = ++gSimDevice.CallCounts[static_cast<uint64_t>(entry) << 32 | ioctlId];
-    gSimDevice.Calls.push_back({entry, ioctlId, ordinal});
+    gSimDevice.Calls.push_back({entry, ioctlId, ordinal, protocolId});
 }
 
 }  // namespace
 
-int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId) {
-    RecordCall(entry, ioctlId);
+uint32_t SimChannelProtocol(uint32_t id) {
+    const SimChannel *ch = SimFindChannel(id);
+    return ch ? ch->ProtocolID : 0;
+}
+
+int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId, uint32_t protocolId) {
+    RecordCall(entry, ioctlId, protocolId);
     for (size_t i = 0; i < gSimDevice.Injections.size(); i++) {
         SimInjection &inj = gSimDevice.Injections[i];
         if (inj.Entry != entry || (inj.IoctlId != 0 && inj.IoctlId != ioctlId)) continue;
@@ -307,7 +312,7 @@ int32_t J2534_API SimPassThruClose(uint32_t DeviceID) {
 int32_t J2534_API SimPassThruConnect(uint32_t DeviceID, uint32_t ProtocolID, uint32_t Flags, uint32_t BaudRate,
                                      uint32_t *pChannelID) {
     std::lock_guard<std::mutex> lock(gSimMutex);
-    if (int32_t injected = SimInjected(SIM_CONNECT, 0)) return injected;
+    if (int32_t injected = SimInjected(SIM_CONNECT, 0, ProtocolID)) return injected;
     if (!gSimDevice.Open || DeviceID != SIM_DEVICE_ID)
         return SimFail(ERR_INVALID_DEVICE_ID, "PassThruConnect: device id %lu is not open",
                        static_cast<unsigned long>(DeviceID));
@@ -348,7 +353,7 @@ int32_t J2534_API SimPassThruConnect(uint32_t DeviceID, uint32_t ProtocolID, uin
 
 int32_t J2534_API SimPassThruDisconnect(uint32_t ChannelID) {
     std::lock_guard<std::mutex> lock(gSimMutex);
-    if (int32_t injected = SimInjected(SIM_DISCONNECT, 0)) return injected;
+    if (int32_t injected = SimInjected(SIM_DISCONNECT, 0, SimChannelProtocol(ChannelID))) return injected;
     auto &chs = gSimDevice.Channels;
     auto it = std::find_if(chs.begin(), chs.end(), [&](const SimChannel &c) { return c.Id == ChannelID; });
     if (!gSimDevice.Open || it == chs.end())

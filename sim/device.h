@@ -129,9 +129,12 @@ extern std::mutex gSimMutex;  // guards gSimDevice and gSimVehicle; never held w
 int32_t SimFail(int32_t status, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // Every entry point starts here: the call is recorded (while recording),
-// and the status of an injected failure of it returned (0 when none), which
-// consumes it.
-int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId);
+// with the protocol it connects or of the channel it names, and the status
+// of an injected failure of it returned (0 when none), which consumes it.
+int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId, uint32_t protocolId = 0);
+
+// The protocol of the channel `id`, 0 when there is none.
+uint32_t SimChannelProtocol(uint32_t id);
 
 SimChannel *SimFindChannel(uint32_t id);
 

@@ -487,6 +487,9 @@ TEST_F(SimDeviceTest, RecordedCallsAndTheOrdinalThatFails) {
     ASSERT_GE(setUp.size(), 2u);
     EXPECT_EQ(setUp[0].Entry, SIM_OPEN);
     EXPECT_EQ(setUp[0].Ordinal, 1);
+    EXPECT_EQ(setUp[0].ProtocolID, 0u);
+    EXPECT_EQ(setUp[1].Entry, SIM_CONNECT);
+    EXPECT_EQ(setUp[1].ProtocolID, static_cast<uint32_t>(ISO15765));
     SimStartRecording();  // afresh
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(SimPassThruIoctl(ch, CLEAR_RX_BUFFER, nullptr, nullptr), STATUS_NOERROR);
@@ -509,6 +512,7 @@ TEST_F(SimDeviceTest, RecordedCallsAndTheOrdinalThatFails) {
         EXPECT_EQ(calls[i].Entry, kExpected[i].entry);
         EXPECT_EQ(calls[i].IoctlId, kExpected[i].ioctl);
         EXPECT_EQ(calls[i].Ordinal, kExpected[i].ordinal);
+        EXPECT_EQ(calls[i].ProtocolID, kExpected[i].entry == SIM_IOCTL ? static_cast<uint32_t>(ISO15765) : 0u);
     }
     // The second CLEAR_RX_BUFFER from now fails, once; other ioctls are not counted.
     ASSERT_TRUE(SimInjectErrorAt(SIM_IOCTL, CLEAR_RX_BUFFER, ERR_FAILED, 2));

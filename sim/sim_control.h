@@ -70,11 +70,13 @@ void SimClearInjectedErrors();
 // One call of an entry point as the device took it. Columns: the entry
 // point; the ioctl id (PassThruIoctl; 0 for the others); the call's number
 // among the calls of that entry point and ioctl id since the recording
-// started (1: the first), the ordinal SimInjectErrorAt takes.
+// started (1: the first), the ordinal SimInjectErrorAt takes; the protocol
+// connected, or of the channel the call names (0: a call of the device).
 struct SimCall {
     SimEntryPoint Entry;
     uint32_t IoctlId;
     int Ordinal;
+    uint32_t ProtocolID;
 };
 // Records every call of every entry point from now on, forgetting what was
 // recorded before; SimReset stops the recording.

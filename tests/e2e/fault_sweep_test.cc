@@ -1,0 +1,330 @@
+// fault_sweep_test.cc - every J2534 call of a run made to fail, one at a time, on the simulated vehicle
+//
+// A clean run of a flow records the calls the simulated device takes
+// (sim_control.h), so that a call kavel makes tomorrow is swept too. Then
+// the flow runs again once for each recorded call, with exactly that call
+// failing with ERR_FAILED, in-process on the virtual clock. Each such run
+// must tell the failure: a J2534 FAILURE line that names the call and
+// carries the device's own description of that fault, in the run's log
+// (or what kDesign says for the calls whose errors kavel handles
+// otherwise on purpose). It must end within a bounded virtual time, leave
+// a complete log and no other file, and end with the flow's exit code. The
+// sanitizer build runs the same sweep for what no assertion sees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "passthru/j2534.h"
+#include "sim/sim_control.h"
+#include "tests/report/report_cases.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/kavel_run.h"
+#include "tests/support/sim_binding.h"
+#include "tests/support/sim_library.h"
+
+namespace {
+
+constexpr int32_t FAULT = ERR_FAILED;               // what the swept call returns
+constexpr uint64_t RUN_LIMIT_US = 3600ull * 1000000;  // virtual time a run may take at the most
+constexpr size_t MAX_ANSWERS = 200;                  // an operator who answers more is going round in circles
+constexpr int SHARDS = 4;                            // parts of a flow's sweep, run as tests of their own
+constexpr const char *REPORT_FILE = "Vehicle Report.log";
+
+// How kavel tells the failure of one call.
+enum Told {
+    TOLD_IN_LOG,    // its J2534 FAILURE line, in the run's log
+    TOLD_ON_SCREEN, // its J2534 FAILURE line on the screen: the program ends before it keeps a log
+    SHOWS_INSTEAD,  // another line says what happened, in the run's log
+    NOT_TOLD,       // nothing: the error is expected in the normal course
+};
+
+// The place of a call in the recording, for rules that concern only some
+// calls of an entry point.
+using Where = bool (*)(const std::vector<SimCall> &calls, size_t i);
+
+bool FirstCall(const std::vector<SimCall> &, size_t i) { return i == 0; }
+
+// The tester-present stop of DisconnectProtocol: the ioctls right before the
+// channel's disconnect.
+bool BeforeDisconnect(const std::vector<SimCall> &calls, size_t i) {
+    for (size_t j = i + 1; j < calls.size() && j <= i + 2; j++) {
+        if (calls[j].Entry == SIM_DISCONNECT) return true;
+        if (calls[j].Entry != SIM_IOCTL || calls[j].IoctlId != CLEAR_TX_BUFFER) return false;
+    }
+    return false;
+}
+
+// The close before the device is opened again in J2534-2 mode.
+bool BeforeReopen(const std::vector<SimCall> &calls, size_t i) {
+    return i + 1 < calls.size() && calls[i + 1].Entry == SIM_OPEN;
+}
+
+// The calls whose failure kavel does not tell with a J2534 FAILURE line in
+// the run's log, on purpose. Columns: the entry point; the ioctl id (0:
+// any); the protocol of the call (0: any); which of its calls (null: all);
+// how it is told; the line that tells it (SHOWS_INSTEAD); the exit code
+// (-1: the flow's); why.
+struct DesignRow {
+    SimEntryPoint Entry;
+    uint32_t IoctlId;
+    uint32_t ProtocolID;
+    Where Which;
+    Told How;
+    const char *Shows;
+    int ExitCode;
+    const char *Why;
+};
+const DesignRow kDesign[] = {
+    {SIM_OPEN, 0, 0, FirstCall, TOLD_ON_SCREEN, nullptr, 2,
+     "start-up: without the device nothing is tested; the program ends with exit code 2 and keeps no log"},
+    {SIM_IOCTL, READ_VBATT, 0, nullptr, SHOWS_INSTEAD,
+     "WARNING: Battery voltage cannot be read - PassThruIoctl(READ_VBATT) returned 7", -1,
+     "a battery voltage the device cannot read is a warning: the determination goes on"},
+    {SIM_IOCTL, FIVE_BAUD_INIT, 0, nullptr, NOT_TOLD, nullptr, -1,
+     "a K-line initialisation that fails is a protocol the vehicle does not speak: the determination tries the next"},
+    {SIM_IOCTL, FAST_INIT, 0, nullptr, NOT_TOLD, nullptr, -1, "as FIVE_BAUD_INIT"},
+    {SIM_CONNECT, 0, ISO9141, nullptr, SHOWS_INSTEAD,
+     "WARNING: PassThru Device unable to connect ISO9141 using K & L Line initialization.  Attempting to connect "
+     "using K Line Only",
+     -1, "the ISO 9141 connect on K and L line is tried again on the K line only"},
+    {SIM_IOCTL, CLEAR_PERIODIC_MSGS, 0, BeforeDisconnect, NOT_TOLD, nullptr, -1,
+     "the disconnect stops tester present without looking at errors: the channel is closed next"},
+    {SIM_IOCTL, CLEAR_TX_BUFFER, 0, BeforeDisconnect, NOT_TOLD, nullptr, -1, "as CLEAR_PERIODIC_MSGS"},
+    {SIM_CLOSE, 0, 0, BeforeReopen, SHOWS_INSTEAD, "J2534 FAILURE:  PassThruOpen (J2534-2:) returned", -1,
+     "the close before the J2534-2 re-open is not looked at: a device that stayed open fails the re-open, "
+     "which is told"},
+};
+
+const DesignRow *DesignFor(const std::vector<SimCall> &calls, size_t i) {
+    const SimCall &c = calls[i];
+    for (const DesignRow &row : kDesign)
+        if (row.Entry == c.Entry && (row.IoctlId == 0 || row.IoctlId == c.IoctlId) &&
+            (row.ProtocolID == 0 || row.ProtocolID == c.ProtocolID) && (!row.Which || row.Which(calls, i)))
+            return &row;
+    return nullptr;
+}
+
+std::string Describe(const SimCall &c) {
+    std::ostringstream os;
+    os << kSimEntryNames[c.Entry];
+    if (c.Entry == SIM_IOCTL) os << "(ioctl $" << std::hex << c.IoctlId << std::dec << ")";
+    os << " #" << c.Ordinal;
+    if (c.ProtocolID) os << " on protocol " << c.ProtocolID;
+    return os.str();
+}
+
+// An operator who answers by the question on the screen: the vehicle's
+// answers, the menu's choice the first time and E after it, Enter, Yes and
+// Continue at the prompts of the run.
+class Operator {
+  public:
+    explicit Operator(const ReportAnswers &a) : a_(a) {}
+
+    bool Answer(const std::string &shown, std::string *line) {
+        if (++answers_ > MAX_ANSWERS) {
+            unexpected_ = "more than " + std::to_string(MAX_ANSWERS) + " answers; the last question:\n" + shown;
+            return false;
+        }
+        if (shown.find("(Q02)") != std::string::npos) {
+            *line = menus_++ == 0 ? "3" : "E";
+            return true;
+        }
+        // Columns: what the question shows; the answer. The vehicle
+        // questions first: Q13 is a Yes/No question too.
+        const struct {
+            const char *shows;
+            std::string answer;
+        } kAnswers[] = {
+            {"(Q03)", std::to_string(a_.year)},
+            {"(Q06)", std::to_string(a_.ecus)},
+            {"(Q07)", std::to_string(a_.ecus)},
+            {"(Q08)", std::to_string(a_.engine)},
+            {"(Q09)", "1"},
+            {"(Q10)", std::to_string(a_.compliance)},
+            {"(Q14)", std::to_string(a_.iso15765)},
+            {"(Q11)", std::to_string(a_.vehicle)},
+            {"(Q15)", std::to_string(a_.engineYear)},
+            {"(Q13)", "n"},
+            {"(Press Enter to continue):  ", ""},
+            {"(Enter Yes, No, All yes, or Comment):  ", "y"},
+            {"(Enter Yes or No):  ", "y"},
+            {"(Enter Quit or Continue):  ", "c"},
+        };
+        for (const auto &row : kAnswers) {
+            if (shown.find(row.shows) == std::string::npos) continue;
+            *line = row.answer;
+            return true;
+        }
+        unexpected_ = shown;
+        return false;
+    }
+    // What the screen showed when no answer fitted ("" when every question had one).
+    const std::string &Unexpected() const { return unexpected_; }
+
+  private:
+    ReportAnswers a_;
+    size_t answers_ = 0;
+    int menus_ = 0;
+    std::string unexpected_;
+};
+
+// What one run of the flow left.
+struct Outcome {
+    int ExitCode = -1;
+    bool LimitPassed = false;  // it would have run on past RUN_LIMIT_US
+    std::string Unexpected;    // a question the operator had no answer for
+    std::string Screen;
+    Lines Files;
+    std::string Log;  // the report's text ("" when it is not there)
+    std::vector<SimCall> Calls;  // what the device took (a recorded run)
+};
+
+// One vehicle report of `sample` from the program's start to E at the menu,
+// with the calls recorded, or with the `ordinal`-th call of `entry` (of the
+// ioctl `ioctlId`) failing.
+Outcome RunReport(const SampleReport &sample, const SimCall *failing) {
+    ResetEngineGlobals();
+    SimLibrary library;  // a fresh simulator behind kavel's own device loading
+    KavelRun run;
+    SimLibrary::AddDevice(run.home);
+    std::string error;
+    EXPECT_TRUE(LoadSimVehicle(sample.file, &error)) << error;
+    if (failing)
+        EXPECT_TRUE(SimInjectErrorAt(failing->Entry, failing->IoctlId, FAULT, failing->Ordinal));
+    else
+        SimStartRecording();
+    Operator op(sample.answers);
+    run.console.Respond([&op](const std::string &shown, std::string *line) { return op.Answer(shown, line); });
+    run.clock.LimitUs(run.clock.NowUs() + RUN_LIMIT_US);
+    Outcome out;
+    try {
+        out.ExitCode = run.Run();
+    } catch (const VirtualClock::LimitPassed &) {
+        out.LimitPassed = true;
+    }
+    run.clock.LimitUs(0);
+    out.Unexpected = op.Unexpected();
+    out.Screen = run.console.Screen();
+    out.Files = run.Files();
+    out.Log = run.File(REPORT_FILE);
+    out.Calls = SimRecordedCalls();
+    return out;
+}
+
+// The end of a long text, for a failure's message.
+std::string Tail(const std::string &text, size_t lines = 40) {
+    size_t at = text.size();
+    for (size_t n = 0; n <= lines && at != std::string::npos && at > 0; n++) at = text.rfind('\n', at - 1);
+    return at == std::string::npos || at == 0 ? text : "...\n" + text.substr(at + 1);
+}
+
+std::vector<std::string> SplitLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() > 10 && line[0] == '+' && line.compare(7, 3, "ms ") == 0) line = line.substr(10);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The J2534 FAILURE line of the failed call in `text`: "J2534 FAILURE:  ",
+// a message that names the entry point, " returned 7", and the device's
+// description of exactly this fault.
+bool ToldAsJ2534Failure(const std::string &text, const SimCall &c) {
+    const std::string name = kSimEntryNames[c.Entry];
+    const std::string tail = " returned " + std::to_string(FAULT) + "  PassThruGetLastError=simulated fault: " + name +
+                             " made to return " + std::to_string(FAULT) + "\n";
+    for (size_t at = text.find(tail); at != std::string::npos; at = text.find(tail, at + 1)) {
+        const size_t start = text.rfind("J2534 FAILURE:  ", at);
+        if (start != std::string::npos && text.substr(start, at - start).find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A complete report: its end line, or the end of a failed determination,
+// and after it at most the J2534 FAILURE lines of the closing disconnect.
+bool CompleteReport(const std::string &text) {
+    Lines lines = SplitLines(text);
+    while (!lines.empty() && (lines.back().empty() || lines.back().rfind("J2534 FAILURE:  ", 0) == 0)) lines.pop_back();
+    if (lines.empty()) return false;
+    if (lines.back() == "FAILURE: Protocol determination unsuccessful.") return true;
+    return lines.back() == "**** END OF VECHICLE REPORT ****";
+}
+
+// The sweep of one sample vehicle's report, one part of its calls per test.
+struct SweepPart {
+    const SampleReport *Sample;
+    int Shard;
+};
+void PrintTo(const SweepPart &p, std::ostream *os) { *os << p.Sample->file << ", part " << p.Shard + 1; }
+
+class FaultSweepTest : public ::testing::TestWithParam<SweepPart> {};
+
+TEST_P(FaultSweepTest, EveryCallOfAVehicleReport) {
+    const SampleReport &sample = *GetParam().Sample;
+    const Outcome clean = RunReport(sample, nullptr);
+    const std::vector<SimCall> &calls = clean.Calls;
+    ASSERT_EQ(clean.ExitCode, 0) << clean.Unexpected << Tail(clean.Screen);
+    ASSERT_TRUE(CompleteReport(clean.Log));
+    ASSERT_EQ(clean.Log.find("J2534 FAILURE"), std::string::npos);
+    ASSERT_GT(calls.size(), 20u);
+
+    for (size_t i = static_cast<size_t>(GetParam().Shard); i < calls.size(); i += SHARDS) {
+        const SimCall &c = calls[i];
+        SCOPED_TRACE(Describe(c) + ", call " + std::to_string(i + 1) + " of " + std::to_string(calls.size()));
+        const DesignRow *design = DesignFor(calls, i);
+        const Told how = design ? design->How : TOLD_IN_LOG;
+        const Outcome out = RunReport(sample, &c);
+
+        ASSERT_FALSE(out.LimitPassed) << "no end in sight\n" << Tail(out.Screen);
+        EXPECT_EQ(out.Unexpected, "");
+        EXPECT_EQ(out.ExitCode, design && design->ExitCode >= 0 ? design->ExitCode : 0) << Tail(out.Screen);
+        switch (how) {
+        case TOLD_IN_LOG:
+            EXPECT_TRUE(ToldAsJ2534Failure(out.Log, c)) << Tail(out.Log);
+            break;
+        case TOLD_ON_SCREEN:
+            EXPECT_TRUE(ToldAsJ2534Failure(out.Screen, c)) << Tail(out.Screen);
+            break;
+        case SHOWS_INSTEAD:
+            EXPECT_NE(out.Log.find(design->Shows), std::string::npos) << design->Why << "\n" << Tail(out.Log);
+            EXPECT_FALSE(ToldAsJ2534Failure(out.Log, c)) << design->Why;
+            break;
+        case NOT_TOLD:
+            EXPECT_FALSE(ToldAsJ2534Failure(out.Log, c)) << design->Why;
+            break;
+        }
+        // The log is complete, and nothing else is left (the temporary log went).
+        if (how == TOLD_ON_SCREEN) {
+            EXPECT_EQ(out.Files, Lines{});
+        } else {
+            EXPECT_TRUE(CompleteReport(out.Log)) << Tail(out.Log);
+            EXPECT_EQ(out.Files, Lines{REPORT_FILE});
+        }
+    }
+}
+
+std::vector<SweepPart> AllParts() {
+    std::vector<SweepPart> parts;
+    for (const SampleReport &s : kSampleReports)
+        for (int shard = 0; shard < SHARDS; shard++) parts.push_back({&s, shard});
+    return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, FaultSweepTest, ::testing::ValuesIn(AllParts()),
+                         [](const ::testing::TestParamInfo<SweepPart> &info) {
+                             std::string name;
+                             const char *base = strrchr(info.param.Sample->file, '/');
+                             for (const char *p = base ? base + 1 : info.param.Sample->file; *p && *p != '.'; p++)
+                                 if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name + "_" + std::to_string(info.param.Shard + 1) + "of" +
+                                    std::to_string(SHARDS);
+                         });
+
+}  // namespace
