@@ -3,6 +3,9 @@
 
 #include <initializer_list>
 
+#include "app/user_input.h"
+#include "log/log.h"
+
 uint8_t gPid4FScaling[MAX_ECU_SLOTS][4];
 uint8_t gPid50Scaling[MAX_ECU_SLOTS][4];
 int gAfterDriveCycle = 0;
@@ -26,4 +29,25 @@ bool EcuConfirmedClear(int ecuIndex) {
     if (!gstResponse || ecuIndex < 0 || ecuIndex >= gEcuSlots) return false;
     const EcuResponse &r = gstResponse[ecuIndex];
     return r.Sid04Size > 0 && r.Sid04Data[0] == 0x44;
+}
+
+uint16_t PidConditions(int ecuIndex, int logOnly) {
+    uint16_t holding = 0;
+    if (!logOnly) holding |= PID_NOT_LOG;
+    holding |= gEngineRunning == 1 ? PID_RUN : PID_OFF;
+    holding |= gUserInput.Hybrid ? PID_HYB : PID_NOT_HYB;
+    holding |= gUserInput.CompressionIgnition ? PID_CI : PID_SI;
+    holding |= gAfterDriveCycle ? PID_DRV : PID_NOT_DRV;
+    if (EcuConfirmedClear(ecuIndex)) holding |= PID_CLR;
+    return holding;
+}
+
+SecondsSplit SplitSeconds(uint32_t seconds) { return {seconds / 3600, seconds % 3600 / 60, seconds % 60}; }
+
+bool PidDataComplete(int ecuIndex, uint8_t pid, const uint8_t *data, size_t size, size_t dataBytes) {
+    const size_t sent = size > 0 && data ? size - 1 : 0;
+    if (sent >= dataBytes) return true;
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  SID $01 PID $%02X  has %d data bytes (should be %d)\n",
+        GetEcuId(ecuIndex), pid, static_cast<int>(sent), static_cast<int>(dataBytes));
+    return false;
 }

@@ -59,3 +59,33 @@ uint8_t PidScaling(int ecuIndex, uint8_t pid, int byte);
 // CLR: the ECU's saved answer to the latest service $04 request is not empty
 // and starts with $44 (it confirmed the clear).
 bool EcuConfirmedClear(int ecuIndex);
+
+// The check context the PID rules are gated by, as bits: a rule applies when
+// every bit it names is in PidConditions().
+enum PidCondition : uint16_t {
+    PID_NOT_LOG = 0x001,  // not in log-only mode ("unless LOG")
+    PID_RUN = 0x002,      // the step expects the engine running (gEngineRunning 1)
+    PID_OFF = 0x004,      // ... not running
+    PID_HYB = 0x008,      // stop/start, hybrid electric or plug-in hybrid powertrain
+    PID_NOT_HYB = 0x010,
+    PID_SI = 0x020,       // spark ignition
+    PID_CI = 0x040,       // compression ignition
+    PID_DRV = 0x080,      // after the dynamic drive (gAfterDriveCycle)
+    PID_NOT_DRV = 0x100,
+    PID_CLR = 0x200,      // the ECU confirmed the last code clear (EcuConfirmedClear)
+};
+
+// The conditions that hold for ECU `ecuIndex` now, in the verifier's mode.
+uint16_t PidConditions(int ecuIndex, int logOnly);
+
+// A time in seconds as shown in "%u sec (%u hrs, %u mins, %u secs)".
+struct SecondsSplit {
+    uint32_t Hours, Minutes, Seconds;
+};
+SecondsSplit SplitSeconds(uint32_t seconds);
+
+// Whether the answer `data` (`size` bytes, PID byte first) holds the
+// `dataBytes` bytes PID `pid` has after its PID byte. When it holds fewer it
+// logs the FAILURE of a wrong data count and returns false: the handler reads
+// nothing. Bytes beyond those of the PID are left to the decoder's size check.
+bool PidDataComplete(int ecuIndex, uint8_t pid, const uint8_t *data, size_t size, size_t dataBytes);
