@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,13 @@ inline Context Scaled4F(uint8_t a, Context c = {}) {
     return c;
 }
 
+// `n` zero bytes in hex, each with a blank in front: "66 01" + Zeros(4).
+inline std::string Zeros(int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += " 00";
+    return out;
+}
+
 // "66 01 00 64" as bytes.
 inline std::vector<uint8_t> HexBytes(const std::string &hex) {
     std::vector<uint8_t> out;
@@ -84,7 +93,7 @@ inline std::vector<uint8_t> HexBytes(const std::string &hex) {
 struct Case {
     const char *what;
     Context context;
-    const char *data;
+    std::string data;
     Lines lines;
 };
 
@@ -114,18 +123,38 @@ class PidHandlerTest : public EngineTest {
         gPid4FScaling[0][0] = c.scale4F;
     }
 
-    // The lines the handler of the answer's PID logs for ECU 7E8.
-    Lines Run(const Context &c, const std::string &hex) {
-        Apply(c);
-        const std::vector<uint8_t> data = HexBytes(hex);
-        MarkLog();
+    // Where the log file ends now, and the lines logged after it: cheap
+    // also when thousands of answers are logged.
+    void MarkEnd() {
+        fflush(gLogFile);
+        end_ = ftell(gLogFile);
+    }
+    Lines SinceEnd() {
+        fflush(gLogFile);
+        std::ifstream in(logPath_, std::ios::binary);
+        in.seekg(end_);
+        Lines lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        return Unstamped(lines);
+    }
+
+    // The lines the handler of `data` (PID byte first) logs for ECU 7E8.
+    Lines Call(const std::vector<uint8_t> &data, int logOnly) {
+        MarkEnd();
         const PidHandler handler = data.empty() ? nullptr : FindPidHandler(data[0]);
         if (!handler) {
-            ADD_FAILURE() << "no handler for " << hex;
+            ADD_FAILURE() << "no handler";
             return {};
         }
-        handler(0, data.data(), data.size(), c.logOnly);
-        return Logged();
+        handler(0, data.data(), data.size(), logOnly);
+        return SinceEnd();
+    }
+    Lines Run(const Context &c, const std::string &hex) {
+        Apply(c);
+        return Call(HexBytes(hex), c.logOnly);
     }
 
     void RunCases(const std::vector<Case> &cases) {
@@ -134,6 +163,9 @@ class PidHandlerTest : public EngineTest {
             EXPECT_EQ(Run(c.context, c.data), c.lines);
         }
     }
+
+  private:
+    long end_ = 0;
 };
 
 }  // namespace pidtest
