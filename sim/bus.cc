@@ -2,6 +2,8 @@
 #include "sim/bus.h"
 
 #include <algorithm>
+#include <queue>
+#include <vector>
 
 #include "sim/services.h"
 
@@ -162,61 +164,31 @@ uint64_t StminUs(uint32_t stmin) {
 
 uint32_t CanStatus(const SimEcu &e) { return ClassOf(e).Ext29 ? static_cast<uint32_t>(CAN_29BIT_ID) : 0u; }
 
-// An ECU's answer on an ISO 15765 channel: a single frame, or a first frame
-// (indicated at once), the device's flow control and the consecutive frames,
-// the whole message when the last one has arrived. Returns when the ECU is
-// done with it.
-uint64_t DeliverIso15765(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t firstUs) {
-    bool ext = ClassOf(e).Ext29;
-    SimBytes id = Be32Bytes(ResponseCanId(e));
-    SimBytes whole = id;
-    whole.insert(whole.end(), payload.begin(), payload.end());
-    const SimFilter *fc = SimFlowControlFilterFor(ch, id);
-    bool received = fc != nullptr && SimPassesFilters(ch, id);
-    uint32_t status = CanStatus(e);
-    if (!e.CanPadding && fc && (fc->TxFlags & ISO15765_FRAME_PAD)) status |= ISO15765_PADDING_ERROR;
-    uint32_t size = static_cast<uint32_t>(whole.size());
-    if (payload.size() <= 7) {
-        if (received) SimQueue(ch, firstUs, firstUs, status, 0, whole, size);
-        return firstUs;
-    }
-    if (!received) return firstUs + CAN_FLOW_CONTROL_TIMEOUT_US;
-    SimQueue(ch, firstUs, firstUs, ISO15765_FIRST_FRAME | CanStatus(e), 0, id, 4);
-    uint64_t t = firstUs + SimCanFrameUs(ch, ext, 8);  // the device's flow control
-    if (fc->FlowSize < 4 || Be32(fc->Flow) != PhysicalCanId(e))
-        return t + CAN_FLOW_CONTROL_TIMEOUT_US;  // it went to another identifier
-    uint32_t blockSize = SimConfig(ch, ISO15765_BS);
-    uint64_t gap = std::max<uint64_t>(e.SeparationUs, StminUs(SimConfig(ch, ISO15765_STMIN)));
-    size_t remaining = payload.size() - 6;
-    for (uint32_t frame = 1; remaining > 0; frame++) {
-        size_t chunk = std::min<size_t>(remaining, 7);
-        remaining -= chunk;
-        t += gap + SimCanFrameUs(ch, ext, e.CanPadding ? 8 : chunk + 1);
-        if (blockSize != 0 && frame % blockSize == 0 && remaining > 0)
-            t += SimCanFrameUs(ch, ext, 8);  // the next flow control
-    }
-    SimQueue(ch, t, t, status, 0, whole, size);
-    return t;
-}
-
-// An ECU's answer on a raw CAN channel: the frame as it is on the bus. A
-// segmented answer shows its first frame only, for nobody sends flow control.
-uint64_t DeliverRawCan(SimChannel &ch, const SimEcu &e, const SimBytes &payload, uint64_t firstUs) {
-    SimBytes frame = Be32Bytes(ResponseCanId(e));
-    size_t n = payload.size();
-    bool single = n <= 7;
-    if (single) {
-        frame.push_back(static_cast<uint8_t>(n));
-        frame.insert(frame.end(), payload.begin(), payload.end());
+// The CAN bus carries one frame at a time: a frame goes at the first time
+// from `readyUs` at which the bus is free for all of it, after the frames
+// already on their way (the tester's, and every ECU's). Returns its end.
+uint64_t ReserveCanBus(SimChannel &ch, uint64_t readyUs, uint64_t durationUs) {
+    std::vector<SimBusyTime> &busy = ch.CanBusy;
+    auto it = std::upper_bound(busy.begin(), busy.end(), readyUs,
+                               [](uint64_t t, const SimBusyTime &b) { return t < b.EndUs; });
+    uint64_t start = readyUs;
+    for (; it != busy.end() && it->StartUs < start + durationUs; ++it) start = std::max(start, it->EndUs);
+    const uint64_t end = start + durationUs;
+    if (durationUs == 0) return end;
+    // Frames back to back make one busy time, so that the list stays short.
+    const bool joinsPrevious = it != busy.begin() && std::prev(it)->EndUs == start;
+    const bool joinsNext = it != busy.end() && it->StartUs == end;
+    if (joinsPrevious && joinsNext) {
+        std::prev(it)->EndUs = it->EndUs;
+        busy.erase(it);
+    } else if (joinsPrevious) {
+        std::prev(it)->EndUs = end;
+    } else if (joinsNext) {
+        it->StartUs = start;
     } else {
-        frame.push_back(static_cast<uint8_t>(0x10 | ((n >> 8) & 0x0F)));
-        frame.push_back(static_cast<uint8_t>(n));
-        frame.insert(frame.end(), payload.begin(), payload.begin() + 6);
+        busy.insert(it, {start, end});
     }
-    if (e.CanPadding) frame.resize(12, 0x00);
-    if (SimPassesFilters(ch, frame))
-        SimQueue(ch, firstUs, firstUs, CanStatus(e), 0, frame, static_cast<uint32_t>(frame.size()));
-    return single ? firstUs : firstUs + CAN_FLOW_CONTROL_TIMEOUT_US;
+    return end;
 }
 
 struct Heard {
@@ -242,13 +214,188 @@ void SerialAnswers(SimChannel &ch, std::vector<Heard> &heard, uint64_t requestEn
     ch.BusFreeUs = std::max(ch.BusFreeUs, cursor);
 }
 
-void CanAnswers(SimChannel &ch, const std::vector<Heard> &heard, uint64_t requestEndUs) {
+// One ECU answering on CAN: its answers go out one frame at a time, each
+// frame when the ECU has it ready and wins the bus.
+enum CanStep : uint8_t {
+    CAN_FIRST,         // a single frame, or a first frame (raw CAN: the frame as it is)
+    CAN_FLOW_CONTROL,  // the device's flow control (the tester's frame, in the ECU's turn)
+    CAN_CONSECUTIVE,
+};
+struct CanSender {
+    const SimEcu *Ecu;
+    const std::vector<SimAnswer> *Answers;
+    size_t Answer;       // the answer being sent; Answers->size(): done
+    CanStep Step;        // what the next frame is
+    size_t Remaining;    // payload bytes still to go in consecutive frames
+    uint32_t Sent;       // consecutive frames sent of this answer
+    const SimFilter *Fc; // the device's flow-control filter for the ECU, or null
+    bool Received;       // the device takes the ECU's frames in
+    uint64_t ReadyUs;    // when the next frame may go
+    uint64_t FrameUs;    // how long it takes on the bus
+    uint32_t Priority;   // its identifier: the lower one wins the bus
+};
+
+bool Ext29(const CanSender &s) { return ClassOf(*s.Ecu).Ext29; }
+const SimBytes &PayloadOf(const CanSender &s) { return (*s.Answers)[s.Answer].Payload; }
+
+// Prepares the first frame of the sender's answer, or ends it after its last
+// answer. The ECU's response time is measured to the frame's time stamp, its
+// end, so it is ready to go one frame time before that.
+void StartAnswer(SimChannel &ch, CanSender &s, uint64_t afterUs) {
+    if (s.Answer >= s.Answers->size()) return;
+    const SimAnswer &a = (*s.Answers)[s.Answer];
+    const size_t n = a.Payload.size();
+    const size_t dlc = n <= 7 && !s.Ecu->CanPadding ? n + 1 : 8;
+    s.Step = CAN_FIRST;
+    s.Sent = 0;
+    s.FrameUs = SimCanFrameUs(ch, Ext29(s), dlc);
+    s.ReadyUs = afterUs + std::max<uint64_t>(a.DelayUs, s.FrameUs) - s.FrameUs;
+    s.Priority = ResponseCanId(*s.Ecu);
+}
+
+void NextAnswer(SimChannel &ch, CanSender &s, uint64_t afterUs) {
+    s.Answer++;
+    StartAnswer(ch, s, afterUs);
+}
+
+void PrepareConsecutive(SimChannel &ch, CanSender &s, uint64_t afterUs) {
+    const SimEcu &e = *s.Ecu;
+    const size_t chunk = std::min<size_t>(s.Remaining, 7);
+    s.Step = CAN_CONSECUTIVE;
+    s.FrameUs = SimCanFrameUs(ch, Ext29(s), e.CanPadding ? 8 : chunk + 1);
+    s.ReadyUs = afterUs + std::max<uint64_t>(e.SeparationUs, StminUs(SimConfig(ch, ISO15765_STMIN)));
+    s.Priority = ResponseCanId(e);
+}
+
+void PrepareFlowControl(SimChannel &ch, CanSender &s, uint64_t afterUs) {
+    s.Step = CAN_FLOW_CONTROL;
+    s.FrameUs = SimCanFrameUs(ch, Ext29(s), 8);
+    s.ReadyUs = afterUs;
+    s.Priority = s.Fc->FlowSize >= 4 ? Be32(s.Fc->Flow) : 0;
+}
+
+// A raw CAN channel shows an answer's frame as it is on the bus; a segmented
+// answer its first frame only, for nobody sends flow control.
+void RawFrameSent(SimChannel &ch, CanSender &s, uint64_t endUs) {
+    const SimBytes &payload = PayloadOf(s);
+    SimBytes frame = Be32Bytes(ResponseCanId(*s.Ecu));
+    const size_t n = payload.size();
+    const bool single = n <= 7;
+    if (single) {
+        frame.push_back(static_cast<uint8_t>(n));
+        frame.insert(frame.end(), payload.begin(), payload.end());
+    } else {
+        frame.push_back(static_cast<uint8_t>(0x10 | ((n >> 8) & 0x0F)));
+        frame.push_back(static_cast<uint8_t>(n));
+        frame.insert(frame.end(), payload.begin(), payload.begin() + 6);
+    }
+    if (s.Ecu->CanPadding) frame.resize(12, 0x00);
+    if (SimPassesFilters(ch, frame))
+        SimQueue(ch, endUs, endUs, CanStatus(*s.Ecu), 0, frame, static_cast<uint32_t>(frame.size()));
+    NextAnswer(ch, s, single ? endUs : endUs + CAN_FLOW_CONTROL_TIMEOUT_US);
+}
+
+// The whole message of an ISO 15765 answer, once its last frame has arrived.
+void QueueWholeAnswer(SimChannel &ch, const CanSender &s, uint64_t endUs) {
+    const SimEcu &e = *s.Ecu;
+    SimBytes whole = Be32Bytes(ResponseCanId(e));
+    const SimBytes &payload = PayloadOf(s);
+    whole.insert(whole.end(), payload.begin(), payload.end());
+    uint32_t status = CanStatus(e);
+    if (!e.CanPadding && s.Fc && (s.Fc->TxFlags & ISO15765_FRAME_PAD)) status |= ISO15765_PADDING_ERROR;
+    SimQueue(ch, endUs, endUs, status, 0, whole, static_cast<uint32_t>(whole.size()));
+}
+
+// What the end of the sender's frame at `endUs` brings on an ISO 15765
+// channel: a single frame's message; a first frame's indication and the
+// device's flow control (to the ECU's physical identifier, else the ECU
+// waits in vain); the consecutive frames, with the next flow control after
+// each block; the whole message after the last one.
+void Iso15765FrameSent(SimChannel &ch, CanSender &s, uint64_t endUs) {
+    const SimEcu &e = *s.Ecu;
+    switch (s.Step) {
+        case CAN_FIRST:
+            if (PayloadOf(s).size() <= 7) {
+                if (s.Received) QueueWholeAnswer(ch, s, endUs);
+                NextAnswer(ch, s, endUs);
+            } else if (!s.Received) {
+                NextAnswer(ch, s, endUs + CAN_FLOW_CONTROL_TIMEOUT_US);
+            } else {
+                SimQueue(ch, endUs, endUs, ISO15765_FIRST_FRAME | CanStatus(e), 0, Be32Bytes(ResponseCanId(e)), 4);
+                s.Remaining = PayloadOf(s).size() - 6;
+                PrepareFlowControl(ch, s, endUs);
+            }
+            return;
+        case CAN_FLOW_CONTROL:
+            if (s.Fc->FlowSize < 4 || Be32(s.Fc->Flow) != PhysicalCanId(e))
+                NextAnswer(ch, s, endUs + CAN_FLOW_CONTROL_TIMEOUT_US);  // it went to another identifier
+            else
+                PrepareConsecutive(ch, s, endUs);
+            return;
+        case CAN_CONSECUTIVE: {
+            s.Remaining -= std::min<size_t>(s.Remaining, 7);
+            s.Sent++;
+            const uint32_t blockSize = SimConfig(ch, ISO15765_BS);
+            if (s.Remaining == 0) {
+                QueueWholeAnswer(ch, s, endUs);
+                NextAnswer(ch, s, endUs);
+            } else if (blockSize != 0 && s.Sent % blockSize == 0) {
+                PrepareFlowControl(ch, s, endUs);
+            } else {
+                PrepareConsecutive(ch, s, endUs);
+            }
+            return;
+        }
+    }
+}
+
+// CAN: one frame at a time, the ECUs' and the device's flow controls. When
+// the bus comes free, the frames ready by then compete and the lowest
+// identifier wins (the bus is never taken from a frame under way); frames
+// of earlier transmissions still to come keep their times.
+void CanAnswers(SimChannel &ch, std::vector<Heard> &heard, uint64_t requestEndUs) {
+    std::vector<CanSender> senders;
+    senders.reserve(heard.size());
     for (const Heard &h : heard) {
-        const SimEcu &e = gSimVehicle.Ecus[h.Ecu];
-        uint64_t t = requestEndUs;
-        for (const SimAnswer &a : h.Answers)
-            t = ch.ProtocolID == ISO15765 ? DeliverIso15765(ch, e, a.Payload, t + a.DelayUs)
-                                          : DeliverRawCan(ch, e, a.Payload, t + a.DelayUs);
+        CanSender s{};
+        s.Ecu = &gSimVehicle.Ecus[h.Ecu];
+        s.Answers = &h.Answers;
+        SimBytes id = Be32Bytes(ResponseCanId(*s.Ecu));
+        if (ch.ProtocolID == ISO15765) {
+            s.Fc = SimFlowControlFilterFor(ch, id);
+            s.Received = s.Fc != nullptr && SimPassesFilters(ch, id);
+        }
+        StartAnswer(ch, s, requestEndUs);
+        senders.push_back(s);
+    }
+    auto done = [&](size_t i) { return senders[i].Answer >= senders[i].Answers->size(); };
+    // Frames to come by the time they are ready; frames ready by their identifier.
+    auto later = [&](size_t a, size_t b) {
+        const CanSender &x = senders[a], &y = senders[b];
+        return x.ReadyUs != y.ReadyUs ? x.ReadyUs > y.ReadyUs : x.Priority > y.Priority;
+    };
+    auto lowerWins = [&](size_t a, size_t b) { return senders[a].Priority > senders[b].Priority; };
+    std::priority_queue<size_t, std::vector<size_t>, decltype(later)> waiting(later);
+    std::priority_queue<size_t, std::vector<size_t>, decltype(lowerWins)> ready(lowerWins);
+    for (size_t i = 0; i < senders.size(); i++)
+        if (!done(i)) waiting.push(i);
+    uint64_t freeUs = requestEndUs;
+    while (!waiting.empty() || !ready.empty()) {
+        if (ready.empty() && senders[waiting.top()].ReadyUs > freeUs) freeUs = senders[waiting.top()].ReadyUs;
+        while (!waiting.empty() && senders[waiting.top()].ReadyUs <= freeUs) {
+            ready.push(waiting.top());
+            waiting.pop();
+        }
+        const size_t i = ready.top();
+        ready.pop();
+        CanSender &s = senders[i];
+        const uint64_t endUs = ReserveCanBus(ch, freeUs, s.FrameUs);
+        if (ch.ProtocolID == ISO15765)
+            Iso15765FrameSent(ch, s, endUs);
+        else
+            RawFrameSent(ch, s, endUs);
+        freeUs = endUs;
+        if (!done(i)) waiting.push(i);
     }
 }
 
@@ -313,17 +460,27 @@ uint8_t SimJ1850Crc(const uint8_t *data, size_t size) {
 }
 
 uint64_t SimTransmit(SimChannel &ch, const uint8_t *data, size_t size, uint32_t txFlags, uint64_t wantUs) {
-    bool kline = SimChannelFamily(ch) == SIM_FAMILY_KLINE;
+    const SimFamily family = SimChannelFamily(ch);
     uint64_t start = wantUs;
-    if (kline) {
-        // The tester waits P3 min after the last message on the K-line.
-        start = std::max(start, ch.BusFreeUs + SimConfig(ch, P3_MIN) * HALF_MS_US);
-        if (ch.Session != SIM_INIT_NONE && start > ch.BusFreeUs + KLINE_SESSION_TIMEOUT_US) ch.Session = SIM_INIT_NONE;
+    uint64_t end;
+    if (family == SIM_FAMILY_CAN) {
+        // Transmissions come in time order: what the bus carried before this one is past.
+        auto past = std::find_if(ch.CanBusy.begin(), ch.CanBusy.end(),
+                                 [wantUs](const SimBusyTime &b) { return b.EndUs > wantUs; });
+        ch.CanBusy.erase(ch.CanBusy.begin(), past);
+        end = ReserveCanBus(ch, wantUs, TesterMessageUs(ch, size, txFlags));
     } else {
-        start = std::max(start, ch.BusFreeUs);
+        if (family == SIM_FAMILY_KLINE) {
+            // The tester waits P3 min after the last message on the K-line.
+            start = std::max(start, ch.BusFreeUs + SimConfig(ch, P3_MIN) * HALF_MS_US);
+            if (ch.Session != SIM_INIT_NONE && start > ch.BusFreeUs + KLINE_SESSION_TIMEOUT_US)
+                ch.Session = SIM_INIT_NONE;
+        } else {
+            start = std::max(start, ch.BusFreeUs);
+        }
+        end = start + TesterMessageUs(ch, size, txFlags);
+        ch.BusFreeUs = end;
     }
-    uint64_t end = start + TesterMessageUs(ch, size, txFlags);
-    ch.BusFreeUs = end;
     if (SimConfig(ch, LOOPBACK)) {
         // On CAN the copy says, like a received frame, which identifier length it has.
         uint32_t status = TX_MSG_TYPE | (SimChannelFamily(ch) == SIM_FAMILY_CAN ? txFlags & CAN_29BIT_ID : 0u);

@@ -2,8 +2,11 @@
 //
 // All times are device microseconds (PlatformNowUs). A message's duration
 // follows from the protocol's bit and byte timing (CAN frames without stuff
-// bits). Answers on the K-line and J1850 share the bus one message at a time;
-// on CAN each ECU's answer runs on its own, frame after frame.
+// bits). Every bus carries one thing at a time: on the K-line and J1850 one
+// message after the other, each ECU timing its answer from the end of the
+// previous message; on CAN one frame after the other, the tester's and all
+// the ECUs' frames interleaved, so that many ECUs answering at once are
+// received one frame time apart.
 #pragma once
 
 #include <cstddef>

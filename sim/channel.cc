@@ -57,9 +57,11 @@ void CopyOut(const SimChannel &ch, const SimRxMsg &r, PASSTHRU_MSG *out) {
     out->RxStatus = r.RxStatus;
     out->TxFlags = r.TxFlags;
     out->Timestamp = static_cast<uint32_t>(r.TimestampUs);  // J2534 time stamps wrap at 32 bits
-    out->DataSize = static_cast<uint32_t>(r.Data.size());
-    out->ExtraDataIndex = r.ExtraDataIndex;
-    if (!r.Data.empty()) memcpy(out->Data, r.Data.data(), r.Data.size());
+    // Never more than the caller's message holds, whatever the vehicle says.
+    const size_t size = std::min<size_t>(r.Data.size(), PASSTHRU_MSG_DATA_SIZE);
+    out->DataSize = static_cast<uint32_t>(size);
+    out->ExtraDataIndex = std::min<uint32_t>(r.ExtraDataIndex, static_cast<uint32_t>(size));
+    if (size) memcpy(out->Data, r.Data.data(), size);
 }
 
 // The start of every channel call: the lock taken, an injected fault or an
@@ -126,7 +128,7 @@ int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, ui
         }
         while (got < wanted && !ch->Rx.empty() && ch->Rx.front().DueUs <= now) {
             CopyOut(*ch, ch->Rx.front(), &pMsg[got++]);
-            ch->Rx.erase(ch->Rx.begin());
+            ch->Rx.pop_front();
         }
         if (ch->Overflow) {
             lost = true;
@@ -141,6 +143,8 @@ int32_t J2534_API SimPassThruReadMsgs(uint32_t ChannelID, PASSTHRU_MSG *pMsg, ui
     *pNumMsgs = got;
     if (lost)
         return SimFail(ERR_BUFFER_OVERFLOW, "PassThruReadMsgs: the receive buffer overflowed, messages were lost");
+    if (got == 0 && Timeout > 0 && gSimDevice.Limits.EmptyReadTimesOut)
+        return SimFail(ERR_TIMEOUT, "PassThruReadMsgs: no message before the time-out");
     if (got == 0) return SimFail(ERR_BUFFER_EMPTY, "PassThruReadMsgs: no message");
     if (got < wanted && Timeout > 0)
         return SimFail(ERR_TIMEOUT, "PassThruReadMsgs: %lu of %lu messages before the time-out",
@@ -272,6 +276,7 @@ int32_t J2534_API SimPassThruStartMsgFilter(uint32_t ChannelID, uint32_t FilterT
                        flow ? "flow-control" : "pass and block");
     f.Id = gSimDevice.NextObjectId++;
     ch->Filters.push_back(f);
+    SimFiltersChanged(*ch);
     *pFilterID = f.Id;
     return STATUS_NOERROR;
 }
@@ -282,5 +287,6 @@ int32_t J2534_API SimPassThruStopMsgFilter(uint32_t ChannelID, uint32_t FilterID
     if (!EraseById(call.Ch->Filters, FilterID))
         return SimFail(ERR_INVALID_FILTER_ID, "PassThruStopMsgFilter: no filter %lu",
                        static_cast<unsigned long>(FilterID));
+    SimFiltersChanged(*call.Ch);
     return STATUS_NOERROR;
 }

@@ -70,6 +70,7 @@ bool ParseLine(const std::string &line, SimControlSettings *s) {
         std::string extra;
         if (in >> extra) return false;
         if (a == "kl") return ParseOnOff(b, "on", "off", &s->KAndLLineInit);
+        if (a == "empty") return ParseOnOff(b, "timeout", "empty", &s->EmptyReadTimesOut);
         if (!ParseCount(b, 0, 255, &n)) return false;
         if (a == "fc1")
             s->FlowControlFiltersJ2534_1 = static_cast<int>(n);
@@ -100,6 +101,7 @@ SimDeviceLimits MergedLimits(const SimControlSettings &s) {
     if (s.FlowControlFiltersJ2534_1 >= 0) l.FlowControlFiltersJ2534_1 = s.FlowControlFiltersJ2534_1;
     if (s.FlowControlFiltersJ2534_2 >= 0) l.FlowControlFiltersJ2534_2 = s.FlowControlFiltersJ2534_2;
     if (s.KAndLLineInit >= 0) l.KAndLLineInit = s.KAndLLineInit == 1;
+    if (s.EmptyReadTimesOut >= 0) l.EmptyReadTimesOut = s.EmptyReadTimesOut == 1;
     return l;
 }
 
@@ -142,6 +144,7 @@ std::string SimFormatControl(const SimControlSettings &s) {
     if (s.FlowControlFiltersJ2534_1 >= 0) out << "limit fc1 " << s.FlowControlFiltersJ2534_1 << "\n";
     if (s.FlowControlFiltersJ2534_2 >= 0) out << "limit fc2 " << s.FlowControlFiltersJ2534_2 << "\n";
     if (s.KAndLLineInit >= 0) out << "limit kl " << (s.KAndLLineInit ? "on" : "off") << "\n";
+    if (s.EmptyReadTimesOut >= 0) out << "limit empty " << (s.EmptyReadTimesOut ? "timeout" : "empty") << "\n";
     for (const SimControlFault &f : s.Faults)
         out << "fail " << f.Id << " " << kSimEntryNames[f.Entry] << " 0x" << std::hex << f.Ioctl << " 0x" << f.Status
             << std::dec << " " << f.Count << "\n";

@@ -14,9 +14,11 @@
 //                         one-shot fault: ENTRY fails with STATUS for COUNT
 //                         calls (-1: always); applied once, when ID is new
 //                         to the running library; IOCTL 0 = every ioctl
-//   limit fc1 N | limit fc2 N | limit kl on|off
-//                         flow-control filters in J2534-1 / J2534-2 mode, and
-//                         ISO 9141 initialisation on K and L line
+//   limit fc1 N | limit fc2 N | limit kl on|off | limit empty timeout|empty
+//                         flow-control filters in J2534-1 / J2534-2 mode,
+//                         ISO 9141 initialisation on K and L line, and what a
+//                         timed read that ends with nothing returns
+//                         (ERR_TIMEOUT or ERR_BUFFER_EMPTY)
 // Lines starting with '#' are comments. The library writes what it presents
 // to the status file beside it (the control path with ".status" added).
 #pragma once
@@ -42,6 +44,7 @@ struct SimControlSettings {
     int FlowControlFiltersJ2534_1 = -1;
     int FlowControlFiltersJ2534_2 = -1;
     int KAndLLineInit = -1;
+    int EmptyReadTimesOut = -1;  // -1 not set, 0 ERR_BUFFER_EMPTY, 1 ERR_TIMEOUT
 };
 
 // The control file's path ("" when neither KAVEL_SIM_CONTROL nor the user's folder is set)

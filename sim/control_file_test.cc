@@ -24,10 +24,12 @@ TEST(SimControlText, SettingsRoundTrip) {
     s.Reload = 3;
     s.FlowControlFiltersJ2534_1 = 4;
     s.KAndLLineInit = 0;
+    s.EmptyReadTimesOut = 1;
     s.Faults.push_back({7, SIM_READ_MSGS, 0, 0x07, 2});
     s.Faults.push_back({8, SIM_IOCTL, 0x03, 0x08, -1});
     std::string text = SimFormatControl(s);
     EXPECT_NE(text.find("ignition on\nengine off\nvehicle /cars/my car.json\nreload 3\nlimit fc1 4\nlimit kl off\n"
+                        "limit empty timeout\n"
                         "fail 7 PassThruReadMsgs 0x0 0x7 2\nfail 8 PassThruIoctl 0x3 0x8 -1\n"),
               std::string::npos)
         << text;
@@ -44,6 +46,7 @@ TEST(SimControlText, LinesItDoesNotUnderstand) {
         "fail 1 PassThruOpen 0 7",    // count missing
         "fail 1 PassThruOpen 0 0 1",  // status 0 is no failure
         "limit fc3 4",
+        "limit empty on",             // timeout or empty
         "vehicle",
         "reload x",
     };

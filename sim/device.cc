@@ -2,6 +2,7 @@
 #include "sim/device.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -200,24 +201,60 @@ bool PwmAccepts(const SimChannel &ch, uint8_t target) {
     return std::find(ch.FunctTable.begin(), ch.FunctTable.end(), target) != ch.FunctTable.end();
 }
 
+uint32_t IdOf(const uint8_t *d) {
+    return static_cast<uint32_t>(d[0]) << 24 | static_cast<uint32_t>(d[1]) << 16 | static_cast<uint32_t>(d[2]) << 8 |
+           d[3];
+}
+
+bool WholeIdentifier(const SimFilter &f) {
+    return f.Type == FLOW_CONTROL_FILTER && f.Size == 4 && IdOf(f.Mask) == 0xFFFFFFFFu;
+}
+
+// The position of the flow-control filter of exactly the identifier `data`
+// starts with, or SIZE_MAX.
+size_t IndexedFlowControl(const SimChannel &ch, const uint8_t *data, size_t size) {
+    if (size < 4 || ch.FlowControlById.empty()) return SIZE_MAX;
+    auto it = ch.FlowControlById.find(IdOf(data));
+    return it == ch.FlowControlById.end() ? SIZE_MAX : it->second;
+}
+
 }  // namespace
+
+void SimFiltersChanged(SimChannel &ch) {
+    ch.FlowControlById.clear();
+    ch.OtherFilters.clear();
+    for (size_t i = 0; i < ch.Filters.size(); i++) {
+        const SimFilter &f = ch.Filters[i];
+        if (WholeIdentifier(f) && ch.FlowControlById.emplace(IdOf(f.Pattern), i).second) continue;
+        ch.OtherFilters.push_back(i);
+    }
+}
 
 bool SimPassesFilters(const SimChannel &ch, const SimBytes &data) {
     if (ch.ProtocolID == J1850PWM && (data.size() < 2 || !PwmAccepts(ch, data[1]))) return false;
     bool pass = false;
-    for (const SimFilter &f : ch.Filters) {
+    for (size_t i : ch.OtherFilters) {
+        const SimFilter &f = ch.Filters[i];
         if (!FilterMatches(f, data)) continue;
         if (f.Type == BLOCK_FILTER) return false;
         // An ISO 15765 channel receives through its flow-control filters.
         if (f.Type == FLOW_CONTROL_FILTER || ch.ProtocolID != ISO15765) pass = true;
     }
-    return pass;
+    return pass || IndexedFlowControl(ch, data.data(), data.size()) != SIZE_MAX;
 }
 
 const SimFilter *SimFlowControlFilterFor(const SimChannel &ch, const SimBytes &id) {
-    for (const SimFilter &f : ch.Filters)
-        if (f.Type == FLOW_CONTROL_FILTER && FilterMatches(f, id)) return &f;
-    return nullptr;
+    // The first in the order started, as a device walks its filters.
+    size_t first = IndexedFlowControl(ch, id.data(), id.size());
+    for (size_t i : ch.OtherFilters) {
+        if (i >= first) break;
+        const SimFilter &f = ch.Filters[i];
+        if (f.Type == FLOW_CONTROL_FILTER && FilterMatches(f, id)) {
+            first = i;
+            break;
+        }
+    }
+    return first == SIZE_MAX ? nullptr : &ch.Filters[first];
 }
 
 // ---- entry points of the device itself -------------------------------------------

@@ -12,8 +12,10 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "passthru/j2534.h"
@@ -64,18 +66,31 @@ struct SimRxMsg {
     SimBytes Data;
 };
 
+// A time during which the CAN bus carries frames: [StartUs, EndUs).
+struct SimBusyTime {
+    uint64_t StartUs;
+    uint64_t EndUs;
+};
+
 struct SimChannel {
     uint32_t Id;
     uint32_t ProtocolID;
     uint32_t Flags;                                 // connect flags
     std::array<uint32_t, SIM_CONFIG_SLOTS> Config;  // SET_CONFIG values by parameter
     uint32_t MixedFormat;                           // CAN_MIXED_FORMAT (J2534-2)
-    std::vector<SimFilter> Filters;
+    std::vector<SimFilter> Filters;                 // in the order started; SimFiltersChanged after each change
+    // The flow-control filters of one whole 4-byte identifier (mask FF FF FF
+    // FF), by that identifier, and the positions of all other filters: an
+    // answer finds its filter at once however many ECUs there are. Rebuilt
+    // by SimFiltersChanged.
+    std::unordered_map<uint32_t, size_t> FlowControlById;
+    std::vector<size_t> OtherFilters;
     std::vector<SimPeriodic> Periodic;
-    std::vector<SimRxMsg> Rx;
-    bool Overflow;  // messages were lost since the last read
+    std::deque<SimRxMsg> Rx;  // in order of DueUs
+    bool Overflow;            // messages were lost since the last read
     uint64_t NextSeq;
-    uint64_t BusFreeUs;               // end of the last message on the bus
+    uint64_t BusFreeUs;               // K-line and J1850: end of the last message on the bus
+    std::vector<SimBusyTime> CanBusy;  // CAN: the frames to come and the latest ones, sorted, merged
     SimInit Session;                  // K-line initialisation in force
     std::vector<uint8_t> FunctTable;  // J1850 PWM functional addresses
 };
@@ -87,7 +102,8 @@ struct SimInjection {
     int Remaining;  // SIM_FAIL_ALWAYS or calls left
 };
 
-constexpr SimDeviceLimits kSimDefaultLimits = {SIM_DEFAULT_FC_FILTERS_J2534_1, SIM_DEFAULT_FC_FILTERS_J2534_2, true};
+constexpr SimDeviceLimits kSimDefaultLimits = {SIM_DEFAULT_FC_FILTERS_J2534_1, SIM_DEFAULT_FC_FILTERS_J2534_2, true,
+                                               false};
 
 struct SimDevice {
     bool Open = false;
@@ -142,6 +158,9 @@ bool SimPassesFilters(const SimChannel &ch, const SimBytes &data);
 // The flow-control filter whose pattern matches the CAN identifier `id`
 // (4 bytes), or null.
 const SimFilter *SimFlowControlFilterFor(const SimChannel &ch, const SimBytes &id);
+
+// Rebuilds the channel's filter index after Filters changed.
+void SimFiltersChanged(SimChannel &ch);
 
 // A configuration parameter a channel keeps. Columns: parameter, default
 // (J2534 units: P times in 0.5 ms, W times in ms), protocols it applies to

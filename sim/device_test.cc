@@ -251,6 +251,49 @@ TEST_F(SimDeviceTest, ResponseTimeIsTheEcusDelay) {
     }
 }
 
+// Every bus carries one thing at a time. On CAN the ECUs' frames follow one
+// another (0.222 ms each for padded 11-bit frames at 500 kbit/s), the lower
+// identifier first when they are ready together, and a segmented answer's
+// frames interleave with the others'; on J1850 and the K-line each answer
+// waits for the end of the one before, from which the ECU times its own.
+TEST_F(SimDeviceTest, EveryBusCarriesOneFrameOrMessageAtATime) {
+    struct Case {
+        const char *Vehicle;
+        int Class;
+        const char *Request;
+        Lines Expected;
+    };
+    const Case kCases[] = {
+        // Three ECUs ready at 10 ms: received 0.222 ms apart, 7E8 first.
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7EA", "delay_ms": 10}, {"id": "7E8", "delay_ms": 10},
+             {"id": "7E9", "delay_ms": 10}]})",
+         CAN11_500K, "01 00",
+         {"0.222 09 00 00 07 DF", "0.222 01 00 00 07 DF 01 00", "10.222 00 00 00 07 E8 41 00 00 00 00 00",
+          "10.444 00 00 00 07 E9 41 00 00 00 00 00", "10.666 00 00 00 07 EA 41 00 00 00 00 00"}},
+        // Two VINs at once: 7E9's first frame goes between 7E8's flow control
+        // and its first consecutive frame.
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8", "delay_ms": 10, "vin": "1KAVLSM25NC000042"},
+             {"id": "7E9", "delay_ms": 10, "vin": "1KAVLSM25NC000043"}]})",
+         CAN11_500K, "09 02",
+         {"0.222 09 00 00 07 DF", "0.222 01 00 00 07 DF 09 02", "10.222 02 00 00 07 E8", "10.666 02 00 00 07 E9",
+          "11.888 00 00 00 07 E8 49 02 01 31 4B 41 56 4C 53 4D 32 35 4E 43 30 30 30 30 34 32",
+          "12.332 00 00 00 07 E9 49 02 01 31 4B 41 56 4C 53 4D 32 35 4E 43 30 30 30 30 34 33"}},
+        // The second J1850 answer comes 12 ms after the end of the first (10 bytes, 8.160 ms).
+        {R"({"protocol": "J1850VPW", "ecus": [{"id": "10", "delay_ms": 12}, {"id": "18", "delay_ms": 12}]})",
+         J1850VPW_CLASS, "01 00",
+         {"5.088 01 68 6A F1 01 00", "17.088 00 48 6B 10 41 00 00 00 00 00 [F6]",
+          "37.248 00 48 6B 18 41 00 00 00 00 00 [24]"}},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.Vehicle);
+        Load(c.Vehicle);
+        Open();
+        uint32_t ch = ConnectAsTester(c.Class);
+        EXPECT_EQ(Ask(ch, c.Class, c.Request), c.Expected);
+        SimPassThruClose(device);
+    }
+}
+
 TEST_F(SimDeviceTest, NothingIsReceivedBeforeAFilterLetsItThrough) {
     LoadSample("j1850vpw-car.json");
     Open();
@@ -302,7 +345,7 @@ TEST_F(SimDeviceTest, FlowControlFilterLimitDependsOnTheMode) {
         SimPassThruClose(device);
     }
     // A vehicle file (or the control interface) can set the J2534-1 limit.
-    SimSetDeviceLimits({3, 240, true});
+    SimSetDeviceLimits({3, 240, true, false});
     Open();
     uint32_t ch = Connect(ISO15765, CAN_29BIT_ID, 250000);
     EXPECT_EQ(FlowControlFilter(ch, CAN_29BIT_ID, "18 DA F1 00", "18 DA 00 F1"), STATUS_NOERROR);
@@ -368,6 +411,17 @@ TEST_F(SimDeviceTest, ReadWaitsForItsTimeOutThenReportsEmpty) {
     n = 1;
     EXPECT_EQ(SimPassThruReadMsgs(ch, &m, &n, 0), ERR_BUFFER_EMPTY);
     EXPECT_EQ(PlatformNowUs() - t0, 250000u);
+    // Like many vendors' libraries, on demand: ERR_TIMEOUT after a time-out
+    // with nothing read (an immediate read still finds the buffer empty).
+    SimDeviceLimits limits = SimGetDeviceLimits();
+    limits.EmptyReadTimesOut = true;
+    SimSetDeviceLimits(limits);
+    n = 1;
+    EXPECT_EQ(SimPassThruReadMsgs(ch, &m, &n, 250), ERR_TIMEOUT);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(PlatformNowUs() - t0, 500000u);
+    n = 1;
+    EXPECT_EQ(SimPassThruReadMsgs(ch, &m, &n, 0), ERR_BUFFER_EMPTY);
 }
 
 // Several messages in one read: what is due comes at once; a read that
@@ -490,7 +544,7 @@ TEST_F(SimDeviceTest, Iso9141FirstConnectCanFail) {
                      "ecus": [{"id": "10", "key_bytes": "08 08"}]})");
         } else {
             LoadSample("iso9141-car.json");
-            SimSetDeviceLimits({10, 240, false});
+            SimSetDeviceLimits({10, 240, false, false});
         }
         Open();
         uint32_t ch = 0;

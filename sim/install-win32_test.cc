@@ -65,9 +65,9 @@ TEST_F(SimInstallTest, InstallReplacesAndUninstallRemoves) {
     ASSERT_TRUE(SimInstallEntry(kSimDevices[0], &where, &error)) << error;
     ASSERT_TRUE(SimInstallEntry(kSimDevices[0], &where, &error)) << error;
     PlatformDevice found[MAX_PASSTHRU_DEVICES];
-    int count = -1;
+    int count = -1, leftOut = -1;
     char place[64];
-    ASSERT_EQ(PlatformListDevices(found, MAX_PASSTHRU_DEVICES, &count, place, sizeof place), DEVICES_OK);
+    ASSERT_EQ(PlatformListDevices(found, MAX_PASSTHRU_DEVICES, &count, &leftOut, nullptr, place, sizeof place), DEVICES_OK);
     ASSERT_EQ(count, 1);
     for (int i = 0; i < DEVICE_PROTOCOL_COUNT; i++) {
         SCOPED_TRACE(kDeviceProtocolNames[i]);
@@ -76,6 +76,6 @@ TEST_F(SimInstallTest, InstallReplacesAndUninstallRemoves) {
     }
     EXPECT_TRUE(SimRemoveEntry(kSimDevices[0], &where));
     EXPECT_FALSE(SimRemoveEntry(kSimDevices[0], &where));  // nothing left to remove
-    ASSERT_EQ(PlatformListDevices(found, MAX_PASSTHRU_DEVICES, &count, place, sizeof place), DEVICES_OK);
+    ASSERT_EQ(PlatformListDevices(found, MAX_PASSTHRU_DEVICES, &count, &leftOut, nullptr, place, sizeof place), DEVICES_OK);
     EXPECT_EQ(count, 0);
 }

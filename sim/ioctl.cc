@@ -152,6 +152,7 @@ int32_t ChannelIoctl(SimChannel &ch, uint32_t ioctl, void *pInput, void *pOutput
             return STATUS_NOERROR;
         case CLEAR_MSG_FILTERS:
             ch.Filters.clear();
+            SimFiltersChanged(ch);
             return STATUS_NOERROR;
         case CLEAR_FUNCT_MSG_LOOKUP_TABLE:
         case ADD_TO_FUNCT_MSG_LOOKUP_TABLE:

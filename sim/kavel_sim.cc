@@ -26,8 +26,9 @@ constexpr const char *kUsage =
     "  vehicle FILE                present the vehicle of FILE\n"
     "  fail ENTRY STATUS [COUNT|always] [IOCTL]\n"
     "                              make an entry point (PassThruReadMsgs ...) return STATUS\n"
-    "  limit fc1|fc2 N, limit kl on|off\n"
-    "                              flow-control filters in J2534-1 / J2534-2 mode, K and L line init\n"
+    "  limit fc1|fc2 N, limit kl on|off, limit empty timeout|empty\n"
+    "                              flow-control filters in J2534-1 / J2534-2 mode, K and L line init,\n"
+    "                              what a timed read that ends with nothing returns\n"
     "  status                      what the running simulator presents\n"
     "  reset                       forget every setting (removes the control file)\n"
     "  check FILE                  read a vehicle file and report its first problem\n";
@@ -121,6 +122,10 @@ bool Apply(int argc, char **argv, SimControlSettings &s) {
     if (cmd == "limit" && argc == 4) {
         if (!strcmp(argv[2], "kl") && (!strcmp(argv[3], "on") || !strcmp(argv[3], "off"))) {
             s.KAndLLineInit = !strcmp(argv[3], "on");
+            return true;
+        }
+        if (!strcmp(argv[2], "empty") && (!strcmp(argv[3], "timeout") || !strcmp(argv[3], "empty"))) {
+            s.EmptyReadTimesOut = !strcmp(argv[3], "timeout");
             return true;
         }
         if (!Number(argv[3], 0, 255, &n)) return false;

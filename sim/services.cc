@@ -272,13 +272,14 @@ void Service06(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, co
             SupportAnswer(out, e, KIND_MID, 0x06, d, n, family);
             return;
         }
-        SimBytes msg{0x46, d[0]};
+        // Every record repeats its MID: MID, test id, unit and scaling, value, minimum, maximum.
+        SimBytes msg{0x46};
         for (const SimMonitorTest &t : e.MonitorTests) {
             if (t.Mid != d[0]) continue;
-            msg.insert(msg.end(), {t.Tid, t.Uasid});
+            msg.insert(msg.end(), {t.Mid, t.Tid, t.Uasid});
             for (uint16_t v : {t.Value, t.Min, t.Max}) AppendDtc(msg, v);
         }
-        if (msg.size() > 2) out.push_back(msg);
+        if (msg.size() > 1) out.push_back(msg);
         return;
     }
     // K-line and J1850: test id, component id, value and one limit, one

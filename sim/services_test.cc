@@ -93,9 +93,10 @@ TEST_F(SimServicesTest, EachServiceInTheProtocolsForm) {
         {KLINE, "07", {"47 01 71 00 00 00 00"}},
         {CAN, "0A", {"4A 01 03 01"}},
         {KLINE, "0A", {"4A 01 03 01"}},
-        // Service $06: ISO 15765 records; K-line test id, component id, value, one limit.
+        // Service $06: ISO 15765 records, each with its MID; K-line test id,
+        // component id, value, one limit.
         {CAN, "06 00", {"46 00 80 00 00 00"}},
-        {CAN, "06 01", {"46 01 01 0A 01 90 00 00 02 58 05 0A 00 78 00 50 00 00"}},
+        {CAN, "06 01", {"46 01 01 0A 01 90 00 00 02 58 01 05 0A 00 78 00 50 00 00"}},
         {KLINE, "06 00", {"46 00 00 80 00 00 00"}},
         {KLINE, "06 01", {"46 01 01 01 90 02 58", "46 01 85 00 78 00 50"}},
         // Service $08: the K-line request carries five data bytes.
@@ -118,8 +119,10 @@ TEST_F(SimServicesTest, EachServiceInTheProtocolsForm) {
          {"49 04 02 43 41 4C 31 00 00 00 00 00 00 00 00 00 00 00 00 43 41 4C 32 00 00 00 00 00 00 00 00 00 00 00 00"}},
         {CAN, "09 0A", {"49 0A 01 45 43 4D 00 2D 45 6E 67 69 6E 65 43 6F 6E 74 72 6F 6C 00 00"}},
         {CAN, "09 06 08", {}},  // a data INF comes alone
-        // Reserved services are not answered.
+        // Reserved services are not answered, nor service $05 on CAN.
         {CAN, "0B", {}},
+        {CAN, "0F", {}},
+        {CAN, "05 00 02", {}},
         {CAN, "00", {}},
     };
     for (const Case &c : kCases) {
@@ -141,7 +144,7 @@ TEST_F(SimServicesTest, ClearingCodesResetsWhatTheEcuForgets) {
     EXPECT_EQ(Answer("01 01 21"), (Lines{"41 01 00 07 05 05 21 00 00"}));
     EXPECT_EQ(Answer("02 02 00"), (Lines{"42 02 00 00 00"}));
     EXPECT_EQ(Answer("02 00 00"), (Lines{"42 00 00 40 00 00 00"}));
-    EXPECT_EQ(Answer("06 01"), (Lines{"46 01 01 0A 00 00 00 00 00 00 05 0A 00 00 00 00 00 00"}));
+    EXPECT_EQ(Answer("06 01"), (Lines{"46 01 01 0A 00 00 00 00 00 00 01 05 0A 00 00 00 00 00 00"}));
     EXPECT_EQ(Answer("09 14"), (Lines{"49 14 01 FF FF"}));
     EXPECT_EQ(Answer("09 16"), (Lines{"49 16 01 00 00 00 00 00 00 00 64 00 00 00 00 00 00 00 64 00 00 00 00 00 00 17 "
                                       "70 00 00 00 00 00 00 0B B8"}));

@@ -68,6 +68,8 @@ struct SimDeviceLimits {
     int FlowControlFiltersJ2534_1;  // flow-control filters a channel takes in J2534-1 mode (10)
     int FlowControlFiltersJ2534_2;  // ... after PassThruOpen("J2534-2:") (240)
     bool KAndLLineInit;             // ISO 9141 initialisation on K and L line (true)
+    bool EmptyReadTimesOut;         // a timed read that ends with nothing returns ERR_TIMEOUT, as many
+                                    // vendors' libraries do, instead of ERR_BUFFER_EMPTY (false)
 };
 SimDeviceLimits SimGetDeviceLimits();
 void SimSetDeviceLimits(const SimDeviceLimits &limits);

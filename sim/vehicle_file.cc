@@ -6,6 +6,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "passthru/j2534.h"
 #include "sim/text_file.h"
 
 namespace {
@@ -571,20 +572,26 @@ bool ParseIpt(Reader &r, const json &ecu, const std::string &path, SimEcu &e) {
     return true;
 }
 
-bool ParseAnswer(Reader &r, const json &v, const std::string &path, std::vector<SimBytes> *out) {
-    if (v.is_array()) {
-        for (size_t i = 0; i < v.size(); i++) {
-            SimBytes m;
-            if (!ParseHex(r, v[i], path + "[" + std::to_string(i) + "]", &m)) return false;
-            if (m.empty()) return r.Fail(path, "an answer message needs its service byte");
-            out->push_back(m);
-        }
-        return true;
-    }
+// The most bytes one answer message may hold from its service byte on: what
+// is left of a J2534 message after the longest header (a CAN identifier with
+// an extended address) or a K-line header and checksum.
+constexpr size_t MAX_ANSWER_BYTES = PASSTHRU_MSG_DATA_SIZE - 5;
+
+bool ParseAnswerMessage(Reader &r, const json &v, const std::string &path, std::vector<SimBytes> *out) {
     SimBytes m;
     if (!ParseHex(r, v, path, &m)) return false;
     if (m.empty()) return r.Fail(path, "an answer message needs its service byte");
+    if (m.size() > MAX_ANSWER_BYTES)
+        return r.Fail(path, "an answer message of " + std::to_string(m.size()) + " bytes does not fit a J2534 message (" +
+                                std::to_string(MAX_ANSWER_BYTES) + " at most)");
     out->push_back(m);
+    return true;
+}
+
+bool ParseAnswer(Reader &r, const json &v, const std::string &path, std::vector<SimBytes> *out) {
+    if (!v.is_array()) return ParseAnswerMessage(r, v, path, out);
+    for (size_t i = 0; i < v.size(); i++)
+        if (!ParseAnswerMessage(r, v[i], path + "[" + std::to_string(i) + "]", out)) return false;
     return true;
 }
 
@@ -796,7 +803,7 @@ bool SimParseVehicle(const std::string &text, const std::string &source, SimVehi
     json j;
     try {
         j = json::parse(text, nullptr, true, true);
-    } catch (const json::parse_error &e) {
+    } catch (const json::exception &e) {  // a syntax error, or a number too large for a double
         *error = source + ": " + e.what();
         return false;
     }

@@ -87,6 +87,13 @@ TEST(SimVehicleFile, NumbersAreEncodedInThePidsUnit) {
     }
 }
 
+// `n` bytes as hex text, "41 41 41 ...".
+std::string HexBytes(size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; i++) text += i ? " 41" : "41";
+    return text;
+}
+
 TEST(SimVehicleFile, ProblemsAreNamedWithTheirPlace) {
     struct Case {
         std::string Text;
@@ -131,6 +138,13 @@ TEST(SimVehicleFile, ProblemsAreNamedWithTheirPlace) {
          "car.json: ecus[0].overrides[0]: needs either \"request\" (exact) or \"request_prefix\""},
         {WithEcu(R"({"id": "7E8", "overrides": [{"request": "01 00", "delay": 60}]})"),
          "car.json: ecus[0].overrides[0]: unknown key \"delay\""},
+        // A number no double can hold is a problem of the file, not a crash.
+        {R"({"protocol": "ISO9141", "battery_mv": 1e999, "ecus": []})",
+         "car.json: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+        // An answer no J2534 message can hold would be written past the tester's message.
+        {WithEcu(R"({"id": "7E8", "overrides": [{"request": "01 00", "answer": ")" + HexBytes(4124) + R"("}]})"),
+         "car.json: ecus[0].overrides[0].answer: an answer message of 4124 bytes does not fit a J2534 message (4123 "
+         "at most)"},
         {"{\"protocol\": \"ISO9141\",\n \"ecus\": [}",
          "car.json: [json.exception.parse_error.101] parse error at line 2, column 11: syntax error while parsing "
          "value - "

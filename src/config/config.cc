@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "log/log.h"
+#include "log/printable.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 uint16_t *gpDTC_Ignore_List = nullptr;
@@ -58,7 +60,10 @@ using FileCloser = int (*)(FILE *);
 // that its echo does not run into the next log line). A carriage return before
 // a line end is dropped, as text mode does where the files are written.
 bool ReadLines(const char *path, std::vector<std::string> &lines) {
-    std::unique_ptr<FILE, FileCloser> file(fopen(path, "r"), fclose);
+    bool notRegular = false;
+    std::unique_ptr<FILE, FileCloser> file(OpenRegularFileForReading(path, &notRegular), fclose);
+    if (notRegular)
+        Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s is not a regular file; it is not read\n", path);
     if (!file) return false;
     std::string line;
     int c;
@@ -76,8 +81,13 @@ bool ReadLines(const char *path, std::vector<std::string> &lines) {
     return true;
 }
 
+// A line as it was read, its line end kept: any byte that could act on the
+// terminal or cut the line short (a NUL) is shown escaped.
 void Echo(const std::string &line) {
-    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", line.c_str());
+    const size_t body = !line.empty() && line.back() == '\n' ? line.size() - 1 : line.size();
+    std::vector<char> shown(PrintableSize(body));
+    ShowableText(line.data(), body, shown.data(), shown.size());
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s\n", shown.data());
 }
 
 void Report(const char *text) { Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s\n", text); }

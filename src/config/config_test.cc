@@ -48,7 +48,7 @@ const char *const kEnd = "INFORMATION: **** END OF KAVEL_CONFIG.INI ****";
 
 struct ConfigCase {
     const char *name;
-    const char *file;
+    std::string file;
     std::vector<std::string> logged;  // between the two frame lines
     std::vector<uint16_t> dtcs;
     std::vector<uint32_t> ecus;
@@ -111,6 +111,13 @@ struct ConfigCase {
       "INFORMATION: 7E9", "INFORMATION: 7EA"},
      {},
      {0x7E9}},
+    // Bytes that would act on the terminal, or cut the line short, are shown escaped;
+    // the line end stays, so the next line is not glued on.
+    {"control bytes and a NUL",
+     std::string("; \x1b[2J\rFAILURE: fake\n") + std::string("; a\0b\tc\n", 8),
+     {"INFORMATION: ; \\x1B[2J\\x0DFAILURE: fake", "INFORMATION: ; a\\x00b\tc"},
+     {},
+     {}},
     // Lines ended by CR LF read as in text mode; a last line without its end counts.
     {"carriage returns",
      "[ECU_IDs_To_Ignore]\r\n7E8\r\n7EB",
@@ -143,6 +150,27 @@ TEST_F(ConfigTest, TheEchoGoesToTheScreenToo) {
               "INFORMATION: **** CONTENTS OF KAVEL_CONFIG.INI ****\nINFORMATION: ; nothing to ignore\n"
               "INFORMATION: **** END OF KAVEL_CONFIG.INI ****\n");
 }
+
+// A line longer than a log message is cut, but keeps its line end.
+TEST_F(ConfigTest, AnOverlongLineKeepsItsLineEnd) {
+    WriteConfig("; " + std::string(3000, 'x') + "\n[ECU_IDs_To_Ignore]\n7E8\n");
+    ReadConfigFile();
+    std::vector<std::string> lines = Logged();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1].size(), std::string("INFORMATION: ").size() + LOG_MESSAGE_MAX - 1);
+    EXPECT_EQ(lines[2], "INFORMATION: [ECU_IDs_To_Ignore]");
+    EXPECT_EQ(Ecus(), std::vector<uint32_t>{0x7E8});
+}
+
+#if !defined(_WIN32)
+// A FIFO of that name would make the open wait for a writer for ever.
+TEST_F(ConfigTest, SomethingThatIsNotARegularFileIsNotRead) {
+    ASSERT_EQ(MakeFifo(CONFIG_FILE_NAME), 0);
+    ReadConfigFile();
+    EXPECT_EQ(Logged(), std::vector<std::string>{"WARNING: kavel_config.ini is not a regular file; it is not read"});
+    EXPECT_EQ(gpECU_Ignore_List, nullptr);
+}
+#endif
 
 TEST_F(ConfigTest, NoFileLogsNothingAndLeavesTheListsEmpty) {
     ReadConfigFile();

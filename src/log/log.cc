@@ -1,5 +1,7 @@
 // log.cc - Log: categorised, time-stamped lines on the console and in the log file, and the prompts
 #include "log/log.h"
+
+#include "log/printable.h"
 #include "log/ring.h"
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "passthru/passthru_api.h"
 #include "platform/clock.h"
@@ -98,8 +101,8 @@ bool AskComment(const char *line, bool screen, int toLog) {
     ShowPrompt(line, screen);
     char comment[COMMENT_MAX + 1];
     if (ReadOperatorLine(comment, sizeof comment) <= 0) return false;
-    char text[COMMENT_MAX + 16];
-    snprintf(text, sizeof text, "COMMENT: %s\n", comment);
+    char text[PrintableSize(COMMENT_MAX) + 16];
+    snprintf(text, sizeof text, "COMMENT: %s\n", Showable<COMMENT_MAX>(comment).c_str());
     if (toLog) WriteLogLine(text, LOG_INFORMATION);
     gCommentCount++;
     return true;
@@ -108,8 +111,8 @@ bool AskComment(const char *line, bool screen, int toLog) {
 // The prompt and the answer, logged as one line.
 void LogPromptLine(const char *line, const char *answer, int toLog) {
     if (!toLog) return;
-    char text[LOG_MESSAGE_MAX + ANSWER_LINE_MAX + 64];
-    snprintf(text, sizeof text, "%s%s\n\n", line, answer);
+    char text[LOG_MESSAGE_MAX + PrintableSize(ANSWER_LINE_MAX) + 64];
+    snprintf(text, sizeof text, "%s%s\n\n", line, Showable<ANSWER_LINE_MAX>(answer).c_str());
     WriteLogLine(text, LOG_PROMPT);
 }
 
@@ -199,10 +202,19 @@ char Ask(LogType type, int toScreen, int toLog, int kind, const char *message) {
 char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, ...) {
     WaitIfShutDown();
     char message[LOG_MESSAGE_MAX + 1];
-    va_list ap;
+    va_list ap, again;
     va_start(ap, format);
-    vsnprintf(message, sizeof message, format, ap);
+    va_copy(again, ap);
+    int length = vsnprintf(message, sizeof message, format, ap);
     va_end(ap);
+    if (length > static_cast<int>(LOG_MESSAGE_MAX)) {
+        // Cut, but a message that ended its line still does, so that the next
+        // line is not glued onto it.
+        std::vector<char> whole(static_cast<size_t>(length) + 1);
+        vsnprintf(whole.data(), whole.size(), format, again);
+        if (whole[static_cast<size_t>(length) - 1] == '\n') message[LOG_MESSAGE_MAX - 1] = '\n';
+    }
+    va_end(again);
 
     char text[LOG_MESSAGE_MAX + 256];
     text[0] = '\0';
@@ -260,7 +272,8 @@ char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, 
         char deviceText[256] = "";
         if (gPassThruApi.PassThruGetLastError) gPassThruApi.PassThruGetLastError(deviceText);
         deviceText[sizeof deviceText - 1] = '\0';
-        snprintf(text, sizeof text, "%s  %s  PassThruGetLastError=%s\n", "J2534 FAILURE:", message, deviceText);
+        snprintf(text, sizeof text, "%s  %s  PassThruGetLastError=%s\n", "J2534 FAILURE:", message,
+                 Showable<sizeof deviceText>(deviceText).c_str());
         gJ2534FailureCount++;
         gTestStepFailed = gRunFailureSeen = gProgramFailed = 1;
         break;

@@ -41,4 +41,24 @@ TEST(Printable, AStringStopsAtItsTerminatorOrItsLimit) {
     EXPECT_STREQ(PrintableText(controls, 4, all, sizeof all), "\\x01\\x02\\x03\\x04");  // the size fits the worst case
 }
 
+// Outside text keeps backslashes and letters, and loses every control character.
+TEST(Printable, OutsideTextKeepsPathsAndNamesReadable) {
+    const struct {
+        std::string text;
+        const char *shown;
+    } kShowCases[] = {
+        {"C:\\Program Files\\Acme\\j2534.dll", "C:\\Program Files\\Acme\\j2534.dll"},  // a path stays a path
+        {"M\xC3\xBCller", "M\xC3\xBCller"},                       // a UTF-8 letter is a letter
+        {"a\tb", "a\tb"},                                          // a tab does no harm
+        {std::string("\x1B[2J\r\n\x07\x7F\0", 9), "\\x1B[2J\\x0D\\x0A\\x07\\x7F\\x00"},
+        {"\x9B" "2J", "\\x9B2J"},                                 // a C1 control byte alone
+        {"\xC2\x9B" "2J", "\\xC2\\x9B2J"},                          // the same control written in UTF-8
+    };
+    for (const auto &c : kShowCases) {
+        char out[80];
+        EXPECT_STREQ(ShowableText(c.text.data(), c.text.size(), out, sizeof out), c.shown) << c.shown;
+    }
+    EXPECT_STREQ(Showable<8>("ABCDEFGHIJ").c_str(), "ABCDEFGH");  // at most N bytes of the string
+}
+
 }  // namespace

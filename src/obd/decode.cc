@@ -207,7 +207,8 @@ int SaveSid02(EcuResponse &r, const Answer &a) {
     }
     const uint8_t pid = a.After()[0];
     if (IsSupportId(pid)) {
-        if (a.Size < a.H + 6) {
+        // One support group is the PID, the frame number and four bitmap bytes.
+        if (a.Size < a.H + 1 + static_cast<int>(sizeof(FfSupportEntry))) {
             Failure(a, "ECU %X  Not enough data in SID $02 support response message to process\n");
             return FAIL;
         }
@@ -387,7 +388,10 @@ void ClearData(std::array<uint8_t, N> &data, uint16_t &size) {
 int Sid01DataSize(uint8_t pid) {
     const int size = kPidSizeIndex[pid];
     if (size != SIZE_O2) return size;
-    return gO2SensorLayout;  // 0: not known yet, so not checked
+    // Until the layout is known, or once it could not be found, the O2 sensor
+    // PIDs carry no size to check against.
+    if (gO2SensorLayout != O2_LAYOUT_ONE_BYTE && gO2SensorLayout != O2_LAYOUT_TWO_BYTES) return DATA_SIZE_UNCHECKED;
+    return gO2SensorLayout;
 }
 
 int FindDuplicateData(const uint8_t *stored, unsigned storedSize, const uint8_t *bytes, unsigned length) {
@@ -473,6 +477,12 @@ int ResetSidResponseData(const PASSTHRU_MSG &request) {
 }
 
 int SaveSidResponseData(const PASSTHRU_MSG &msg, const SidRequest &request, int *answerCount) {
+    int slot;
+    if (LookupEcuIndex(msg, &slot) != PASS) return FAIL;
+    return SaveSidResponseDataInSlot(msg, request, answerCount, slot);
+}
+
+int SaveSidResponseDataInSlot(const PASSTHRU_MSG &msg, const SidRequest &request, int *answerCount, int slot) {
     Answer a;
     a.Data = msg.Data;
     a.H = CurrentProtocol().HeaderSize;
@@ -483,7 +493,7 @@ int SaveSidResponseData(const PASSTHRU_MSG &msg, const SidRequest &request, int 
     a.Size = static_cast<int>(size);
     if (a.Size <= a.H) return FAIL;  // no service byte: nothing to decode
 
-    if (LookupEcuIndex(msg, &a.Slot) != PASS) return FAIL;
+    a.Slot = slot;
     EcuResponse &r = gstResponse[a.Slot];
     a.EcuId = GetEcuId(a.Slot);
     if (r.Answered)

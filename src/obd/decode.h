@@ -25,12 +25,15 @@ int ResetSidResponseData(const PASSTHRU_MSG &request);
 // Checks one received answer and stores it in its ECU's slot; counts the ECU
 // in *answerCount (taking back repeats). PASS or FAIL (logged).
 int SaveSidResponseData(const PASSTHRU_MSG &msg, const SidRequest &request, int *answerCount);
+// The same for an answer whose ECU's slot (LookupEcuIndex) is already known.
+int SaveSidResponseDataInSlot(const PASSTHRU_MSG &msg, const SidRequest &request, int *answerCount, int slot);
 // FIND_DUPLICATE when `stored`, read in chunks of `length` bytes from its start,
 // holds a chunk equal to `bytes`; else 0.
 constexpr int FIND_DUPLICATE = 2;
 int FindDuplicateData(const uint8_t *stored, unsigned storedSize, const uint8_t *bytes, unsigned length);
-// Data bytes after the PID of a single-PID service $01 answer: -1 for
-// undeterminable O2 sensor PIDs, DATA_SIZE_UNCHECKED when not checked.
+// Data bytes after the PID of a single-PID service $01 answer, or
+// DATA_SIZE_UNCHECKED when not checked (also the O2 sensor PIDs while their
+// layout is not known or could not be determined).
 constexpr int DATA_SIZE_UNCHECKED = 0;
 int Sid01DataSize(uint8_t pid);
 // Sets the reverse-order state of the first gEcuCount slots to REVERSE_OFF.

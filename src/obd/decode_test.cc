@@ -47,6 +47,25 @@ TEST_F(DecodeTest, SinglePidAnswersHaveTheirTableSize) {
     EXPECT_EQ(Bytes(gstResponse[0].Sid01Data.data(), gstResponse[0].Sid01Size), (std::vector<uint8_t>{0x0C, 0x0B}));
 }
 
+// A failed O2 sensor layout determination must not fail every later answer
+// to the O2 sensor PIDs: without a layout their size is not checked.
+TEST_F(DecodeTest, O2SensorAnswersAfterAFailedLayoutDetermination) {
+    gUnsupportedIdWarningOff = 1;
+    gO2SensorLayout = O2_LAYOUT_UNDETERMINED;
+    const SidRequest pid06 = {0x01, 1, {0x06}};
+    for (const PASSTHRU_MSG &msg : {DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE8, 0x41, 0x06, 0x80}),
+                                    DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE8, 0x41, 0x06, 0x80, 0x7F})}) {
+        Reset(pid06);
+        EXPECT_EQ(Save(msg, pid06), PASS);
+        EXPECT_EQ(gstResponse[0].Sid01Size, msg.DataSize - 5);
+    }
+    // With a layout the count is checked again.
+    gO2SensorLayout = O2_LAYOUT_ONE_BYTE;
+    Reset(pid06);
+    EXPECT_EQ(Save(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE8, 0x41, 0x06, 0x80, 0x7F}), pid06), FAIL);
+    EXPECT_EQ(Logged(), Lines{"FAILURE: ECU 7E8  SID $01 PID $06  has 2 data bytes (should be 1)"});
+}
+
 TEST_F(DecodeTest, Pid01IsKeptAsFourDataBytes) {
     gUnsupportedIdWarningOff = 1;
     EXPECT_EQ(Save(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE8, 0x41, 0x01, 0x00, 0x07, 0xE5, 0x00, 0x99}), kPid01), PASS);
@@ -70,7 +89,8 @@ TEST_F(DecodeTest, DataSizeTable) {
         {0xC1, 0, DATA_SIZE_UNCHECKED}, {0xE1, 0, DATA_SIZE_UNCHECKED},
         {0x06, 0, DATA_SIZE_UNCHECKED},  // O2 sensor PIDs while the layout is unknown
         {0x06, 1, 1}, {0x58, 2, 2},
-        {0x55, -1, -1},  // undeterminable layout: every answer fails the check
+        {0x55, -1, DATA_SIZE_UNCHECKED},  // undeterminable layout: nothing to check against
+        {0x09, -1, DATA_SIZE_UNCHECKED}, {0x07, 2, 2},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.pid);

@@ -109,7 +109,8 @@ bool Failed(int32_t status, const char *call) {
     return true;
 }
 
-// During a determination a silent bus is no error.
+// During a determination a silent bus is no error (ERR_TIMEOUT included:
+// many devices answer an empty timed read so).
 bool QuietReadError(int32_t status) { return gDetermining && (status == ERR_TIMEOUT || status == ERR_BUFFER_EMPTY); }
 
 int CheckProtocolAllowed(const ProtocolEntry &entry) {
@@ -215,12 +216,8 @@ int ScanAttempt(ProtocolEntry &entry, std::array<uint8_t, MAX_29BIT_ADDRESSES> &
     for (bool first = true;; first = false) {
         count = 1;
         status = gPassThruApi.PassThruReadMsgs(entry.ChannelID, &msg, &count, SCAN_READ_TIMEOUT_MS);
-        if (status != STATUS_NOERROR) {
-            if (!QuietReadError(status)) LogJ2534Error("PassThruReadMsgs", status);
-            if (first) return FAIL;
-            break;
-        }
-        if (count == 0) {
+        if (status != STATUS_NOERROR || count == 0) {
+            if (status != STATUS_NOERROR && !QuietReadError(status)) LogJ2534Error("PassThruReadMsgs", status);
             if (first) return FAIL;
             break;
         }
@@ -241,12 +238,10 @@ int ScanAttempt(ProtocolEntry &entry, std::array<uint8_t, MAX_29BIT_ADDRESSES> &
     }
     if (result == PASS || result == REPEAT_REQUEST) {
         status = gPassThruApi.PassThruDisconnect(entry.ChannelID);
-        if (status != STATUS_NOERROR) {
-            LogJ2534Error("PassThruDisconnect", status);
-        } else {
-            entry.ChannelID = 0;
-            gChannelOpen = 0;
-        }
+        if (status != STATUS_NOERROR) LogJ2534Error("PassThruDisconnect", status);
+        // Closed either way, as DisconnectProtocol does.
+        entry.ChannelID = 0;
+        gChannelOpen = 0;
     }
     return result;
 }
@@ -310,6 +305,8 @@ int FindObdProtocol(int *found) {
     // Each entry's ECUs take the slots afresh, so that a second protocol
     // family is counted by its own answers (not taken for ECUs that have
     // already answered); the found entry's slots are put back at the end.
+    // After the first determination the ECUs it found take back their own
+    // slots (LookupEcuIndex), whatever order they answer in.
     static uint8_t foundHeaders[MAX_ECU_SLOTS][4];
     for (int i = 0; i < gProtocolCount && result == PASS; i++) {
         gProtocolIndex = i;
@@ -379,8 +376,9 @@ int DetermineProtocol() {
 
     gProtocolIndex = 0;
     BuildProtocolList();
-    // The slots are taken again in the order the ECUs answer now, so that an
-    // ECU that was not there before shows as one.
+    // The slots are taken again as the ECUs answer now, so that an ECU that
+    // was not there before shows as one; the ECUs of the first determination
+    // each take back their own slot.
     ClearEcuHeaders();
     gDetermining = 1;
     int found = 0;

@@ -53,6 +53,7 @@ constexpr TraceNameRow kTraceNames[] = {
 };
 
 constexpr int MAX_TRACE_BYTES = 640;
+constexpr uint8_t NRC_RESPONSE_PENDING = 0x78;
 
 uint32_t MsToUs(uint32_t ms) { return ms * 1000u; }
 
@@ -63,20 +64,6 @@ uint32_t CanId(const PASSTHRU_MSG &msg) {
 
 // CAN frames that carried an answer of `dataSize` bytes (identifier included).
 uint32_t CanFrames(uint32_t dataSize) { return dataSize > 4 ? (dataSize - 4) / 7 + 1 : 1; }
-
-// The timing record of the ECU `id` among the first `slots` records (a free one
-// for a new ECU), or null when every record belongs to another ECU.
-EcuTiming *FindTiming(uint32_t id, int slots) {
-    for (int i = 0; i < slots; i++) {
-        EcuTiming &t = gstEcuTimingData[i];
-        if (t.EcuId == id) return &t;
-        if (t.EcuId == 0) {
-            t.EcuId = id;
-            return &t;
-        }
-    }
-    return nullptr;
-}
 
 // Adds one measured response time (µs) to the ECU's figures.
 void CountTime(EcuTiming *t, uint32_t us, uint32_t requests) {
@@ -127,10 +114,20 @@ int CheckAnswerIds(const PASSTHRU_MSG &msg, int h, const SidRequest &request, ui
     return FAIL;
 }
 
-int Save(const PASSTHRU_MSG &msg, RequestRound &round) {
-    if (SaveSidResponseData(msg, *round.Request, &round.AnswerCount) == PASS) return PASS;
+int CannotSave() {
     Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot save SID response data\n");
     return FAIL;
+}
+
+// Saves an answer of the ECU in `slot` (found once per answer).
+int Save(const PASSTHRU_MSG &msg, RequestRound &round, int slot) {
+    return SaveSidResponseDataInSlot(msg, *round.Request, &round.AnswerCount, slot) == PASS ? PASS : CannotSave();
+}
+
+// Finds the slot of a negative answer's ECU and saves the answer there.
+int SaveNegative(const PASSTHRU_MSG &msg, RequestRound &round, int *slot) {
+    if (LookupEcuIndex(msg, slot) != PASS) return CannotSave();
+    return Save(msg, round, *slot);
 }
 
 // Negative response codes and what they say. Columns: the code; the
@@ -161,33 +158,35 @@ void LogCanNrc(uint32_t ecuId, uint8_t sid, uint8_t code) {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, text, ecuId, static_cast<unsigned>(sid));
 }
 
+// A response-pending answer: the ECU needs longer for this request, whatever
+// the service (clearing codes, reading a long INF ...). Its final answer is
+// awaited with the pending allowance and counts as the ECU's answer.
+void AwaitFinalAnswer(RequestRound &round, EcuTiming *timing, int slot) {
+    if (timing) {
+        timing->ExtraAllowance = SEGMENTED_ALLOWANCE_MS;
+        timing->NrcAllowance = PENDING_NRC_ALLOWANCE_MS;
+    }
+    if (round.Allowance < SEGMENTED_ALLOWANCE_MS) round.Allowance = SEGMENTED_ALLOWANCE_MS;
+    if (round.LargestNrcAllowance < PENDING_NRC_ALLOWANCE_MS) round.LargestNrcAllowance = PENDING_NRC_ALLOWANCE_MS;
+    if (!round.Pending[slot]) round.PendingCount++;
+    round.Pending[slot] = 1;
+    gstResponse[slot].Answered = 0;
+}
+
 // What a negative answer means for each service on ISO 15765.
-int HandleCanNrc(const PASSTHRU_MSG &msg, RequestRound &round, EcuTiming *timing, uint32_t ecuId) {
+int HandleCanNrc(const PASSTHRU_MSG &msg, RequestRound &round, EcuTiming *timing, uint32_t ecuId, int slot) {
     const SidRequest &request = *round.Request;
     const uint8_t code = msg.Data[6];
+    if (code == NRC_RESPONSE_PENDING) {
+        AwaitFinalAnswer(round, timing, slot);
+        return PASS;
+    }
     switch (request.Sid) {
     case 0x01:
         if (code == 0x21 && gDetermining && request.NumIds > 0 && request.Ids[0] == 0x00) return REPEAT_REQUEST;
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  SID $01 NAK response error!\n", ecuId);
         return FAIL;
     case 0x04:
-        if (code == 0x78) {
-            // Clearing takes time: wait for the ECU's final answer, and count it.
-            if (timing) {
-                timing->ExtraAllowance = SEGMENTED_ALLOWANCE_MS;
-                timing->NrcAllowance = PENDING_NRC_ALLOWANCE_MS;
-            }
-            if (round.Allowance < SEGMENTED_ALLOWANCE_MS) round.Allowance = SEGMENTED_ALLOWANCE_MS;
-            if (round.LargestNrcAllowance < PENDING_NRC_ALLOWANCE_MS)
-                round.LargestNrcAllowance = PENDING_NRC_ALLOWANCE_MS;
-            int slot;
-            if (LookupEcuIndex(msg, &slot) == PASS) {
-                if (!round.Pending[slot]) round.PendingCount++;
-                round.Pending[slot] = 1;
-                gstResponse[slot].Answered = 0;
-            }
-            return PASS;
-        }
         if (code == 0x22) return PASS;
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  SID $04 NAK response error!\n", ecuId);
         return FAIL;
@@ -210,6 +209,15 @@ int HandleCanNrc(const PASSTHRU_MSG &msg, RequestRound &round, EcuTiming *timing
             static_cast<unsigned>(request.Sid));
         return FAIL;
     }
+}
+
+// Restarts the tester-present message that the request stopped. PASS, or
+// FAIL (logged) when it does not start.
+int RestartTesterPresent(const ProtocolEntry &entry, uint32_t options) {
+    if (!gLinkEstablished || (options & REQ_KEEP_PERIODIC) || entry.PeriodicMsgID != NO_PERIODIC_MSG) return PASS;
+    if (StartTesterPresent() == PASS) return PASS;
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Problems starting periodic messages.\n");
+    return FAIL;
 }
 
 }  // namespace
@@ -240,35 +248,53 @@ int SetupRequestMsg(const SidRequest &request, PASSTHRU_MSG *msg) {
 }
 
 void LogPassThruMsg(const PASSTHRU_MSG &msg, bool isRequest) {
-    char line[64 + MAX_TRACE_BYTES * 3 + 16];
+    // Every answer of every ECU is traced: the bytes are spelt out from a
+    // table, not printed one by one.
+    static const char kHex[] = "0123456789ABCDEF";
+    char line[128 + MAX_TRACE_BYTES * 3 + 16];  // the longest prefix is under 80 characters
     size_t n = 0;
-    auto add = [&](const char *format, auto... args) {
-        if (n < sizeof line) n += static_cast<size_t>(snprintf(line + n, sizeof line - n, format, args...));
+    auto add = [&](const char *text) {
+        const size_t length = strlen(text);
+        memcpy(line + n, text, length);
+        n += length;
     };
-    if (isRequest)
-        add("%s", "REQ MSG:  ");
-    else
-        add(msg.RxStatus & TX_MSG_TYPE ? "TX MSG: %10luusec " : "RX MSG: %10luusec ",
-            static_cast<unsigned long>(msg.Timestamp));
+    if (isRequest) {
+        add("REQ MSG:  ");
+    } else {
+        n += static_cast<size_t>(snprintf(line, sizeof line, msg.RxStatus & TX_MSG_TYPE ? "TX MSG: %10luusec "
+                                                                                        : "RX MSG: %10luusec ",
+                                          static_cast<unsigned long>(msg.Timestamp)));
+    }
     for (const TraceNameRow &row : kTraceNames)
-        if (row.ProtocolID == msg.ProtocolID) add("%s", row.Name);
+        if (row.ProtocolID == msg.ProtocolID) add(row.Name);
     const bool kLine = msg.ProtocolID == ISO9141 || msg.ProtocolID == ISO14230;
     if (msg.ProtocolID == ISO15765) {
         if (msg.RxStatus & ISO15765_FIRST_FRAME)
-            add("%s", "FirstFrame Indication ");
+            add("FirstFrame Indication ");
         else if (msg.RxStatus & TX_INDICATION)
-            add("%s", "Tx Done Indication ");
+            add("Tx Done Indication ");
     }
-    if (kLine && (msg.RxStatus & START_OF_MESSAGE)) add("%s", "Start of Message ");
-    if (msg.RxStatus & RX_BREAK) add("%s", "BREAK Indication ");
+    if (kLine && (msg.RxStatus & START_OF_MESSAGE)) add("Start of Message ");
+    if (msg.RxStatus & RX_BREAK) add("BREAK Indication ");
 
     uint32_t size = msg.DataSize < PASSTHRU_MSG_DATA_SIZE ? msg.DataSize : PASSTHRU_MSG_DATA_SIZE;
     uint32_t shown = isRequest || msg.ExtraDataIndex == 0 || msg.ExtraDataIndex > size ? size : msg.ExtraDataIndex;
     if (shown > MAX_TRACE_BYTES) shown = MAX_TRACE_BYTES;
-    for (uint32_t i = 0; i < shown; i++) add("%02X ", static_cast<unsigned>(msg.Data[i]));
-    if (!isRequest && kLine && msg.ExtraDataIndex != 0 && msg.ExtraDataIndex < size)
-        add("(%02X) ", static_cast<unsigned>(msg.Data[msg.ExtraDataIndex]));
-    add("%s", "\n");
+    auto addByte = [&](uint8_t byte) {
+        line[n++] = kHex[byte >> 4];
+        line[n++] = kHex[byte & 0x0F];
+    };
+    for (uint32_t i = 0; i < shown; i++) {
+        addByte(msg.Data[i]);
+        line[n++] = ' ';
+    }
+    if (!isRequest && kLine && msg.ExtraDataIndex != 0 && msg.ExtraDataIndex < size) {
+        line[n++] = '(';
+        addByte(msg.Data[msg.ExtraDataIndex]);
+        add(") ");
+    }
+    add("\n");
+    line[n] = '\0';
     Log(LOG_NETWORK, SCREEN_OFF, LOGFILE_ON, PROMPT_NONE, "%s", line);
 }
 
@@ -281,7 +307,7 @@ int ProcessIso15765Response(const PASSTHRU_MSG &msg, RequestRound &round) {
     if (msg.DataSize < 4) return PASS;  // no identifier: nothing to time or store
     int result = PASS;
     const uint32_t ecuId = CanId(msg);
-    EcuTiming *timing = FindTiming(ecuId, gEcuSlots);
+    EcuTiming *timing = FindEcuTiming(ecuId, gEcuSlots);
     if ((msg.RxStatus & ISO15765_PADDING_ERROR) && !gPaddingErrorReported) {
         gPaddingErrorReported = 1;
         Log(LOG_FAILURE_ALT, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  ISO15765 message padding error.\n", ecuId);
@@ -320,9 +346,10 @@ int ProcessIso15765Response(const PASSTHRU_MSG &msg, RequestRound &round) {
         }
         result |= CheckLate("ECU %X  OBD Negative Response was later than allowed (> %dmsec)\n", ecuId,
                             (timing ? timing->NrcAllowance : 0) + P2_MS, t, timing, true);
-        if (Save(msg, round) != PASS) return FAIL;
+        int slot;
+        if (SaveNegative(msg, round, &slot) != PASS) return FAIL;
         LogCanNrc(ecuId, request.Sid, msg.Data[6]);
-        return result | HandleCanNrc(msg, round, timing, ecuId);
+        return result | HandleCanNrc(msg, round, timing, ecuId, slot);
     }
 
     if (timing && !timing->NrcCounted && !timing->Segmented)
@@ -349,7 +376,7 @@ int ProcessIso15765Response(const PASSTHRU_MSG &msg, RequestRound &round) {
     }
 
     if (CheckAnswerIds(msg, 4, request, ecuId) != PASS) return FAIL;
-    if (Save(msg, round) != PASS) return FAIL;
+    if (Save(msg, round, slot) != PASS) return FAIL;
     return result;
 }
 
@@ -383,7 +410,7 @@ int ProcessNonCanResponse(const PASSTHRU_MSG &msg, RequestRound &round) {
     uint8_t header[4] = {msg.Data[0], msg.Data[1], msg.Data[2], 0};
     if (protocol == ISO14230) header[0] &= 0xC0;  // the length bits differ from message to message
     const uint32_t timingId = static_cast<uint32_t>(header[0]) << 16 | static_cast<uint32_t>(header[1]) << 8 | header[2];
-    EcuTiming *timing = FindTiming(timingId, gEcuSlots < MAX_NON_CAN_ECUS ? gEcuSlots : MAX_NON_CAN_ECUS);
+    EcuTiming *timing = FindEcuTiming(timingId, gEcuSlots < MAX_NON_CAN_ECUS ? gEcuSlots : MAX_NON_CAN_ECUS);
     const uint32_t t = start - round.EndOfPreviousUs;
     CountTime(timing, t, 1);
     if (protocol == ISO9141 || protocol == ISO14230)
@@ -397,26 +424,60 @@ int ProcessNonCanResponse(const PASSTHRU_MSG &msg, RequestRound &round) {
     round.ReferenceTick = PlatformTickMs();
     round.EndOfPreviousUs = msg.Timestamp;
 
+    int slot;
     if (negative) {
-        if (Save(msg, round) != PASS) return FAIL;
+        if (SaveNegative(msg, round, &slot) != PASS) return FAIL;
         const uint8_t code = msg.Data[5];
         const NrcRow *row = FindNrc(code);
         if (row && row->NonCanText)
             Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, row->NonCanText, static_cast<unsigned>(request.Sid));
-        const bool slowService = request.Sid == 0x09 || (request.NumIds > 0 && request.Ids[0] == 0x06);
-        if (code == 0x78 && !slowService) {
+        if (code == NRC_RESPONSE_PENDING) {
+            // Every service: the ECU's final answer is awaited and counts.
             Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $%02X supported. Response Pending.\n",
                 static_cast<unsigned>(request.Sid));
             round.Allowance = NON_CAN_PENDING_ALLOWANCE_MS;
-            int slot;
-            if (LookupEcuIndex(msg, &slot) == PASS) gstResponse[slot].Answered = 0;
+            gstResponse[slot].Answered = 0;
         }
         return result;
     }
     if (CheckAnswerIds(msg, 3, request, ecuId) != PASS) return FAIL;
-    if (Save(msg, round) != PASS) return FAIL;
+    if (LookupEcuIndex(msg, &slot) != PASS) return CannotSave();
+    if (Save(msg, round, slot) != PASS) return FAIL;
     return result;
 }
+
+namespace {
+
+// Builds the request, empties the device's queues, writes and traces it and
+// clears the stored answers it asks for again. PASS or FAIL (logged).
+int SendRequest(const SidRequest &request, const ProtocolEntry &entry, PASSTHRU_MSG *msg) {
+    if (SetupRequestMsg(request, msg) != PASS) return FAIL;
+    int32_t status = gPassThruApi.PassThruIoctl(entry.ChannelID, CLEAR_TX_BUFFER, nullptr, nullptr);
+    if (status != STATUS_NOERROR) {
+        LogJ2534Error("PassThruIoctl(CLEAR_TX_BUFFER)", status);
+        return FAIL;
+    }
+    status = gPassThruApi.PassThruIoctl(entry.ChannelID, CLEAR_RX_BUFFER, nullptr, nullptr);
+    if (status != STATUS_NOERROR) {
+        LogJ2534Error("PassThruIoctl(CLEAR_RX_BUFFER)", status);
+        return FAIL;
+    }
+    uint32_t count = 1;
+    status = gPassThruApi.PassThruWriteMsgs(entry.ChannelID, msg, &count, WRITE_TIMEOUT_MS);
+    if (status != STATUS_NOERROR && !(status == ERR_TIMEOUT && gDetermining)) {
+        LogJ2534Error("PassThruWriteMsgs", status);
+        return FAIL;
+    }
+    LogPassThruMsg(*msg, true);
+    if (ResetSidResponseData(*msg) != PASS) {
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot reset SID $%02X response data\n",
+            static_cast<unsigned>(request.Sid));
+        return FAIL;
+    }
+    return PASS;
+}
+
+}  // namespace
 
 int RequestSid(const SidRequest &request, uint32_t options) {
     RequestRound round;
@@ -436,27 +497,10 @@ int RequestSid(const SidRequest &request, uint32_t options) {
     }
 
     PASSTHRU_MSG msg;
-    if (SetupRequestMsg(request, &msg) != PASS) return FAIL;
-    int32_t status = gPassThruApi.PassThruIoctl(entry.ChannelID, CLEAR_TX_BUFFER, nullptr, nullptr);
-    if (status != STATUS_NOERROR) {
-        LogJ2534Error("PassThruIoctl(CLEAR_TX_BUFFER)", status);
-        return FAIL;
-    }
-    status = gPassThruApi.PassThruIoctl(entry.ChannelID, CLEAR_RX_BUFFER, nullptr, nullptr);
-    if (status != STATUS_NOERROR) {
-        LogJ2534Error("PassThruIoctl(CLEAR_RX_BUFFER)", status);
-        return FAIL;
-    }
-    uint32_t count = 1;
-    status = gPassThruApi.PassThruWriteMsgs(entry.ChannelID, &msg, &count, WRITE_TIMEOUT_MS);
-    if (status != STATUS_NOERROR && !(status == ERR_TIMEOUT && gDetermining)) {
-        LogJ2534Error("PassThruWriteMsgs", status);
-        return FAIL;
-    }
-    LogPassThruMsg(msg, true);
-    if (ResetSidResponseData(msg) != PASS) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot reset SID $%02X response data\n",
-            static_cast<unsigned>(request.Sid));
+    if (SendRequest(request, entry, &msg) != PASS) {
+        // A failed request leaves the session as it found it: kept alive, so
+        // that a K-line ECU does not forget the initialisation meanwhile.
+        RestartTesterPresent(entry, options);
         return FAIL;
     }
 
@@ -465,10 +509,10 @@ int RequestSid(const SidRequest &request, uint32_t options) {
     bool first = true;
     for (;;) {
         // `msg` is reused for the answers: the request has been written and traced.
-        count = 1;
+        uint32_t count = 1;
         const uint32_t timeout = first ? RESPONSE_WINDOW_MS : round.Allowance + RESPONSE_WINDOW_MS;
-        status = gPassThruApi.PassThruReadMsgs(entry.ChannelID, &msg, &count, timeout);
-        if (status != STATUS_NOERROR && status != ERR_BUFFER_EMPTY && status != ERR_NO_FLOW_CONTROL) {
+        const int32_t status = gPassThruApi.PassThruReadMsgs(entry.ChannelID, &msg, &count, timeout);
+        if (status != STATUS_NOERROR && !IsEmptyRead(status, count) && status != ERR_NO_FLOW_CONTROL) {
             LogJ2534Error(first ? "In RequestSid - Initial PassThruReadMsgs" : "In RequestSid - Loop PassThruReadMsgs",
                           status);
             result |= FAIL;
@@ -484,17 +528,14 @@ int RequestSid(const SidRequest &request, uint32_t options) {
         case ISO15765: result |= ProcessIso15765Response(msg, round); break;
         default:
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Invalid protocol specified for response.\n");
+            RestartTesterPresent(entry, options);
             return FAIL;
         }
         if ((options & REQ_STOP_WHEN_ALL_ANSWERED) && round.AnswerCount >= gEcuCount) break;
         if (PlatformTickMs() - round.ReferenceTick >= round.Allowance + RESPONSE_WINDOW_MS) break;
     }
 
-    if (gLinkEstablished && !(options & REQ_KEEP_PERIODIC) && entry.PeriodicMsgID == NO_PERIODIC_MSG &&
-        StartTesterPresent() != PASS) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Problems starting periodic messages.\n");
-        result |= FAIL;
-    }
+    result |= RestartTesterPresent(entry, options);
     gResponseCount = static_cast<uint8_t>(round.AnswerCount > 0 ? round.AnswerCount : 0);
 
     if (round.AnswerCount > 0) {

@@ -20,6 +20,48 @@ namespace {
 
 int gAllocatedSlots = 0;  // records in each store now; gEcuSlots may change before they are released
 
+// Whether two headers of `headerSize` bytes come from the same ECU on a
+// protocol of `protocolID`.
+bool SameHeader(const uint8_t *a, const uint8_t *b, int headerSize, uint32_t protocolID) {
+    if (protocolID == ISO14230)
+        return ((a[0] ^ b[0]) & 0xC0) == 0 && memcmp(a + 1, b + 1, static_cast<size_t>(headerSize - 1)) == 0;
+    return memcmp(a, b, static_cast<size_t>(headerSize)) == 0;
+}
+
+// The slots of the ECUs by the last byte of their identifiers (the source
+// address, or the low byte of the CAN identifier, which tells the OBD ECUs
+// apart on every protocol), so that an answer finds its slot without walking
+// the slots. Every hit is checked against the slot's header, for headers are
+// also written directly (verifiers' copies, tests): a miss or a stale entry
+// walks the slots as before and puts the slot found here. -1: none.
+int16_t gSlotByLowByte[256];
+// The same for the timing records, by the low byte of the ECU's identifier.
+int16_t gTimingByLowByte[256];
+
+bool IsFreeSlot(int i) {
+    static const uint8_t kFree[4] = {0, 0, 0, 0};
+    return memcmp(gstResponse[i].Header, kFree, sizeof kFree) == 0;
+}
+
+// The slot a new ECU takes among the first `slots`: `own` (its slot from the
+// initial list, or -1) when that is free, else the first free one from
+// `from`, else the first free one; `slots` when none is free.
+int FreeSlot(int own, int from, int slots) {
+    if (own >= 0 && own < slots && IsFreeSlot(own)) return own;
+    for (int i = from; i < slots; i++)
+        if (IsFreeSlot(i)) return i;
+    for (int i = 0; i < from && i < slots; i++)
+        if (IsFreeSlot(i)) return i;
+    return slots;
+}
+
+void ForgetSlotIndex() {
+    for (int16_t &slot : gSlotByLowByte) slot = -1;
+}
+void ForgetTimingIndex() {
+    for (int16_t &slot : gTimingByLowByte) slot = -1;
+}
+
 // Zero-filled memory for `slots` records of T, or null after logging the failure.
 template <typename T>
 T *AllocateStore(const char *name) {
@@ -41,6 +83,8 @@ int AllocateEcuStores() {
     if (!(gstEcuTimingData = AllocateStore<EcuTiming>("gstEcuTimingData"))) return FAIL;
     if (!(gstEcuSIDData = AllocateStore<EcuSidData>("gstEcuSIDData"))) return FAIL;
     gAllocatedSlots = gEcuSlots;
+    ForgetSlotIndex();
+    ForgetTimingIndex();
     return PASS;
 }
 
@@ -66,12 +110,12 @@ void ReleaseEcuStores() {
     gstEcuTimingData = nullptr;
     gstEcuSIDData = nullptr;
     gAllocatedSlots = 0;
+    ForgetSlotIndex();
+    ForgetTimingIndex();
 }
 
 bool SameEcuHeader(const uint8_t *a, const uint8_t *b, int headerSize) {
-    if (CurrentProtocol().ProtocolID == ISO14230)
-        return ((a[0] ^ b[0]) & 0xC0) == 0 && memcmp(a + 1, b + 1, static_cast<size_t>(headerSize - 1)) == 0;
-    return memcmp(a, b, static_cast<size_t>(headerSize)) == 0;
+    return SameHeader(a, b, headerSize, CurrentProtocol().ProtocolID);
 }
 
 uint32_t GetEcuId(int index) {
@@ -85,6 +129,7 @@ uint32_t GetEcuId(int index) {
 
 void ClearEcuHeaders() {
     for (int i = 0; i < gEcuSlots && gstResponse; i++) memset(gstResponse[i].Header, 0, sizeof gstResponse[i].Header);
+    ForgetSlotIndex();
 }
 
 namespace {
@@ -134,36 +179,73 @@ int ListSupportsId(const SupportList &list, unsigned id) {
 }
 
 int IsInInitialEcuList(const uint8_t *header) {
+    return InitialEcuPosition(header, CurrentProtocol().ProtocolID) >= 0 ? PASS : FAIL;
+}
+
+int InitialEcuPosition(const uint8_t *header, uint32_t protocolID) {
     for (int i = 0; i < gInitialEcuList.EcuCount && i < MAX_ECU_SLOTS; i++)
-        if (SameEcuHeader(header, gInitialEcuList.Header[i], gInitialEcuList.HeaderSize)) return PASS;
-    return FAIL;
+        if (SameHeader(header, gInitialEcuList.Header[i], gInitialEcuList.HeaderSize, protocolID)) return i;
+    return -1;
 }
 
 int LookupEcuIndex(const PASSTHRU_MSG &msg, int *index) {
-    const int h = CurrentProtocol().HeaderSize;
-    static const uint8_t kFree[4] = {0, 0, 0, 0};
+    const ProtocolEntry &protocol = CurrentProtocol();
+    const int h = protocol.HeaderSize;
+    const uint8_t lowByte = msg.Data[h - 1];
+    const int known = gSlotByLowByte[lowByte];
+    if (known >= 0 && known < gEcuCount && known < gEcuSlots &&
+        SameHeader(msg.Data, gstResponse[known].Header, h, protocol.ProtocolID)) {
+        *index = known;
+        return PASS;
+    }
+
+    // The ECUs of the first determination keep their slots for the whole run,
+    // whatever order they answer a later determination in: each slot holds
+    // that ECU's saved values. Other ECUs take the free slots after theirs
+    // (or, with none left, a free one of theirs: such a determination fails).
+    const bool initialListApplies = gInitialEcuList.EcuCount > 0 && gInitialEcuList.ProtocolID == protocol.ProtocolID &&
+                                    gInitialEcuList.HeaderSize == h;
+    const int initialPosition = initialListApplies ? InitialEcuPosition(msg.Data, protocol.ProtocolID) : -1;
+    const int slots = gEcuCount < gEcuSlots ? gEcuCount : gEcuSlots;
     int i = 0;
-    for (; i < gEcuCount && i < gEcuSlots; i++) {
-        uint8_t *slotHeader = gstResponse[i].Header;
-        if (SameEcuHeader(msg.Data, slotHeader, h)) break;
-        if (memcmp(slotHeader, kFree, 4) == 0) {
-            if (gLinkEstablished && IsInInitialEcuList(msg.Data) != PASS) {
+    while (i < slots && !SameHeader(msg.Data, gstResponse[i].Header, h, protocol.ProtocolID)) i++;
+    if (i == slots) {
+        // Not in a slot yet: its own slot from the initial list, else the
+        // first free one. With every slot taken by another ECU the answer is
+        // kept in the next slot without registering it.
+        i = FreeSlot(initialPosition, initialListApplies ? gInitialEcuList.EcuCount : 0, slots);
+        if (i < slots) {
+            if (gLinkEstablished && initialPosition < 0) {
                 uint32_t id = 0;
                 for (int b = 0; b < h; b++) id = id << 8 | msg.Data[b];
                 Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Response from ECU %X not in initial list\n", id);
                 return FAIL;
             }
-            memcpy(slotHeader, msg.Data, static_cast<size_t>(h));
-            break;
+            memcpy(gstResponse[i].Header, msg.Data, static_cast<size_t>(h));
         }
     }
-    // With every known slot taken by another ECU the answer is kept in the
-    // next slot without registering it; past the last slot there is no room.
+    // Past the last slot there is no room.
     const int limit = IsIso15765() ? MAX_ECU_SLOTS - 1 : MAX_NON_CAN_ECUS - 1;
     if (i > limit || i >= gEcuSlots) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Too many OBD ECU responses\n");
         return FAIL;
     }
+    if (i < slots) gSlotByLowByte[lowByte] = static_cast<int16_t>(i);
     *index = i;
     return PASS;
+}
+
+EcuTiming *FindEcuTiming(uint32_t id, int slots) {
+    const uint8_t lowByte = static_cast<uint8_t>(id);
+    const int known = gTimingByLowByte[lowByte];
+    if (known >= 0 && known < slots && gstEcuTimingData[known].EcuId == id) return &gstEcuTimingData[known];
+    for (int i = 0; i < slots; i++) {
+        EcuTiming &t = gstEcuTimingData[i];
+        if (t.EcuId == 0) t.EcuId = id;
+        if (t.EcuId == id) {
+            gTimingByLowByte[lowByte] = static_cast<int16_t>(i);
+            return &t;
+        }
+    }
+    return nullptr;
 }

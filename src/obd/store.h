@@ -2,7 +2,9 @@
 //
 // An ECU's slot is its index everywhere in kavel: slot i of gstResponse,
 // gstCompareResponse, gstEcuTimingData and gstEcuSIDData belong to the same
-// ECU. Slots are taken in the order of the ECUs' first answers.
+// ECU. Slots are taken in the order of the ECUs' first answers; once the first
+// protocol determination has listed the ECUs, each keeps the slot it took
+// then for the rest of the run.
 #pragma once
 
 #include <array>
@@ -153,12 +155,20 @@ int IsIdSupported(int index, int type, unsigned id);
 // Whether support list `list` (a copy in gstCompareResponse, say) announces
 // `id`, by the rules of IsIdSupported; 1 or 0.
 int ListSupportsId(const SupportList &list, unsigned id);
-// The slot of the ECU that sent `msg` (taking a free one on its first answer)
-// into *index. PASS, or FAIL (logged) for an ECU outside the initial list or
-// more ECUs than the protocol allows.
+// The slot of the ECU that sent `msg` into *index: on its first answer an ECU
+// of gInitialEcuList takes back its own slot (its position in the list),
+// any other ECU the first free slot after those. PASS, or FAIL (logged) for
+// an ECU outside the initial list or more ECUs than the protocol allows.
+// Known ECUs are found at once, whatever the number of slots.
 int LookupEcuIndex(const PASSTHRU_MSG &msg, int *index);
 // PASS when `header` is the header of an ECU of gInitialEcuList, else FAIL.
 int IsInInitialEcuList(const uint8_t *header);
+// The position of `header` in gInitialEcuList on a protocol of `protocolID`
+// (ISO 14230 ignores the format byte's length bits); -1 when not listed.
+int InitialEcuPosition(const uint8_t *header, uint32_t protocolID);
+// The timing record of the ECU `id` among the first `slots` records (a free
+// one for a new ECU), or null when every record belongs to another ECU.
+EcuTiming *FindEcuTiming(uint32_t id, int slots);
 // Whether two message headers come from the same ECU on the current protocol
 // (on ISO 14230 the format byte's length bits differ from message to message).
 bool SameEcuHeader(const uint8_t *a, const uint8_t *b, int headerSize);

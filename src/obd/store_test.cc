@@ -80,6 +80,32 @@ TEST_F(StoreTest, AfterDeterminationOnlyEcusOfTheInitialListGetASlot) {
     EXPECT_EQ(IsInInitialEcuList(gstResponse[0].Header), PASS);
 }
 
+TEST_F(StoreTest, EcusOfTheInitialListTakeBackTheirOwnSlots) {
+    SetEcuCount(3);
+    gInitialEcuList.ProtocolID = ISO15765;
+    gInitialEcuList.HeaderSize = 4;
+    gInitialEcuList.EcuCount = 2;
+    memcpy(gInitialEcuList.Header[0], "\x00\x00\x07\xE8", 4);
+    memcpy(gInitialEcuList.Header[1], "\x00\x00\x07\xE9", 4);
+    // The second ECU answers first, and a third the list does not know.
+    EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE9, 0x41})), 1);
+    EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xEA, 0x41})), 2);
+    EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE8, 0x41})), 0);
+    // On another protocol the list says nothing: first come, first slot.
+    ClearEcuHeaders();
+    UseProtocol(1);
+    EXPECT_EQ(Lookup(DeviceMsg(J1850VPW, {0x48, 0x6B, 0x18, 0x41})), 0);
+}
+
+TEST_F(StoreTest, HeadersWrittenDirectlyAreFound) {
+    EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE8, 0x41})), 0);
+    // A verifier's test lays the slots out itself, the other way round.
+    memcpy(gstResponse[0].Header, "\x00\x00\x07\xE9", 4);
+    memcpy(gstResponse[1].Header, "\x00\x00\x07\xE8", 4);
+    EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE8, 0x41})), 1);
+    EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE9, 0x41})), 0);
+}
+
 TEST_F(StoreTest, SupportBits) {
     gstResponse[0].PidSupport.Entries[0] = {0x00, {0x00, 0x00, 0x00, 0x01}};  // only $20
     gstResponse[1].PidSupport.Entries[1] = {0x20, {0x80, 0x00, 0x00, 0x00}};  // only $21

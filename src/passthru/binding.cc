@@ -7,11 +7,14 @@
 // rest of kavel sees one message type.
 #include "passthru/binding.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "log/log.h"
+#include "log/printable.h"
+#include "platform/devices.h"
 #include "platform/dynlib.h"
 
 PassThruApi gPassThruApi{};
@@ -19,6 +22,58 @@ uint32_t gDeviceID = 0;
 DynLib *gPassThruLibrary = nullptr;
 
 namespace {
+
+// What the device file said about the bound library, for the message that
+// names a LONG_SIZE the library does not have.
+char gBoundLibrary[DEVICE_TEXT_SIZE];
+char gBoundDeviceFile[DEVICE_TEXT_SIZE];
+int gBoundLongSize = 4;
+
+// Room for one out-parameter of either width. The library gets the address
+// of the first byte; a library with 32-bit longs writes bytes 0 to 3, one
+// with 64-bit longs bytes 0 to 7, so nothing is ever written past it.
+struct LongRoom {
+    explicit LongRoom(uint32_t value, uint32_t upper = 0) {
+        memcpy(bytes, &value, 4);
+        memcpy(bytes + 4, &upper, 4);
+    }
+    template <typename T>
+    T *as() {
+        return reinterpret_cast<T *>(bytes);
+    }
+    uint32_t Low() const {
+        uint32_t v;
+        memcpy(&v, bytes, 4);
+        return v;
+    }
+    uint32_t High() const {
+        uint32_t v;
+        memcpy(&v, bytes + 4, 4);
+        return v;
+    }
+    alignas(8) unsigned char bytes[8];
+};
+
+// Device ids are small numbers. PassThruOpen's out-parameter starts with this
+// pattern in its upper half, so that a library whose longs are not as wide as
+// its device file says shows itself at the first call: an 8-byte write
+// replaces the pattern, a 4-byte write leaves it.
+constexpr uint32_t kOpenPattern = 0xA5C35A3Cu;
+
+// After a successful PassThruOpen: whether the width the library wrote
+// matches the device file's LONG_SIZE. On a mismatch the device is closed
+// again and the FAILURE names the device file.
+bool LongSizeMatches(const LongRoom &room, void (*close)(uint32_t)) {
+    bool wroteEight = room.High() != kOpenPattern;
+    if (wroteEight == (gBoundLongSize == 8)) return true;
+    int actual = wroteEight ? 8 : 4;
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+        "Device file %s gives \"LONG_SIZE\": %d, but its library %s uses %d-byte longs; the device is not used\n",
+        gBoundDeviceFile[0] ? Showable<DEVICE_TEXT_SIZE>(gBoundDeviceFile).c_str() : "(unknown)", gBoundLongSize,
+        Showable<DEVICE_TEXT_SIZE>(gBoundLibrary).c_str(), actual);
+    if (close) close(room.Low());
+    return false;
+}
 
 // The entry points in binding order: the order of the slots of PassThruApi.
 constexpr const char *kEntryPointNames[] = {
@@ -38,6 +93,74 @@ static_assert(kEntryPointCount * sizeof(void *) == sizeof(PassThruApi), "one nam
 void FillTable(void *table, void *const symbols[]) {
     for (int i = 0; i < kEntryPointCount; i++)
         memcpy(static_cast<char *>(table) + i * sizeof(void *), &symbols[i], sizeof(void *));
+}
+
+// ---- Out-parameters of libraries with 32-bit unsigned long ------------------
+
+// The library's own entry points that write through a pointer; the others
+// are called directly.
+struct NarrowApi {
+    int32_t (J2534_API *Connect)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t *);
+    int32_t (J2534_API *ReadMsgs)(uint32_t, PASSTHRU_MSG *, uint32_t *, uint32_t);
+    int32_t (J2534_API *WriteMsgs)(uint32_t, PASSTHRU_MSG *, uint32_t *, uint32_t);
+    int32_t (J2534_API *StartPeriodicMsg)(uint32_t, PASSTHRU_MSG *, uint32_t *, uint32_t);
+    int32_t (J2534_API *StartMsgFilter)(uint32_t, uint32_t, PASSTHRU_MSG *, PASSTHRU_MSG *, PASSTHRU_MSG *,
+                                        uint32_t *);
+    int32_t (J2534_API *Ioctl)(uint32_t, uint32_t, void *, void *);
+    int32_t (J2534_API *Open)(void *, uint32_t *);
+    int32_t (J2534_API *Close)(uint32_t);
+};
+NarrowApi gNarrow{};  // bound when the device's longs are 4 bytes wide
+
+// Calls `fn` with the out-parameter `value` (may be null) in a LongRoom.
+template <typename Fn>
+int32_t WithRoom(uint32_t *value, Fn fn) {
+    if (!value) return fn(nullptr);
+    LongRoom room(*value);
+    int32_t r = fn(room.as<uint32_t>());
+    *value = room.Low();
+    return r;
+}
+
+int32_t J2534_API NarrowConnect(uint32_t dev, uint32_t protocol, uint32_t flags, uint32_t baud, uint32_t *channel) {
+    return WithRoom(channel, [&](uint32_t *c) { return gNarrow.Connect(dev, protocol, flags, baud, c); });
+}
+
+int32_t J2534_API NarrowReadMsgs(uint32_t channel, PASSTHRU_MSG *msgs, uint32_t *count, uint32_t timeout) {
+    uint32_t asked = count ? *count : 0;
+    int32_t r = WithRoom(count, [&](uint32_t *n) { return gNarrow.ReadMsgs(channel, msgs, n, timeout); });
+    if (count && *count > asked) *count = asked;  // a library may not report more than was asked for
+    return r;
+}
+
+int32_t J2534_API NarrowWriteMsgs(uint32_t channel, PASSTHRU_MSG *msgs, uint32_t *count, uint32_t timeout) {
+    return WithRoom(count, [&](uint32_t *n) { return gNarrow.WriteMsgs(channel, msgs, n, timeout); });
+}
+
+int32_t J2534_API NarrowStartPeriodicMsg(uint32_t channel, PASSTHRU_MSG *msg, uint32_t *id, uint32_t interval) {
+    return WithRoom(id, [&](uint32_t *i) { return gNarrow.StartPeriodicMsg(channel, msg, i, interval); });
+}
+
+int32_t J2534_API NarrowStartMsgFilter(uint32_t channel, uint32_t type, PASSTHRU_MSG *mask, PASSTHRU_MSG *pattern,
+                                       PASSTHRU_MSG *flowControl, uint32_t *id) {
+    return WithRoom(id, [&](uint32_t *i) { return gNarrow.StartMsgFilter(channel, type, mask, pattern, flowControl, i); });
+}
+
+int32_t J2534_API NarrowIoctl(uint32_t channel, uint32_t ioctl, void *input, void *output) {
+    if ((ioctl == READ_VBATT || ioctl == READ_PROG_VOLTAGE) && output)
+        return WithRoom(static_cast<uint32_t *>(output),
+                        [&](uint32_t *v) { return gNarrow.Ioctl(channel, ioctl, input, v); });
+    return gNarrow.Ioctl(channel, ioctl, input, output);
+}
+
+int32_t J2534_API NarrowOpen(void *name, uint32_t *dev) {
+    if (!dev) return gNarrow.Open(name, nullptr);
+    LongRoom room(*dev, kOpenPattern);
+    int32_t r = gNarrow.Open(name, room.as<uint32_t>());
+    if (r != STATUS_NOERROR) return r;
+    if (!LongSizeMatches(room, [](uint32_t d) { gNarrow.Close(d); })) return ERR_FAILED;
+    *dev = room.Low();
+    return r;
 }
 
 // ---- Adapters for libraries with 64-bit unsigned long -----------------------
@@ -221,10 +344,14 @@ int32_t J2534_API WideIoctl(uint32_t channel, uint32_t ioctl, void *input, void 
 }
 
 int32_t J2534_API WideOpen(void *name, uint32_t *dev) {
-    WideLong d = dev ? *dev : 0;
-    long r = gWide.Open(name, dev ? &d : nullptr);
-    if (dev) *dev = static_cast<uint32_t>(d);
-    return Status(r);
+    if (!dev) return Status(gWide.Open(name, nullptr));
+    static_assert(sizeof(WideLong) <= sizeof(LongRoom::bytes), "a long fits its room");
+    LongRoom room(*dev, kOpenPattern);
+    int32_t r = Status(gWide.Open(name, room.as<WideLong>()));
+    if (r != STATUS_NOERROR) return r;
+    if (!LongSizeMatches(room, [](uint32_t d) { gWide.Close(d); })) return ERR_FAILED;
+    *dev = room.Low();
+    return r;
 }
 
 int32_t J2534_API WideClose(uint32_t dev) { return Status(gWide.Close(dev)); }
@@ -239,13 +366,24 @@ static_assert(sizeof(WideApi) == kEntryPointCount * sizeof(void *), "one name pe
 
 }  // namespace
 
-int LoadPassThruLibrary(const char *path, int longSize) {
+int LoadPassThruLibrary(const char *path, int longSize, const char *deviceFile) {
     gPassThruApi = PassThruApi{};
+    snprintf(gBoundLibrary, sizeof gBoundLibrary, "%s", path);
+    snprintf(gBoundDeviceFile, sizeof gBoundDeviceFile, "%s", deviceFile ? deviceFile : "");
+    // Where unsigned long is 32 bits wide (Windows) every library is called with 32-bit longs.
+    gBoundLongSize = longSize == 8 && sizeof(unsigned long) == 8 ? 8 : 4;
+    if (!path[0]) {
+        // An empty name would make the system hand back kavel's own executable.
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot load %s\n", path);
+        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+            "The device names no function library (FUNCTION_LIB is missing or empty)\n");
+        return FAIL;
+    }
     gPassThruLibrary = DynLibOpen(path);
     if (!gPassThruLibrary) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot load %s\n", path);
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot load %s\n", Showable<DEVICE_TEXT_SIZE>(path).c_str());
         const char *why = DynLibError();
-        if (why[0]) Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s\n", why);
+        if (why[0]) Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s\n", Showable<1024>(why).c_str());
         return FAIL;
     }
     void *symbols[kEntryPointCount];
@@ -253,7 +391,7 @@ int LoadPassThruLibrary(const char *path, int longSize) {
         symbols[i] = DynLibSymbol(gPassThruLibrary, kEntryPointNames[i]);
         if (!symbols[i]) {
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot find %s function in %s\n",
-                kEntryPointNames[i], path);
+                kEntryPointNames[i], Showable<DEVICE_TEXT_SIZE>(path).c_str());
             return FAIL;  // the library stays loaded; the end of the run unloads it
         }
     }
@@ -262,6 +400,17 @@ int LoadPassThruLibrary(const char *path, int longSize) {
         gPassThruApi = kWideAdapters;
     } else {
         FillTable(&gPassThruApi, symbols);
+        gNarrow = {gPassThruApi.PassThruConnect,          gPassThruApi.PassThruReadMsgs,
+                   gPassThruApi.PassThruWriteMsgs,        gPassThruApi.PassThruStartPeriodicMsg,
+                   gPassThruApi.PassThruStartMsgFilter,   gPassThruApi.PassThruIoctl,
+                   gPassThruApi.PassThruOpen,             gPassThruApi.PassThruClose};
+        gPassThruApi.PassThruConnect = NarrowConnect;
+        gPassThruApi.PassThruReadMsgs = NarrowReadMsgs;
+        gPassThruApi.PassThruWriteMsgs = NarrowWriteMsgs;
+        gPassThruApi.PassThruStartPeriodicMsg = NarrowStartPeriodicMsg;
+        gPassThruApi.PassThruStartMsgFilter = NarrowStartMsgFilter;
+        gPassThruApi.PassThruIoctl = NarrowIoctl;
+        gPassThruApi.PassThruOpen = NarrowOpen;
     }
     return PASS;
 }
@@ -269,6 +418,7 @@ int LoadPassThruLibrary(const char *path, int longSize) {
 bool UnloadPassThruLibrary() {
     gPassThruApi = PassThruApi{};
     gWide = WideApi{};
+    gNarrow = NarrowApi{};
     if (!gPassThruLibrary) return true;
     bool ok = DynLibClose(gPassThruLibrary);
     gPassThruLibrary = nullptr;

@@ -1,6 +1,8 @@
 #include "passthru/binding.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "log/log.h"
 #include "tests/support/log_fixture.h"
@@ -30,6 +32,47 @@ constexpr const char *kNoSuchLibraryReason = "+000000ms INFORMATION: LoadLibrary
 constexpr const char *kNoSuchLibraryReason =
     "+000000ms INFORMATION: /nonexistent/libvendor.so: cannot open shared object file";
 #endif
+
+#if !defined(_WIN32)
+// A device file whose LONG_SIZE is not the library's: found at PassThruOpen,
+// before the library could write past anything, and the device is not used.
+struct MismatchCase {
+    const char *library;
+    int claimed;  // the device file's LONG_SIZE
+    int actual;
+} const kMismatchCases[] = {
+    {FAKE_PASSTHRU_64, 4, 8},  // would write 8 bytes into a 4-byte device id
+    {FAKE_PASSTHRU_32, 8, 4},  // would read every record at the wrong offsets
+};
+
+TEST_F(BindingTest, ALongSizeThatDoesNotMatchTheLibraryIsRefused) {
+    for (const MismatchCase &c : kMismatchCases) {
+        SCOPED_TRACE(c.library);
+        const size_t before = LogLines().size();
+        ASSERT_EQ(LoadPassThruLibrary(c.library, c.claimed, "/home/op/.passthru/acme.json"), PASS);
+        uint32_t device = 0x77;
+        EXPECT_EQ(gPassThruApi.PassThruOpen(nullptr, &device), ERR_FAILED);
+        EXPECT_EQ(device, 0x77u);
+        std::vector<std::string> expected = {
+            "+000000ms FAILURE: Device file /home/op/.passthru/acme.json gives \"LONG_SIZE\": " +
+                std::to_string(c.claimed) + ", but its library " + c.library + " uses " + std::to_string(c.actual) +
+                "-byte longs; the device is not used"};
+        std::vector<std::string> lines = LogLines();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()), expected);
+        UnloadPassThruLibrary();
+    }
+}
+#endif
+
+// An empty library name would load kavel's own executable.
+TEST_F(BindingTest, ADeviceWithoutALibraryIsRefused) {
+    EXPECT_EQ(LoadPassThruLibrary("", 4), FAIL);
+    std::vector<std::string> expected = {
+        "+000000ms FAILURE: Cannot load ",
+        "+000000ms INFORMATION: The device names no function library (FUNCTION_LIB is missing or empty)"};
+    EXPECT_EQ(LogLines(), expected);
+    EXPECT_EQ(gPassThruLibrary, nullptr);
+}
 
 TEST_F(BindingTest, BothWidthsOfUnsignedLongWork) {
     for (const WidthCase &c : kWidthCases) {

@@ -326,8 +326,10 @@ int DisconnectProtocol() {
     if (status != STATUS_NOERROR) {
         const bool quiet = (status == ERR_DEVICE_NOT_CONNECTED || entry.ChannelID == 0) && !gLinkEstablished;
         LogJ2534Error("PassThruDisconnect", status, quiet ? SCREEN_OFF : SCREEN_ON);
-        return FAIL;
+        result = FAIL;
     }
+    // Closed either way: after a failed disconnect the channel id is dead,
+    // and every later call with it would only fail again.
     entry.ChannelID = 0;
     gChannelOpen = 0;
     return result;

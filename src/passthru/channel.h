@@ -64,6 +64,13 @@ void LogDeviceVersions();
 // 18.000 V and the operator chooses not to go on.
 int CheckBatteryVoltage();
 
+// Whether a timed read ended with nothing read: ERR_BUFFER_EMPTY, or
+// ERR_TIMEOUT without a message, which many vendors' libraries return when
+// the time-out passes on a quiet bus.
+inline bool IsEmptyRead(int32_t status, uint32_t count) {
+    return status == ERR_BUFFER_EMPTY || (status == ERR_TIMEOUT && count == 0);
+}
+
 // The J2534 FAILURE line of a device call: "<call> returned <code>".
 void LogJ2534Error(const char *call, int32_t status, int toScreen = 1);
 

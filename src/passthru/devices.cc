@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "log/log.h"
+#include "log/printable.h"
 #include "passthru/binding.h"
 
 PassThruDevice gDeviceTable[MAX_PASSTHRU_DEVICES];
@@ -13,15 +15,44 @@ int gDeviceCount = 0;
 
 namespace {
 
-PlatformDevice gFound[MAX_PASSTHRU_DEVICES];  // what the platform reported, usable or not
+PlatformDevice gFound[MAX_PASSTHRU_DEVICES];  // the usable devices the platform reported
+
+// Text from a device file or the registry, shown with control bytes escaped,
+// so that a device's name can neither act on the terminal nor forge a line.
+using Shown = Showable<DEVICE_TEXT_SIZE>;
+
+// The unusable entries, named in their place among the usable ones once the
+// search is reported.
+struct Skipped {
+    int UsableBefore;
+    char Source[DEVICE_TEXT_SIZE];
+    char Problem[DEVICE_TEXT_SIZE];
+};
+std::vector<Skipped> gSkipped;
+
+void NoteSkipped(const PlatformDevice &d, int usableBefore) {
+    Skipped s{usableBefore, {}, {}};
+    snprintf(s.Source, sizeof s.Source, "%s", d.Source);
+    snprintf(s.Problem, sizeof s.Problem, "%s", d.Problem);
+    gSkipped.push_back(s);
+}
+
+// Names the unusable entries found before usable entry `usable`, from `*next` on.
+void WarnSkipped(int usable, size_t *next) {
+    for (; *next < gSkipped.size() && gSkipped[*next].UsableBefore <= usable; (*next)++)
+        Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Device file %s skipped: %s\n",
+            Shown(gSkipped[*next].Source).c_str(), Shown(gSkipped[*next].Problem).c_str());
+}
 
 }  // namespace
 
 int EnumeratePassThruDevices() {
     gDeviceCount = 0;
-    int found = 0;
+    int found = 0, leftOut = 0;
     char where[512];
-    DeviceListResult r = PlatformListDevices(gFound, MAX_PASSTHRU_DEVICES, &found, where, sizeof where);
+    gSkipped.clear();
+    DeviceListResult r =
+        PlatformListDevices(gFound, MAX_PASSTHRU_DEVICES, &found, &leftOut, NoteSkipped, where, sizeof where);
     if (r == DEVICES_NO_SOFTWARE_KEY) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot open HKEY_LOCAL_MACHINE->Software key\n");
         return FAIL;
@@ -31,19 +62,20 @@ int EnumeratePassThruDevices() {
             "Cannot open HKEY_LOCAL_MACHINE->Software->PassThruSupport key\n");
         return FAIL;
     }
-    if (where[0]) Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Searching for pass-thru devices in %s\n", where);
+    if (where[0])
+        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Searching for pass-thru devices in %s\n",
+            Shown(where).c_str());
 
+    size_t skipped = 0;
     for (int i = 0; i < found; i++) {
+        WarnSkipped(i, &skipped);
         const PlatformDevice &d = gFound[i];
-        if (!d.Usable) {
-            Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Device file %s skipped: %s\n", d.Source, d.Problem);
-            continue;
-        }
         PassThruDevice &e = gDeviceTable[gDeviceCount++];
         e = PassThruDevice{};
+        snprintf(e.Source, sizeof e.Source, "%s", d.Source);
         if (d.HasName) {
             snprintf(e.Name, sizeof e.Name, "%s", d.Name);
-            Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Device = %s\n", e.Name);
+            Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Device = %s\n", Shown(e.Name).c_str());
         }
         char protocols[128] = "";
         for (int p = 0; p < DEVICE_PROTOCOL_COUNT; p++) {
@@ -56,6 +88,11 @@ int EnumeratePassThruDevices() {
         if (d.HasLibrary) snprintf(e.Library, sizeof e.Library, "%s", d.Library);
         e.LongSize = d.LongSize;
     }
+    WarnSkipped(found + leftOut, &skipped);
+    gSkipped.clear();
+    if (leftOut > 0)
+        Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+            "%d more pass-thru devices are installed; only the first %d are offered\n", leftOut, MAX_PASSTHRU_DEVICES);
     return PASS;
 }
 
@@ -71,8 +108,8 @@ int SelectPassThruDevice() {
     if (gDeviceCount >= 2) {
         Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_NO_WAIT, "(Q01) Select tool from following list:\n\n");
         for (int i = 0; i < gDeviceCount; i++)
-            Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "    %d %s (%s)\n", i + 1, gDeviceTable[i].Name,
-                gDeviceTable[i].Library);
+            Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "    %d %s (%s)\n", i + 1,
+                Shown(gDeviceTable[i].Name).c_str(), Shown(gDeviceTable[i].Library).c_str());
         do {
             Log(LOG_PLAIN, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "\nEnter device number (1-%d): ", gDeviceCount);
             char answer[4];  // at most three characters
@@ -84,6 +121,6 @@ int SelectPassThruDevice() {
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Device %d selected\n", chosen);
     }
     const PassThruDevice &d = gDeviceTable[chosen - 1];
-    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Loading %s library\n\n", d.Library);
-    return LoadPassThruLibrary(d.Library, d.LongSize);
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Loading %s library\n\n", Shown(d.Library).c_str());
+    return LoadPassThruLibrary(d.Library, d.LongSize, d.Source);
 }

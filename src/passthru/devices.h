@@ -5,6 +5,7 @@
 
 // One row of the device table.
 struct PassThruDevice {
+    char Source[DEVICE_TEXT_SIZE];   // the device file or registry key it was found in
     char Name[DEVICE_TEXT_SIZE];     // display name, empty when the device has none
     char Library[DEVICE_TEXT_SIZE];  // path of its function library, empty when missing
     int LongSize;                    // width of the library's unsigned long: 4 or 8

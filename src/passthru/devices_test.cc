@@ -44,8 +44,9 @@ TEST_F(DevicesTest, ListsDevicesInFileNameOrderAndSkipsBadFiles) {
     EXPECT_EQ(LogLines(), expected);
 }
 
-TEST_F(DevicesTest, AtMostFiftyDevices) {
-    for (int i = 0; i < 60; i++) {
+// Only usable devices count towards the fifty; the rest are named or counted.
+TEST_F(DevicesTest, AtMostFiftyUsableDevices) {
+    for (int i = 0; i < 65; i++) {
         char name[32];
         snprintf(name, sizeof name, "dev%02d.json", i);
         home_.AddDevice(name, name, "/lib.so");
@@ -53,6 +54,38 @@ TEST_F(DevicesTest, AtMostFiftyDevices) {
     ASSERT_EQ(EnumeratePassThruDevices(), PASS);
     EXPECT_EQ(gDeviceCount, 50);
     EXPECT_STREQ(gDeviceTable[49].Name, "dev49.json");
+    EXPECT_EQ(LogLines().back(),
+              "+000000ms WARNING: 15 more pass-thru devices are installed; only the first 50 are offered");
+}
+
+TEST_F(DevicesTest, FiftyBadFilesDoNotHideAGoodDevice) {
+    for (int i = 0; i < 50; i++) home_.WriteDeviceFile("bad" + std::to_string(100 + i) + ".json", "{");
+    home_.AddDevice("good.json", "Good", "/good.so");
+    ASSERT_EQ(EnumeratePassThruDevices(), PASS);
+    ASSERT_EQ(gDeviceCount, 1);
+    EXPECT_STREQ(gDeviceTable[0].Name, "Good");
+    EXPECT_EQ(gDeviceTable[0].Source, home_.DeviceFolder() + "/good.json");
+}
+
+// A device file's texts can neither act on the terminal nor forge a log line,
+// and a library path with a NUL in it (which would name another file) is refused.
+TEST_F(DevicesTest, OutsideTextIsShownEscaped) {
+    home_.WriteDeviceFile("a.json", R"({"NAME": "Acme\u001b[2J\r\nFAILURE: fake line\u0007", "FUNCTION_LIB": "/a.so"})");
+    home_.WriteDeviceFile("b.json", R"({"NAME": "B", "FUNCTION_LIB": "/lib/b.so\u0000/tmp/evil.so"})");
+    home_.WriteDeviceFile("c.json", R"({"NAME": "Bäcker", "FUNCTION_LIB": "/c.so"})");
+    ASSERT_EQ(EnumeratePassThruDevices(), PASS);
+    ASSERT_EQ(gDeviceCount, 2);
+    const std::string dir = home_.DeviceFolder();
+    std::vector<std::string> expected = {
+        "+000000ms INFORMATION: Searching for pass-thru devices in " + dir,
+        "+000000ms INFORMATION: Device = Acme\\x1B[2J\\x0D\\x0AFAILURE: fake line\\x07",
+        "+000000ms INFORMATION: ProtocolsSupported = ",
+        "+000000ms WARNING: Device file " + dir + "/b.json skipped: \"FUNCTION_LIB\" holds a NUL character",
+        "+000000ms INFORMATION: Device = Bäcker",
+        "+000000ms INFORMATION: ProtocolsSupported = ",
+    };
+    EXPECT_EQ(LogLines(), expected);
+    EXPECT_EQ(console_.Screen().find('\x1b'), std::string::npos);
 }
 
 TEST_F(DevicesTest, NoDeviceFails) {

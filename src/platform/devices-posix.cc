@@ -59,6 +59,8 @@ void ReadDeviceFile(const std::string &path, const std::string &home, PlatformDe
     if (j.contains("FUNCTION_LIB")) {
         if (!j["FUNCTION_LIB"].is_string()) return Reject(d, "\"FUNCTION_LIB\" is not a string");
         std::string lib = j["FUNCTION_LIB"].get<std::string>();
+        // A cut path would name another file.
+        if (lib.find('\0') != std::string::npos) return Reject(d, "\"FUNCTION_LIB\" holds a NUL character");
         if (!lib.empty() && lib[0] == '~') lib = home + lib.substr(1);
         if (!Copy(d.Library, lib)) return Reject(d, "\"FUNCTION_LIB\" is longer than 299 characters");
         d.HasLibrary = true;
@@ -88,9 +90,10 @@ void ReadDeviceFile(const std::string &path, const std::string &home, PlatformDe
 
 }  // namespace
 
-DeviceListResult PlatformListDevices(PlatformDevice *out, int max, int *count, char *where,
-                                     size_t whereSize) {
+DeviceListResult PlatformListDevices(PlatformDevice *out, int max, int *count, int *leftOut,
+                                     void (*skipped)(const PlatformDevice &, int usableBefore), char *where, size_t whereSize) {
     *count = 0;
+    *leftOut = 0;
     const char *homeEnv = getenv("HOME");
     std::string home = homeEnv ? homeEnv : "";
     std::string folder = home + "/.passthru";
@@ -111,9 +114,15 @@ DeviceListResult PlatformListDevices(PlatformDevice *out, int max, int *count, c
     std::sort(names.begin(), names.end());
 
     for (const std::string &n : names) {
-        if (*count >= max) break;
-        ReadDeviceFile(folder + "/" + n, home, out[*count]);
-        (*count)++;
+        PlatformDevice d;
+        ReadDeviceFile(folder + "/" + n, home, d);
+        if (!d.Usable) {
+            if (skipped) skipped(d, *count + *leftOut);
+        } else if (*count < max) {
+            out[(*count)++] = d;
+        } else {
+            (*leftOut)++;
+        }
     }
     return DEVICES_OK;
 }

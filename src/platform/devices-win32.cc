@@ -32,14 +32,19 @@ struct RegKey {
     }
 };
 
-// Reads the string value `name` whole; false when there is none or it is not a string.
-bool ReadText(HKEY key, const char *name, std::string *text) {
+// Reads the string value `name` whole; false when there is none or it is not
+// a string. *holdsNul tells whether a NUL stands inside the text (the text is
+// then cut there).
+bool ReadText(HKEY key, const char *name, std::string *text, bool *holdsNul = nullptr) {
     DWORD type = 0, bytes = 0;
     if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return false;
     if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
     std::vector<char> buf(bytes + 1, '\0');  // a stored value need not be terminated
     if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE *>(buf.data()), &bytes) != ERROR_SUCCESS)
         return false;
+    std::string whole(buf.data(), bytes);
+    while (!whole.empty() && whole.back() == '\0') whole.pop_back();
+    if (holdsNul) *holdsNul = whole.find('\0') != std::string::npos;
     *text = buf.data();
     return true;
 }
@@ -67,8 +72,13 @@ void ReadDeviceKey(HKEY key, const char *keyName, PlatformDevice &d) {
     if (d.HasName) snprintf(d.Name, sizeof d.Name, "%s", text.c_str());
     for (int i = 0; i < DEVICE_PROTOCOL_COUNT; i++)
         d.HasProtocol[i] = ReadFlag(key, kDeviceProtocolNames[i], &d.Protocol[i]);
-    if (ReadText(key, "FunctionLibrary", &text)) {
-        if (text.size() >= DEVICE_TEXT_SIZE) {
+    bool holdsNul = false;
+    if (ReadText(key, "FunctionLibrary", &text, &holdsNul)) {
+        if (holdsNul) {
+            // A cut path would name another file.
+            d.Usable = false;
+            snprintf(d.Problem, sizeof d.Problem, "FunctionLibrary holds a NUL character");
+        } else if (text.size() >= DEVICE_TEXT_SIZE) {
             d.Usable = false;
             snprintf(d.Problem, sizeof d.Problem, "FunctionLibrary is longer than %d characters",
                      static_cast<int>(DEVICE_TEXT_SIZE - 1));
@@ -81,24 +91,31 @@ void ReadDeviceKey(HKEY key, const char *keyName, PlatformDevice &d) {
 
 }  // namespace
 
-DeviceListResult PlatformListDevices(PlatformDevice *out, int max, int *count, char *where, size_t whereSize) {
+DeviceListResult PlatformListDevices(PlatformDevice *out, int max, int *count, int *leftOut,
+                                     void (*skipped)(const PlatformDevice &, int usableBefore), char *where, size_t whereSize) {
     *count = 0;
+    *leftOut = 0;
     if (whereSize > 0) where[0] = '\0';  // the registry needs no explanation on Windows
     RegKey software, passThru;
     if (!software.Open(HKEY_LOCAL_MACHINE, "Software")) return DEVICES_NO_SOFTWARE_KEY;
     if (!passThru.Open(software.key, "PassThruSupport.04.04")) return DEVICES_NO_PASSTHRU_KEY;
 
-    int limit = max < MAX_PASSTHRU_DEVICES ? max : MAX_PASSTHRU_DEVICES;
-    for (int i = 0; i < limit; i++) {
+    for (DWORD i = 0;; i++) {
         char name[DEVICE_KEY_NAME_SIZE];
         DWORD nameSize = DEVICE_KEY_NAME_SIZE;
-        if (RegEnumKeyExA(passThru.key, static_cast<DWORD>(i), name, &nameSize, nullptr, nullptr, nullptr,
-                          nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyExA(passThru.key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;  // the end of the list
         RegKey device;
         if (!device.Open(passThru.key, name)) break;
-        ReadDeviceKey(device.key, name, out[*count]);
-        (*count)++;
+        PlatformDevice d;
+        ReadDeviceKey(device.key, name, d);
+        if (!d.Usable) {
+            if (skipped) skipped(d, *count + *leftOut);
+        } else if (*count < max) {
+            out[(*count)++] = d;
+        } else {
+            (*leftOut)++;
+        }
     }
     return DEVICES_OK;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "log/log.h"
 #include "passthru/binding.h"
@@ -45,7 +46,12 @@ class RegistryTest : public LogTest {
         SetFlag(device, "ISO15765", 1);
     }
 
-    DeviceListResult List() { return PlatformListDevices(found_, MAX_PASSTHRU_DEVICES, &count_, where_, sizeof where_); }
+    DeviceListResult List() {
+        gSkipped.clear();
+        return PlatformListDevices(found_, MAX_PASSTHRU_DEVICES, &count_, &leftOut_, Skip, where_, sizeof where_);
+    }
+    static void Skip(const PlatformDevice &d, int) { gSkipped.push_back(d); }
+    static std::vector<PlatformDevice> gSkipped;  // the unusable entries of the latest List
 
     bool Logged(const std::string &line) {
         for (const std::string &l : LogLines())
@@ -56,11 +62,13 @@ class RegistryTest : public LogTest {
     const std::string kPassThru = "Software\\PassThruSupport.04.04\\";
     PlatformDevice found_[MAX_PASSTHRU_DEVICES];
     int count_ = -1;
+    int leftOut_ = -1;
     char where_[256] = "unchanged";
 
   private:
     ScratchRegistry registry_;
 };
+std::vector<PlatformDevice> RegistryTest::gSkipped;
 
 // What is there to open decides the result before any device is read.
 struct OpenCase {
@@ -129,6 +137,7 @@ TEST_F(RegistryTest, AtMostFiftyDevices) {
     }
     ASSERT_EQ(List(), DEVICES_OK);
     EXPECT_EQ(count_, 50);
+    EXPECT_EQ(leftOut_, 10);  // counted, so that kavel can say how many were left out
     EXPECT_STREQ(found_[49].Source, "HKEY_LOCAL_MACHINE\\Software\\PassThruSupport.04.04\\dev49");
 }
 
@@ -137,14 +146,17 @@ TEST_F(RegistryTest, OverlongValues) {
     SetText("Long", "Name", std::string(400, 'n'));
     SetText("Long", "FunctionLibrary", "C:\\" + std::string(296, 'l'));  // 299 characters: still fits
     SetText("TooLong", "FunctionLibrary", "C:\\" + std::string(297, 'l') + ".dll");
+    SetValue(kPassThru + "WithNul", "FunctionLibrary", REG_SZ, "C:\\a.dll\0C:\\b.dll", 19);
     ASSERT_EQ(List(), DEVICES_OK);
-    ASSERT_EQ(count_, 2);
+    ASSERT_EQ(count_, 1);
     EXPECT_TRUE(found_[0].Usable);
     EXPECT_EQ(std::string(found_[0].Name), std::string(299, 'n'));
     EXPECT_EQ(strlen(found_[0].Library), 299u);
-    EXPECT_FALSE(found_[1].Usable);
-    EXPECT_STREQ(found_[1].Problem, "FunctionLibrary is longer than 299 characters");
-    EXPECT_FALSE(found_[1].HasLibrary);
+    ASSERT_EQ(gSkipped.size(), 2u);
+    EXPECT_FALSE(gSkipped[0].Usable);
+    EXPECT_STREQ(gSkipped[0].Problem, "FunctionLibrary is longer than 299 characters");
+    EXPECT_FALSE(gSkipped[0].HasLibrary);
+    EXPECT_STREQ(gSkipped[1].Problem, "FunctionLibrary holds a NUL character");
 }
 
 // The whole start-up path: the registry's device is listed, its DLL loaded

@@ -36,9 +36,12 @@ enum DeviceListResult {
     DEVICES_NO_PASSTHRU_KEY = 2,   // Windows: ...\PassThruSupport.04.04 cannot be opened
 };
 
-// Fills `out` with at most `max` entries (usable and unusable ones, in
-// enumeration order) and sets `*count`. `where` receives a description of the
-// place searched (POSIX: the folder), "" when there is nothing to say.
-// Never blocks on anything but the file system or registry.
-DeviceListResult PlatformListDevices(PlatformDevice *out, int max, int *count, char *where,
-                                     size_t whereSize);
+// Goes through every entry in enumeration order. The usable ones fill `out`
+// up to `max` (*count of them); usable entries beyond that are only counted
+// (*leftOut); each unusable one is handed to `skipped` (may be null) as it is
+// found, with the number of usable entries found before it, so that it can
+// be named in its place. `where` receives a description of the place
+// searched (POSIX: the folder), "" when there is nothing to say. Never blocks
+// on anything but the file system or registry.
+DeviceListResult PlatformListDevices(PlatformDevice *out, int max, int *count, int *leftOut,
+                                     void (*skipped)(const PlatformDevice &, int usableBefore), char *where, size_t whereSize);

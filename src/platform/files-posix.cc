@@ -43,3 +43,21 @@ bool FileExists(const char *path) {
 bool FileDelete(const char *path) { return unlink(path) == 0; }
 
 bool FileRename(const char *from, const char *to) { return rename(from, to) == 0; }
+
+FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
+    *notRegular = false;
+    // Without O_NONBLOCK the open of a FIFO waits for a writer.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *notRegular = true;
+        close(fd);
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, "r");
+    if (!f) close(fd);
+    return f;
+}

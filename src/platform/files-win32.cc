@@ -68,3 +68,20 @@ bool FileExists(const char *path) { return GetFileAttributesA(path) != INVALID_F
 bool FileDelete(const char *path) { return DeleteFileA(path) != 0; }
 
 bool FileRename(const char *from, const char *to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0; }
+
+FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
+    *notRegular = false;
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return nullptr;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+        *notRegular = true;
+        return nullptr;
+    }
+    FILE *f = fopen(path, "r");
+    if (f && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
+        fclose(f);
+        *notRegular = true;
+        return nullptr;
+    }
+    return f;
+}

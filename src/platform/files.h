@@ -22,3 +22,9 @@ bool FileDelete(const char *path);
 
 // Renames `from` to `to`, replacing `to` if it exists; true on success.
 bool FileRename(const char *from, const char *to);
+
+// Opens `path` for reading in text mode only when it is a regular file, so
+// that a FIFO or a device of that name can never make the open wait. Null
+// when it cannot be opened; `*notRegular` then tells whether something other
+// than a regular file has that name.
+FILE *OpenRegularFileForReading(const char *path, bool *notRegular);

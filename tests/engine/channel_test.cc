@@ -217,4 +217,20 @@ TEST_F(ChannelTest, AVanishedDeviceBeforeDeterminationIsLoggedOnly) {
     EXPECT_NE(console_.Screen().find("PassThruIoctl(CLEAR_MSG_FILTERS) returned 8"), std::string::npos);
 }
 
+// A failed disconnect is logged and the channel is closed all the same: its
+// id is dead, and a later disconnect must not ask the device again.
+TEST_F(ChannelTest, AFailedDisconnectLeavesTheChannelClosed) {
+    Vehicle(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8")}), 5);
+    ASSERT_EQ(ConnectProtocol(), PASS);
+    ASSERT_TRUE(SimInjectError(SIM_DISCONNECT, 0, ERR_FAILED, SIM_FAIL_ALWAYS));
+    EXPECT_EQ(DisconnectProtocol(), FAIL);
+    EXPECT_EQ(gChannelOpen, 0);
+    EXPECT_EQ(CurrentProtocol().ChannelID, 0u);
+    EXPECT_EQ(DisconnectProtocol(), PASS);
+    const Lines findings = Findings();
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].rfind("J2534 FAILURE:  PassThruDisconnect returned 7  PassThruGetLastError=", 0), 0u);
+    SimClearInjectedErrors();
+}
+
 }  // namespace

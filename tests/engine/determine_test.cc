@@ -346,4 +346,41 @@ TEST_F(DetermineTest, MoreEcusThanTheDeviceHasFiltersSwitchesToJ2534Mode2) {
     EXPECT_EQ(Failures(), Lines{});
 }
 
+// A real vehicle's ECUs do not answer in a fixed order. A later
+// determination that hears them in another order gives each ECU back its own
+// slot, with its support lists and the values saved for it.
+TEST_F(DetermineTest, EcusKeepTheirSlotsWhateverOrderTheyAnswerIn) {
+    answers_.Ecus = 2;
+    Answer(answers_);
+    // 7E8 knows the vehicle speed (PID $0D), 7E9 does not; the quicker answers first.
+    auto vehicle = [](int delay7E8, int delay7E9) {
+        return VehicleJson("500K ISO15765 11 Bit",
+                           {"{\"id\": \"7E8\", \"delay_ms\": " + std::to_string(delay7E8) +
+                                ", \"pids\": {\"05\": 90, \"0D\": 50}}",
+                            "{\"id\": \"7E9\", \"delay_ms\": " + std::to_string(delay7E9) + ", \"pids\": {\"05\": 90}}"});
+    };
+    LoadVehicleJson(vehicle(5, 9));
+    ASSERT_EQ(DetermineProtocol(), PASS);
+    ASSERT_EQ(EcuIds(), (std::vector<uint32_t>{0x7E8, 0x7E9}));
+    for (int i = 0; i < gEcuCount; i++) snprintf(gstEcuSIDData[i].Vin, sizeof gstEcuSIDData[i].Vin, "%X", GetEcuId(i));
+
+    std::string error;
+    ASSERT_TRUE(LoadSimVehicleJson(vehicle(9, 5), &error)) << error;
+    MarkLog();
+    ASSERT_EQ(DetermineProtocol(), PASS);
+    EXPECT_EQ(Failures(), Lines{});
+    EXPECT_EQ(EcuIds(), (std::vector<uint32_t>{0x7E8, 0x7E9}));
+    for (int i = 0; i < gEcuCount; i++) {
+        char id[20];
+        snprintf(id, sizeof id, "%X", GetEcuId(i));
+        EXPECT_STREQ(gstEcuSIDData[i].Vin, id);
+    }
+    // Each ECU is judged by its own support list: no "Unsupported SID $01 PID $0D".
+    MarkLog();
+    EXPECT_EQ(RequestSid({0x01, 1, {0x0D}}, 0), PASS);
+    EXPECT_EQ(Findings(), Lines{});
+    EXPECT_EQ(gstResponse[0].Sid01Size, 2);
+    EXPECT_EQ(gstResponse[1].Sid01Size, 0);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "obd/store.h"
 #include "passthru/channel.h"
 #include "platform/clock.h"
+#include "sim/sim_control.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/vehicle_json.h"
 
@@ -275,6 +276,178 @@ TEST_F(RequestTest, KLineResponsePendingAllowsThreeSeconds) {
                                          "INFORMATION: SID $01 supported. Response Pending."}));
     EXPECT_EQ(gResponseCount, 1);
     EXPECT_EQ(gstResponse[0].Sid01Size, 2);
+}
+
+// A response-pending answer ($7F xx $78) to any service lets the ECU's final
+// answer count, within the allowance: 30 s on ISO 15765, 3 s on the other
+// protocols. Columns: protocol; the ECU's id and key bytes; the final
+// answer's time after the pending one; the lines; the VIN bytes stored.
+struct PendingCase {
+    const char *protocol;
+    const char *ecu;
+    const char *keyBytes;
+    int finalMs;
+    Lines findings;
+    int stored;
+} const kPendingCases[] = {
+    {"500K ISO15765 11 Bit", "7E8", "", 30,
+     {"INFORMATION: ECU 7E8  Received negative response code",
+      "INFORMATION: ECU 7E8  SID $09 supported. Response pending."},
+     19},  // INF, item count and the 17 characters
+    // Later than the window of 250 ms without the allowance.
+    {"500K ISO15765 11 Bit", "7E8", "", 300,
+     {"INFORMATION: ECU 7E8  Received negative response code",
+      "INFORMATION: ECU 7E8  SID $09 supported. Response pending."},
+     19},
+    {"ISO9141", "10", "08 08", 30,
+     {"INFORMATION: ECU 10  Received negative response code", "INFORMATION: SID $09 supported. Response Pending."},
+     30},  // five messages: INF, message number, four bytes
+    {"ISO9141", "10", "08 08", 300,
+     {"INFORMATION: ECU 10  Received negative response code", "INFORMATION: SID $09 supported. Response Pending."},
+     30},
+};
+
+TEST_F(RequestTest, ResponsePendingToAnyServiceLetsTheFinalAnswerCount) {
+    for (const PendingCase &c : kPendingCases) {
+        SCOPED_TRACE(testing::Message() << c.protocol << " " << c.finalMs);
+        ResetEngineGlobals();
+        UnbindSimulator();
+        BindSimulator();
+        answers_.ModelYear = 2005;
+        Connect(VehicleJson(c.protocol,
+                            {EcuJson(c.ecu, c.keyBytes,
+                                     "\"vin\": \"1G1ZT53826F109149\", " +
+                                         Override("{\"request\": \"09 02\", \"pending\": 1, \"pending_interval_ms\": " +
+                                                  std::to_string(c.finalMs) + "}"))}));
+        EXPECT_EQ(RequestSid({0x09, 1, {0x02}}, 0), PASS);
+        EXPECT_EQ(FindingLines(), c.findings);
+        EXPECT_EQ(gstResponse[0].Sid09Size, c.stored);
+        EXPECT_GE(gResponseCount, 1);
+    }
+}
+
+// Many vendors' libraries end a timed read that found nothing with
+// ERR_TIMEOUT instead of ERR_BUFFER_EMPTY: either is an empty read, from the
+// 29-bit address scan to the last read of a request.
+TEST_F(RequestTest, AnEmptyReadMayEndWithErrTimeout) {
+    for (bool timesOut : {false, true}) {
+        SCOPED_TRACE(timesOut);
+        ResetEngineGlobals();
+        UnbindSimulator();
+        BindSimulator();
+        SimDeviceLimits limits = SimGetDeviceLimits();
+        limits.EmptyReadTimesOut = timesOut;
+        SimSetDeviceLimits(limits);
+        Connect(VehicleJson("500K ISO15765 29 Bit",
+                            {EcuJson("10", "", Override("{\"request\": \"01 0D\", \"silent\": true}"))}));
+        EXPECT_EQ(RequestSid({0x01, 1, {0x05}}, 0), PASS);
+        EXPECT_EQ(gResponseCount, 1);
+        EXPECT_EQ(RequestSid({0x01, 1, {0x0D}}, 0), FAIL);
+        EXPECT_EQ(Findings(Logged()), Lines{"WARNING: No response to OBD request"});
+        EXPECT_EQ(gJ2534FailureCount, 0u);
+    }
+}
+
+// A request that fails before its answers are read still restarts tester
+// present: a K-line ECU ends its session after 5 s without a message, so
+// that the next request, after an operator's prompt, would go unanswered.
+// Columns: what fails (entry point and ioctl, or none); the request; the
+// failure's first line.
+struct FailedRequestCase {
+    const char *name;
+    int entry;  // SimEntryPoint, or -1
+    uint32_t ioctl;
+    SidRequest request;
+    const char *failure;
+} const kFailedRequestCases[] = {
+    {"clearing the receive buffer", SIM_IOCTL, CLEAR_RX_BUFFER, {0x01, 1, {0x05}},
+     "J2534 FAILURE:  PassThruIoctl(CLEAR_RX_BUFFER) returned 7"},
+    {"writing", SIM_WRITE_MSGS, 0, {0x01, 1, {0x05}}, "J2534 FAILURE:  PassThruWriteMsgs returned 7"},
+    {"resetting the answers", -1, 0, {0x10, 0, {}}, "FAILURE: ECU 10  Unexpected reset of data for SID $10"},
+};
+
+TEST_F(RequestTest, AFailedRequestLeavesTesterPresentRunning) {
+    for (const FailedRequestCase &c : kFailedRequestCases) {
+        SCOPED_TRACE(c.name);
+        ResetEngineGlobals();
+        UnbindSimulator();
+        BindSimulator();
+        answers_.ModelYear = 2005;
+        Connect(VehicleJson("ISO9141", {EcuJson("10", "08 08")}));
+        if (c.entry >= 0) {
+            ASSERT_TRUE(SimInjectError(static_cast<SimEntryPoint>(c.entry), c.ioctl, ERR_FAILED, 1));
+        }
+        EXPECT_EQ(RequestSid(c.request, 0), FAIL);
+        const Lines failed = Findings(Logged());
+        ASSERT_FALSE(failed.empty());
+        EXPECT_EQ(failed[0].rfind(c.failure, 0), 0u) << failed[0];
+        // The operator reads a prompt for a while; the session lives on.
+        PlatformSleepMs(6000);
+        MarkLog();
+        EXPECT_EQ(RequestSid({0x01, 1, {0x05}}, 0), PASS);
+        EXPECT_EQ(Findings(Logged()), Lines{});
+        EXPECT_EQ(gResponseCount, 1);
+    }
+}
+
+// A service $02 support answer holds the PID, the frame number and the four
+// bitmap bytes: one byte short is no support group but a failure.
+TEST_F(RequestTest, AFreezeFrameSupportAnswerHoldsAWholeGroup) {
+    struct Case {
+        const char *answer;
+        int result;
+        Lines findings;
+        uint8_t rangeCount;
+    } const kCases[] = {
+        {"42 00 00 BE 1F 00", FAIL,
+         {"FAILURE: ECU 7E8  Not enough data in SID $02 support response message to process",
+          "FAILURE: Cannot save SID response data"},
+         0},
+        {"42 00 00 BE 1F 00 01", PASS, {}, 1},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.answer);
+        ResetEngineGlobals();
+        UnbindSimulator();
+        BindSimulator();
+        Connect(VehicleJson("500K ISO15765 11 Bit",
+                            {EcuJson("7E8", "",
+                                     Override(std::string("{\"request\": \"02 00 00\", \"answer\": [\"") + c.answer +
+                                              "\"]}"))}));
+        EXPECT_EQ(RequestSid({0x02, 2, {0x00, 0x00}}, 0), c.result);
+        EXPECT_EQ(FindingLines(), c.findings);
+        EXPECT_EQ(gstResponse[0].FfSupport.RangeCount, c.rangeCount);
+    }
+    EXPECT_EQ(gstResponse[0].FfSupport.Entries[0].Bitmap[3], 0x01);
+}
+
+// On a real bus the answers come one frame after the other: 239 ECUs
+// answering at once take 62.6 ms of 29-bit frames at 500 kbit/s (0.262 ms
+// each), and every answer received more than 50 ms after the request is
+// late, lowest identifiers first through the bus.
+TEST_F(RequestTest, ManyEcusAnswerOneFrameApart) {
+    std::vector<std::string> ecus;
+    for (int i = 0; i < MAX_ECU_SLOTS; i++) {
+        char id[3];
+        snprintf(id, sizeof id, "%02X", i);
+        ecus.push_back(EcuJson(id));
+    }
+    answers_.Ecus = MAX_ECU_SLOTS;
+    Answer(answers_);
+    LoadVehicleJson(VehicleJson("500K ISO15765 29 Bit", ecus));
+    ASSERT_EQ(DetermineProtocol(), PASS);
+    MarkLog();
+    const uint32_t failuresBefore = GetFailureCount();
+    EXPECT_EQ(RequestSid({0x01, 1, {0x05}}, 0), ERRORS);
+    EXPECT_EQ(gResponseCount, MAX_ECU_SLOTS);
+    // The ECU in place k is received 10 ms + k * 0.262 ms after the request:
+    // on time up to place 152, late from place 153 ($99) to the last ($EE).
+    const Lines findings = Findings(Logged());
+    ASSERT_EQ(findings.size(), 2u * (MAX_ECU_SLOTS - 153));
+    EXPECT_EQ(findings[0], "FAILURE: ECU 18DAF199  OBD Response was later than allowed (> 50msec)");
+    EXPECT_EQ(findings[1], "INFORMATION: Calculated OBD Response time: 50.0860 msec");
+    EXPECT_EQ(findings.back(), "INFORMATION: Calculated OBD Response time: 72.3560 msec");
+    EXPECT_EQ(GetFailureCount() - failuresBefore, static_cast<uint32_t>(MAX_ECU_SLOTS - 153));
 }
 
 }  // namespace

@@ -63,13 +63,6 @@ class ReadinessFlowTest : public Sid01SimTest {
         gConfirmedDTCExpected = c.dtcExpected;
         MarkLog();
     }
-    // The FAILURE and WARNING lines since the mark.
-    Lines Failures() {
-        Lines out;
-        for (const std::string &line : Findings())
-            if (line.rfind("FAILURE: ", 0) == 0 || line.rfind("WARNING: ", 0) == 0) out.push_back(line);
-        return out;
-    }
 };
 
 // VerifyPid01 through VerifyImReadiness. Columns: what the row shows; the
@@ -132,10 +125,20 @@ TEST_F(ReadinessFlowTest, Pid01RulesByEngineComplianceAndState) {
          {E + "Reserved I/M readiness Data D bit 2 set",
           E + "SID $01 PID $01 Data D bit 2 must be 0 for compression ignition vehicles",
           E + "Unsupported monitor (RESERVED2_SUP = 0 (NO)) must indicate complete (RESERVED2_RDY = 0 (YES))"}},
-        // Reserved for a US spark engine; the diesel-only rule for a set D bit 4 does not apply.
-        {"a US spark engine with the particulate filter bits", {}, "00 07 75 35", FAIL,
+        // Bit 4 is the particulate filter monitor of a spark engine where the
+        // compliance type defines it (as in PID $41): supported and incomplete
+        // after a clear, as it must be.
+        {"a US spark engine with a particulate filter", {}, "00 07 75 35", PASS, {}},
+        {"a European spark engine with a particulate filter", Compliance(EOBD_WITH_IUMPR), "00 07 75 35", PASS, {}},
+        {"a Chinese spark engine with a particulate filter", Compliance(CNOBD), "00 07 75 35", PASS, {}},
+        {"a European spark engine's particulate filter complete right after a clear", Compliance(EOBD_NO_IUMPR),
+         "00 07 75 25", FAIL, {E + "Supported monitor (GPF_SUP = 1 (YES)) must indicate incomplete (GPF_RDY = 1 (NO))"}},
+        // Elsewhere it stays reserved; the diesel-only rule for a set D bit 4 does not apply.
+        {"a Brazilian spark engine with the particulate filter bits", Compliance(OBDBR_NO_IUMPR), "00 07 75 35", FAIL,
          {E + "Reserved I/M readiness Data C bit 4 set", E + "Reserved I/M readiness Data D bit 4 set"}},
-        {"a Chinese spark engine with the particulate filter bits", Compliance(CNOBD), "00 07 75 35", PASS, {}},
+        {"a US diesel with bit 4", Diesel(), "00 0F F9 F9", FAIL,
+         {E + "Reserved I/M readiness Data C bit 4 set", E + "Reserved I/M readiness Data D bit 4 set",
+          E + "SID $01 PID $01 Data D bit 4 must be 0 for compression ignition vehicles"}},
         {"a Chinese diesel with bit 4", Compliance(CNOBD, Diesel()), "00 0F F9 F9", FAIL,
          {E + "Reserved I/M readiness Data C bit 4 set", E + "Reserved I/M readiness Data D bit 4 set",
           E + "SID $01 PID $01 Data D bit 4 must be 0 for compression ignition vehicles"}},
@@ -152,8 +155,7 @@ TEST_F(ReadinessFlowTest, Pid01RulesByEngineComplianceAndState) {
          {E + "Supported monitors (SUP = 1 (YES)) must be complete (RDY = 0 (YES)) after I/M drive cycle"}},
         {"everything complete after the drive cycle", Section11(), "00 07 65 00", PASS, {}},
         {"every unsupported spark monitor incomplete", Running(), "00 07 00 FF", FAIL,
-         {E + "Reserved I/M readiness Data D bit 4 set",
-          E + "Unsupported monitor (CAT_SUP = N) must indicate complete (CAT_RDY = 0 (YES))",
+         {E + "Unsupported monitor (CAT_SUP = N) must indicate complete (CAT_RDY = 0 (YES))",
           E + "Unsupported monitor (HCAT_SUP = 0 (NO)) must indicate complete (HCAT_RDY = 0 (YES))",
           E + "Unsupported monitor (EVAP_SUP = 0 (NO)) must indicate complete (EVAP_RDY = 0 (YES))",
           E + "Unsupported monitor (AIR_SUP = 0 (NO)) must indicate complete (AIR_RDY = 0 (YES))",

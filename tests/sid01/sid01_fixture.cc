@@ -59,18 +59,40 @@ Lines Sid01SimTest::Findings() {
     return out;
 }
 
+namespace {
+
+bool IsRequestLine(const std::string &line) { return StartsWith(line, "NETWORK: REQ MSG:  "); }
+
+// The request of a trace line, "01 00": "NETWORK: REQ MSG:  ISO15765 00 00
+// 07 DF 01 00 " or "... ISO9141 68 6A F1 01 00 ".
+std::string RequestOf(const std::string &line) {
+    std::string bytes = line.substr(line.find(' ', 19) + 1);
+    const bool can = StartsWith(line, "NETWORK: REQ MSG:  ISO15765 ") || StartsWith(line, "NETWORK: REQ MSG:  CAN ");
+    const size_t header = can ? 12 : 9;  // "00 00 07 DF " or "68 6A F1 "
+    bytes = bytes.substr(header);
+    while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+    return bytes;
+}
+
+}  // namespace
+
 Lines Sid01SimTest::Requests() {
-    // "NETWORK: REQ MSG:  ISO15765 00 00 07 DF 01 00 " or "... ISO9141 68 6A F1 01 00 "
     Lines out;
+    for (const std::string &line : Logged())
+        if (IsRequestLine(line)) out.push_back(RequestOf(line));
+    return out;
+}
+
+Lines Sid01SimTest::AfterRequest(const std::string &request) {
+    Lines out;
+    bool inside = false;
     for (const std::string &line : Logged()) {
-        if (!StartsWith(line, "NETWORK: REQ MSG:  ")) continue;
-        std::string bytes = line.substr(line.find(' ', 19) + 1);
-        const bool can =
-            StartsWith(line, "NETWORK: REQ MSG:  ISO15765 ") || StartsWith(line, "NETWORK: REQ MSG:  CAN ");
-        const size_t header = can ? 12 : 9;  // "00 00 07 DF " or "68 6A F1 "
-        bytes = bytes.substr(header);
-        while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
-        out.push_back(bytes);
+        if (IsRequestLine(line)) {
+            inside = RequestOf(line) == request;
+            if (inside) out.clear();
+        } else if (inside && !StartsWith(line, "NETWORK: ")) {
+            out.push_back(line);
+        }
     }
     return out;
 }

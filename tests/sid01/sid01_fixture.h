@@ -28,8 +28,14 @@ class Sid01SimTest : public EngineSimTest {
     void ThenAnswer(const std::string &vehicle);
     // The lines logged since the mark without the message trace.
     Lines Findings();
+    // Only the FAILURE and WARNING lines of Findings.
+    Lines Failures() { return FailuresAndWarnings(Findings()); }
     // The requests sent since the mark, as traced ("01 00 20 40 60 80 A0").
     Lines Requests();
+    // The lines logged after the last request `request` (as Requests shows
+    // it) up to the next request, without the message trace: what its
+    // answers gave.
+    Lines AfterRequest(const std::string &request);
 };
 
 // The path of a vehicle file of tests/vehicles.

@@ -33,6 +33,27 @@ std::vector<std::string> WithoutTrace(const std::vector<std::string> &lines) {
     return out;
 }
 
+std::vector<std::string> FailuresAndWarnings(const std::vector<std::string> &lines) {
+    std::vector<std::string> out;
+    for (const std::string &line : lines)
+        if (line.rfind("FAILURE: ", 0) == 0 || line.rfind("WARNING: ", 0) == 0) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> LinkActiveLines(const std::string &protocol, const std::vector<std::string> &ids) {
+    std::vector<std::string> lines = {"INFORMATION: Verify Link Active"};
+    for (const std::string &id : ids)
+        lines.push_back("INFORMATION: ECU " + id + "  Link Active on OBD " + protocol + " protocol");
+    lines.push_back("INFORMATION: Link Active");
+    return lines;
+}
+
+std::vector<std::string> JoinLines(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const std::vector<std::string> &p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
 EngineTest::EngineTest(int ecus) {
     ResetEngineGlobals();
     SetEcuCount(ecus);

@@ -31,6 +31,14 @@ std::vector<std::string> Unstamped(const std::vector<std::string> &lines);
 // The lines without the message trace (the "NETWORK: " lines) and the
 // request engine's note on multi-frame answers: what the checks found.
 std::vector<std::string> WithoutTrace(const std::vector<std::string> &lines);
+// Only the FAILURE and WARNING lines: what the checks objected to.
+std::vector<std::string> FailuresAndWarnings(const std::vector<std::string> &lines);
+
+// The lines of a link check (VerifyLinkActive) that finds the ECUs `ids` on
+// `protocol` (the protocol's name, "500K ISO15765 11 Bit").
+std::vector<std::string> LinkActiveLines(const std::string &protocol, const std::vector<std::string> &ids);
+// The lists one after the other.
+std::vector<std::string> JoinLines(std::initializer_list<std::vector<std::string>> parts);
 
 class EngineTest : public LogTest {
   protected:

@@ -1,5 +1,6 @@
 // system-posix.cc - run a program of the build through fork and exec
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,3 +23,5 @@ int RunProgram(const std::string &program, const std::vector<std::string> &args,
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int MakeFifo(const char *path) { return mkfifo(path, 0600); }

@@ -63,3 +63,5 @@ int RunProgram(const std::string &program, const std::vector<std::string> &args,
     if (WaitForSingleObject(child.h, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(child.h, &code)) return -1;
     return static_cast<int>(code);
 }
+
+int MakeFifo(const char *) { return -1; }

@@ -32,3 +32,7 @@ class ScopedEnv {
 // for it to end. Returns its exit code; -1 when it could not be started or
 // did not end by itself.
 int RunProgram(const std::string &program, const std::vector<std::string> &args, const std::string &output);
+
+// Makes a FIFO (named pipe) at `path`; 0 on success, -1 where the system has
+// none in its file system (Windows).
+int MakeFifo(const char *path);

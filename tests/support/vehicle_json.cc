@@ -17,6 +17,12 @@ std::string EcuJson(const std::string &id, const std::string &keyBytes, const st
     return ecu + "}";
 }
 
+std::string OverridesJson(const std::vector<std::string> &overrides) {
+    std::string text = "\"overrides\": [";
+    for (size_t i = 0; i < overrides.size(); i++) text += (i ? ", " : "") + overrides[i];
+    return text + "]";
+}
+
 std::string VehicleJson(const std::string &protocol, const std::vector<std::string> &ecus, const std::string &more) {
     std::string vehicle = "{\"protocol\": \"" + protocol + "\", \"ecus\": [";
     for (size_t i = 0; i < ecus.size(); i++) vehicle += (i ? ", " : "") + ecus[i];

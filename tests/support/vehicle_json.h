@@ -15,6 +15,9 @@ extern const char *const kProtocolNames[9];
 // ECU knows its engine speed (PID $0C, 750 rpm running) and coolant temperature.
 std::string EcuJson(const std::string &id, const std::string &keyBytes = "", const std::string &more = "");
 
+// The "overrides" key of an ECU with the override objects given (JSON text each).
+std::string OverridesJson(const std::vector<std::string> &overrides);
+
 // A vehicle on `protocol` with the ECUs given (EcuJson) and further top-level keys.
 std::string VehicleJson(const std::string &protocol, const std::vector<std::string> &ecus,
                         const std::string &more = "");

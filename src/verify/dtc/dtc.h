@@ -55,6 +55,10 @@ int RequestDtcService(uint8_t service, uint32_t options);
 // The text of the DTC in bytes `a`, `b` ("P0123"); `text` holds 6 characters.
 void FormatDtc(uint8_t a, uint8_t b, char (&text)[6]);
 
+// Whether ECU `ecu` keeps IM readiness, by its saved PID $01 data: data B
+// bit 0 or 1 (misfire, fuel system) or any bit of data C set.
+bool ContainsImReadiness(int ecu);
+
 // The operator watches the MIL come on with the key. PASS or FAIL.
 int MilBulbCheck();
 // Clears the codes with service $04 and checks the answers; always waits

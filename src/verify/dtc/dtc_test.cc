@@ -112,21 +112,6 @@ class DtcTest : public EngineSimTest {
 // The operator's Enter after a verifier's closing prompt, as the log shows it.
 Lines Prompt(const std::string &text) { return {"", "PROMPT: " + text, " (Press Enter to continue):  ", ""}; }
 
-// The link check that closes a passing verifier.
-Lines LinkActive(const char *protocol, const std::vector<std::string> &ids) {
-    Lines lines = {"INFORMATION: Verify Link Active"};
-    for (const std::string &id : ids)
-        lines.push_back("INFORMATION: ECU " + id + "  Link Active on OBD " + protocol + " protocol");
-    lines.push_back("INFORMATION: Link Active");
-    return lines;
-}
-
-Lines Join(std::initializer_list<Lines> parts) {
-    Lines out;
-    for (const Lines &p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 TEST(DtcText, LetterAndNumber) {
     const struct {
         uint8_t a, b;
@@ -149,39 +134,39 @@ TEST(DtcText, LetterAndNumber) {
 
 const std::vector<DtcCase> kPendingCases = {
     {"none on CAN", CAN11, {"", ""}, {}, 5, {}, PASS,
-     Join({Prompt("Pending DTCs have been cleared"), LinkActive(CAN11, {"7E8", "7E9"})})},
+     JoinLines({Prompt("Pending DTCs have been cleared"), LinkActiveLines(CAN11, {"7E8", "7E9"})})},
     {"one on CAN", CAN11, {"", Dtcs("pending", "\"P0301\"")}, {}, 5, {}, FAIL,
-     Join({{"INFORMATION: ECU 7E9  DTC P0301 detected", "FAILURE: ECU 7E9  SID $07 indicates DTC pending"},
+     JoinLines({{"INFORMATION: ECU 7E9  DTC P0301 detected", "FAILURE: ECU 7E9  SID $07 indicates DTC pending"},
            Prompt("Test failed with DTC pending")})},
     // A code of the ignore list counts in every section but 8 and 9.
     {"ignored in section 8", CAN11, {Dtcs("pending", "\"P0301\"")}, {}, 8, {0x0301}, PASS,
-     Join({{"INFORMATION: ECU 7E8  DTC P0301 detected but ignored"}, Prompt("Pending DTCs have been cleared"),
-           LinkActive(CAN11, {"7E8"})})},
+     JoinLines({{"INFORMATION: ECU 7E8  DTC P0301 detected but ignored"}, Prompt("Pending DTCs have been cleared"),
+           LinkActiveLines(CAN11, {"7E8"})})},
     {"ignored in section 9, one of two codes counts", CAN11, {Dtcs("pending", "\"P0301\", \"U0155\"")}, {}, 9,
      {0x0301}, FAIL,
-     Join({{"INFORMATION: ECU 7E8  DTC P0301 detected but ignored", "INFORMATION: ECU 7E8  DTC U0155 detected",
+     JoinLines({{"INFORMATION: ECU 7E8  DTC P0301 detected but ignored", "INFORMATION: ECU 7E8  DTC U0155 detected",
             "FAILURE: ECU 7E8  SID $07 indicates DTC pending"},
            Prompt("Test failed with DTC pending")})},
     {"on the ignore list in section 5", CAN11, {Dtcs("pending", "\"P0301\"")}, {}, 5, {0x0301}, FAIL,
-     Join({{"INFORMATION: ECU 7E8  DTC P0301 detected", "FAILURE: ECU 7E8  SID $07 indicates DTC pending"},
+     JoinLines({{"INFORMATION: ECU 7E8  DTC P0301 detected", "FAILURE: ECU 7E8  SID $07 indicates DTC pending"},
            Prompt("Test failed with DTC pending")})},
     // On the other protocols the ignore list is not consulted.
     {"K-line, on the ignore list in section 8", KLINE, {Dtcs("pending", "\"P0301\"")}, {}, 8, {0x0301}, FAIL,
-     Join({{"FAILURE: ECU 10  SID $07 indicates DTC pending"}, Prompt("Test failed with DTC pending")})},
+     JoinLines({{"FAILURE: ECU 10  SID $07 indicates DTC pending"}, Prompt("Test failed with DTC pending")})},
     {"J1850: no answer at all", VPW, {Override("07", "\"silent\": true")}, {}, 5, {}, PASS,
      {"WARNING: No response to OBD request"}},
     {"CAN: no answer at all", CAN11, {Override("07", "\"silent\": true")}, {}, 5, {}, FAIL,
      {"WARNING: No response to OBD request", "FAILURE: SID $07 request failed"}},
     {"CAN: one ECU silent", CAN11, {"", Override("07", "\"silent\": true")}, {}, 5, {}, PASS,
-     Join({{"WARNING: ECU 7E9  No response to SID $07 request!"}, Prompt("Pending DTCs have been cleared"),
-           LinkActive(CAN11, {"7E8", "7E9"})})},
+     JoinLines({{"WARNING: ECU 7E9  No response to SID $07 request!"}, Prompt("Pending DTCs have been cleared"),
+           LinkActiveLines(CAN11, {"7E8", "7E9"})})},
     {"K-line: eight bytes", KLINE, {Override("07", "\"answer\": \"47 00 00 00 00 00 00 00 00\"")}, {}, 5, {}, FAIL,
-     Join({{"FAILURE: ECU 10  SID $07 response size error"}, Prompt("Pending DTCs have been cleared")})},
+     JoinLines({{"FAILURE: ECU 10  SID $07 response size error"}, Prompt("Pending DTCs have been cleared")})},
     {"expected and there", VPW, {Dtcs("pending", "\"P0301\", \"P0171\", \"C0035\", \"B1000\""), ""}, {.Pending = 1},
      6, {}, PASS,
-     Join({{"INFORMATION: ECU 10  Pending DTC P0301 detected", "INFORMATION: ECU 10  Pending DTC P0171 detected",
+     JoinLines({{"INFORMATION: ECU 10  Pending DTC P0301 detected", "INFORMATION: ECU 10  Pending DTC P0171 detected",
             "INFORMATION: ECU 10  Pending DTC C0035 detected", "INFORMATION: ECU 10  Pending DTC B1000 detected"},
-           LinkActive(VPW, {"10", "18"})})},
+           LinkActiveLines(VPW, {"10", "18"})})},
     {"expected and missing", CAN11, {"", Override("07", "\"silent\": true")}, {.Pending = 1}, 6, {}, FAIL,
      {"WARNING: ECU 7E9  No response to SID $07 request", "FAILURE: No ECU indicates SID $07 DTC pending"}},
 };
@@ -191,7 +176,7 @@ TEST_F(DtcTest, PendingDtcs) { RunCases(kPendingCases, VerifyPendingDTCs); }
 // ---- Stored DTCs ---------------------------------------------------------------
 
 const std::vector<DtcCase> kStoredCases = {
-    {"none on CAN", CAN11, {"", ""}, {}, 5, {}, PASS, LinkActive(CAN11, {"7E8", "7E9"})},
+    {"none on CAN", CAN11, {"", ""}, {}, 5, {}, PASS, LinkActiveLines(CAN11, {"7E8", "7E9"})},
     // The first ECU with a code ends the check.
     {"two ECUs with codes", CAN11, {Dtcs("stored", "\"P0420\""), Dtcs("stored", "\"P0300\"")}, {}, 5, {}, FAIL,
      {"FAILURE: ECU 7E8  SID $03 indicates DTC stored"}},
@@ -203,8 +188,8 @@ const std::vector<DtcCase> kStoredCases = {
      {}, FAIL, {"FAILURE: ECU 10  SID $03 response size error"}},
     {"K-line: eight bytes, expected", KLINE, {Override("03", "\"answer\": \"43 04 20 00 00 00 00 C1 55\"")},
      {.Confirmed = 1}, 7, {}, PASS,
-     Join({{"INFORMATION: ECU 10  Stored DTC P0420 detected", "INFORMATION: ECU 10  Stored DTC U0155 detected"},
-           LinkActive(KLINE, {"10"})})},
+     JoinLines({{"INFORMATION: ECU 10  Stored DTC P0420 detected", "INFORMATION: ECU 10  Stored DTC U0155 detected"},
+           LinkActiveLines(KLINE, {"10"})})},
     {"J1850: no answer, none expected", VPW, {Override("03", "\"silent\": true")}, {}, 5, {}, PASS,
      {"WARNING: No response to OBD request"}},
     {"J1850: no answer, one expected", VPW, {Override("03", "\"silent\": true")}, {.Confirmed = 1}, 7, {}, FAIL,
@@ -215,8 +200,8 @@ const std::vector<DtcCase> kStoredCases = {
      {"WARNING: No response to OBD request", "FAILURE: SID $03 request failed"}},
     {"expected, one ECU silent", CAN11, {Dtcs("stored", "\"P0420\""), Override("03", "\"silent\": true")},
      {.Confirmed = 1}, 7, {}, PASS,
-     Join({{"INFORMATION: ECU 7E8  Stored DTC P0420 detected", "WARNING: ECU 7E9  No response to SID $03 request"},
-           LinkActive(CAN11, {"7E8", "7E9"})})},
+     JoinLines({{"INFORMATION: ECU 7E8  Stored DTC P0420 detected", "WARNING: ECU 7E9  No response to SID $03 request"},
+           LinkActiveLines(CAN11, {"7E8", "7E9"})})},
     {"expected and missing", CAN11, {""}, {.Confirmed = 1}, 7, {}, FAIL,
      {"FAILURE: No ECU indicates SID $03 DTC stored"}},
 };

@@ -16,13 +16,6 @@ constexpr uint8_t DTC_COUNT_MASK = 0x7F;
 // Compliance types whose code clear may be refused by some readiness ECUs.
 constexpr int kMixedClearAllowed[] = {EOBD_WITH_IUMPR, EOBD_NO_IUMPR, HD_EOBD, CNOBD};
 
-// The saved PID $01 data B and C: misfire or fuel-system monitoring, or any
-// non-continuous monitor, means the ECU keeps IM readiness.
-bool ContainsImReadiness(int ecu) {
-    const uint8_t *pid01 = gstEcuSIDData[ecu].Pid01;
-    return (pid01[2] & 0x03) != 0 || pid01[3] != 0;
-}
-
 bool MixedClearAllowed() {
     for (int c : kMixedClearAllowed)
         if (c == gUserInput.ComplianceType) return true;
@@ -77,6 +70,13 @@ int ClearAnswers() {
 }
 
 }  // namespace
+
+// The saved PID $01 data B and C: misfire or fuel-system monitoring, or any
+// non-continuous monitor, means the ECU keeps IM readiness.
+bool ContainsImReadiness(int ecu) {
+    const uint8_t *pid01 = gstEcuSIDData[ecu].Pid01;
+    return (pid01[2] & 0x03) != 0 || pid01[3] != 0;
+}
 
 int MilBulbCheck() {
     Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_ENTER,

@@ -15,13 +15,11 @@
 namespace {
 
 using namespace pid_bytes;
+using namespace pid_gates;
 
 constexpr double PCT = 100.0 / 255;  // one byte as a percentage
 constexpr LogType FAILURE = LOG_FAILURE;
 constexpr LogType WARNING = LOG_WARNING;
-constexpr uint16_t ALWAYS = 0;
-constexpr uint16_t NOT_LOG = PID_NOT_LOG, RUN = PID_RUN, OFF = PID_OFF, HYB = PID_HYB, NOT_HYB = PID_NOT_HYB,
-                   SI = PID_SI, DRV = PID_DRV, NOT_DRV = PID_NOT_DRV, CLR = PID_CLR;
 
 // PID $51 fuel types, by value.
 constexpr const char *kFuelTypes[] = {
@@ -501,7 +499,7 @@ void SecondaryO2Trim(int ecu, const uint8_t *data, size_t size, int logOnly) {
     static_assert(Pid >= 0x55 && Pid <= 0x58);
     const int banks = gO2SensorLayout == O2_LAYOUT_TWO_BYTES ? 2 : 1;
     PidCall call{};
-    if (!PidDataComplete(ecu, Pid, data, size, static_cast<size_t>(banks)) ||
+    if (!PidDataFits(ecu, data, size, static_cast<size_t>(banks)) ||
         !BeginPid(&call, kTables, Pid, ecu, data, size, logOnly))
         return;
     for (int b = 0; b < banks; b++) {

@@ -15,12 +15,11 @@
 namespace {
 
 using namespace pid_bytes;
+using namespace pid_gates;
 
 constexpr double PCT = 100.0 / 255;  // one byte as a percentage
 constexpr LogType FAILURE = LOG_FAILURE;
 constexpr LogType INFORMATION = LOG_INFORMATION;
-constexpr uint16_t ALWAYS = 0;
-constexpr uint16_t NOT_LOG = PID_NOT_LOG, RUN = PID_RUN, OFF = PID_OFF, NOT_HYB = PID_NOT_HYB, CI = PID_CI;
 
 constexpr const char *kNoYes[] = {"NO", "YES"};
 constexpr NameList kNoYesNames = {kNoYes, 2, "YES"};
@@ -677,7 +676,7 @@ void AecdTimes(int ecu, const uint8_t *data, size_t size, int logOnly) {
                 Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  PID $%02X  AECD%d_TIME%d = n.a.\n",
                     call.EcuId, Pid, device, which);
             } else {
-                const SecondsSplit s = SplitSeconds(seconds);
+                const PidDuration s = SplitSeconds(seconds);
                 Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
                     "ECU %X  PID $%02X  AECD%d_TIME%d = %u sec (%u hrs, %u mins, %u secs)\n", call.EcuId, Pid, device,
                     which, static_cast<unsigned>(seconds), static_cast<unsigned>(s.Hours),

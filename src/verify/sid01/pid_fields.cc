@@ -30,25 +30,13 @@ uint32_t Masked(const PidField &field, uint32_t bytes) {
     return field.Mask ? shifted & field.Mask : shifted;
 }
 
-bool RuleFails(const PidRule &rule, double value, uint32_t bytes) {
-    switch (rule.Test) {
-        case TEST_NONE:
-            return false;
-        case TEST_ZERO:
-            return value == 0;
-        case TEST_NONZERO:
-            return value != 0;
-        case TEST_OUTSIDE:
-            return value < rule.Lo || value > rule.Hi;
-        case TEST_INSIDE:
-            return value >= rule.Lo && value <= rule.Hi;
-        case TEST_BITS:
-            return (bytes & rule.Bits) != 0;
-    }
-    return false;
+bool RuleFails(const FieldRule &rule, double value, uint32_t bytes) {
+    if (rule.Bits) return (bytes & rule.Bits) != 0;
+    const PidRule test = {0, 0, {rule.When}, rule.Test, rule.Low, rule.High, rule.Severity, rule.Message.Text};
+    return PidValueFails(test, value);
 }
 
-bool GateOpen(const PidCall &call, const PidRule &rule, bool shown) {
+bool GateOpen(const PidCall &call, const FieldRule &rule, bool shown) {
     if (!rule.ASet && !rule.AAny && !rule.AClear) return shown;
     const uint8_t a = call.Byte(pid_bytes::A);
     return (a & rule.ASet) == rule.ASet && (!rule.AAny || (a & rule.AAny)) && !(a & rule.AClear);
@@ -66,9 +54,6 @@ void LogValue(const PidCall &call, const PidField &field, double value, uint32_t
         case VALUE_ULONG:
             LogLine(LOG_INFORMATION, line, call.EcuId, static_cast<unsigned long>(std::llround(value)));
             break;
-        case VALUE_ULLONG:
-            LogLine(LOG_INFORMATION, line, call.EcuId, static_cast<unsigned long long>(std::llround(value)));
-            break;
         case VALUE_REAL:
             LogLine(LOG_INFORMATION, line, call.EcuId, value);
             break;
@@ -77,7 +62,7 @@ void LogValue(const PidCall &call, const PidField &field, double value, uint32_t
                 LogFinding(call, LOG_INFORMATION, field.NotAvailable);
                 break;
             }
-            const SecondsSplit s = SplitSeconds(raw);
+            const PidDuration s = SplitSeconds(raw);
             LogLine(LOG_INFORMATION, line, call.EcuId, static_cast<unsigned>(raw), static_cast<unsigned>(s.Hours),
                     static_cast<unsigned>(s.Minutes), static_cast<unsigned>(s.Seconds));
             break;
@@ -106,7 +91,7 @@ bool BeginPid(PidCall *call, const PidTables &tables, uint8_t pid, int ecuIndex,
     const PidLayout *layout = nullptr;
     for (size_t i = 0; i < tables.LayoutCount; i++)
         if (tables.Layouts[i].Pid == pid) layout = &tables.Layouts[i];
-    if (!layout || !PidDataComplete(ecuIndex, pid, data, size, layout->DataBytes)) return false;
+    if (!layout || !PidDataFits(ecuIndex, data, size, layout->DataBytes)) return false;
     *call = {ecuIndex, GetEcuId(ecuIndex), data, size, PidConditions(ecuIndex, logOnly), &tables, layout};
     return true;
 }
@@ -169,9 +154,8 @@ void ShowField(const PidCall &call, const PidField &field) {
         LogValue(call, field, value, Masked(field, bytes));
         if (field.Bits) LogBitLines(field.Bits->Indent, field.Bits->Names, static_cast<uint8_t>(Masked(field, bytes)));
     }
-    for (const PidRule &rule : field.Rules)
-        if (rule.Test != TEST_NONE && GateOpen(call, rule, shown) && call.Holds(rule.When) &&
-            RuleFails(rule, value, bytes))
+    for (const FieldRule &rule : field.Rules)
+        if (rule.Message.Text && GateOpen(call, rule, shown) && call.Holds(rule.When) && RuleFails(rule, value, bytes))
             LogFinding(call, rule.Severity, rule.Message);
 }
 

@@ -46,7 +46,6 @@ enum ValueKind : uint8_t {
     VALUE_INT,       // "%d": the value as int
     VALUE_UINT,      // "%u", "$%02X": the value as unsigned
     VALUE_ULONG,     // "%lu"
-    VALUE_ULLONG,    // "%llu"
     VALUE_REAL,      // "%f", "%.1f" ...: the value
     VALUE_TIME,      // "%u sec (%u hrs, %u mins, %u secs)": seconds, then split
     VALUE_NAME,      // "%s": the value's name
@@ -57,53 +56,6 @@ enum ValueKind : uint8_t {
 
 namespace pid_format {
 
-// The argument types a printf format takes, in order.
-enum Arg : uint8_t { ARG_INT, ARG_UINT, ARG_ULONG, ARG_ULLONG, ARG_DOUBLE, ARG_TEXT, ARG_CHAR };
-struct Args {
-    Arg List[6] = {};
-    int Count = 0;
-};
-
-consteval bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The formats of the tables are ours; anything but these conversions is a
-// mistake and stops the compilation (a throw cannot be evaluated).
-consteval Args ParseArgs(const char *f) {
-    Args a;
-    for (int i = 0; f[i]; i++) {
-        if (f[i] != '%') continue;
-        i++;
-        if (f[i] == '%') continue;
-        while (f[i] == '-' || f[i] == '+' || f[i] == ' ' || f[i] == '#' || f[i] == '0') i++;
-        while (IsDigit(f[i])) i++;
-        if (f[i] == '.') {
-            i++;
-            while (IsDigit(f[i])) i++;
-        }
-        int longs = 0;
-        while (f[i] == 'l') {
-            longs++;
-            i++;
-        }
-        Arg arg;
-        if ((f[i] == 'd' || f[i] == 'i') && longs == 0)
-            arg = ARG_INT;
-        else if (f[i] == 'u' || f[i] == 'X' || f[i] == 'x')
-            arg = longs == 0 ? ARG_UINT : longs == 1 ? ARG_ULONG : ARG_ULLONG;
-        else if (f[i] == 'f' && longs == 0)
-            arg = ARG_DOUBLE;
-        else if (f[i] == 's' && longs == 0)
-            arg = ARG_TEXT;
-        else if (f[i] == 'c' && longs == 0)
-            arg = ARG_CHAR;
-        else
-            throw "a conversion the PID tables do not use";
-        if (a.Count == 6) throw "too many conversions";
-        a.List[a.Count++] = arg;
-    }
-    return a;
-}
-
 // Lines and messages about one ECU start so, and take its identifier first.
 consteval bool NamesEcu(const char *f) {
     const char prefix[] = "ECU %X";
@@ -112,50 +64,38 @@ consteval bool NamesEcu(const char *f) {
     return true;
 }
 
-consteval bool Same(const Args &a, int from, std::initializer_list<Arg> list) {
-    if (a.Count - from != static_cast<int>(list.size())) return false;
-    int i = from;
-    for (Arg arg : list)
-        if (a.List[i++] != arg) return false;
-    return true;
-}
+// The FormatTakes arguments of each kind: with the ECU in front, and without.
+struct KindArguments {
+    ValueKind Kind;
+    const char *WithEcu;
+    const char *Alone;
+};
+inline constexpr KindArguments kKindArguments[] = {
+    {VALUE_INT, "xd", "d"},         {VALUE_UINT, "xx", "x"},        {VALUE_UINT, "xu", "u"},
+    {VALUE_ULONG, "xU", "U"},       {VALUE_REAL, "xf", "f"},        {VALUE_TIME, "xuuuu", "uuuu"},
+    {VALUE_NAME, "xs", "s"},        {VALUE_HEX_NAME, "xxs", "xs"},  {VALUE_INT_NAME, "xds", "ds"},
+    {VALUE_CHAR, "xc", "c"},
+};
 
 }  // namespace pid_format
 
-// A value line of a table: its text and what its placeholders take.
+// A value line of a table: its text and what its placeholders take. The
+// formats of the tables are ours: one that takes anything but the ECU and
+// one value of a known kind stops the compilation (a throw cannot be
+// evaluated).
 struct ValueFormat {
     const char *Text = nullptr;  // null: no line
     ValueKind Kind = VALUE_INT;
     bool HasEcu = false;         // starts with "ECU %X"
 
     constexpr ValueFormat() = default;
-    consteval ValueFormat(const char *text) : Text(text) {
-        using namespace pid_format;
-        const Args a = ParseArgs(text);
-        HasEcu = NamesEcu(text);
-        const int from = HasEcu ? 1 : 0;
-        if (Same(a, from, {ARG_INT}))
-            Kind = VALUE_INT;
-        else if (Same(a, from, {ARG_UINT}))
-            Kind = VALUE_UINT;
-        else if (Same(a, from, {ARG_ULONG}))
-            Kind = VALUE_ULONG;
-        else if (Same(a, from, {ARG_ULLONG}))
-            Kind = VALUE_ULLONG;
-        else if (Same(a, from, {ARG_DOUBLE}))
-            Kind = VALUE_REAL;
-        else if (Same(a, from, {ARG_UINT, ARG_UINT, ARG_UINT, ARG_UINT}))
-            Kind = VALUE_TIME;
-        else if (Same(a, from, {ARG_TEXT}))
-            Kind = VALUE_NAME;
-        else if (Same(a, from, {ARG_UINT, ARG_TEXT}))
-            Kind = VALUE_HEX_NAME;
-        else if (Same(a, from, {ARG_INT, ARG_TEXT}))
-            Kind = VALUE_INT_NAME;
-        else if (Same(a, from, {ARG_CHAR}))
-            Kind = VALUE_CHAR;
-        else
-            throw "a value line takes the ECU and one value";
+    consteval ValueFormat(const char *text) : Text(text), HasEcu(pid_format::NamesEcu(text)) {
+        for (const pid_format::KindArguments &k : pid_format::kKindArguments)
+            if (FormatTakes(text, HasEcu ? k.WithEcu : k.Alone)) {
+                Kind = k.Kind;
+                return;
+            }
+        throw "a value line takes the ECU and one value";
     }
 };
 
@@ -166,40 +106,47 @@ struct MessageFormat {
     bool HasEcu = false;
 
     constexpr MessageFormat() = default;
-    consteval MessageFormat(const char *text) : Text(text) {
-        using namespace pid_format;
-        const Args a = ParseArgs(text);
-        HasEcu = NamesEcu(text);
-        if (a.Count != (HasEcu ? 1 : 0)) throw "a message takes the ECU only";
+    consteval MessageFormat(const char *text) : Text(text), HasEcu(pid_format::NamesEcu(text)) {
+        if (!FormatTakes(text, HasEcu ? "x" : "")) throw "a message takes the ECU only";
     }
 };
 
-// What a rule tests the field's value for.
-enum RuleTest : uint8_t {
-    TEST_NONE,     // an unused rule slot
-    TEST_ZERO,     // fails when the value is 0
-    TEST_NONZERO,  // fails when it is not 0
-    TEST_OUTSIDE,  // fails below Lo or above Hi
-    TEST_INSIDE,   // fails from Lo to Hi
-    TEST_BITS,     // fails when the field's bytes, as read, have a bit of Bits set
-};
+// The gates of the rules, combined with |: NOT_LOG | RUN | NOT_HYB holds
+// outside log-only mode, with the engine running, for a powertrain that is
+// not a hybrid.
+constexpr PidGate operator|(PidGate a, PidGate b) { return {a.Set | b.Set, a.Clear | b.Clear}; }
+namespace pid_gates {
+inline constexpr PidGate ALWAYS{PID_ALWAYS, 0};
+inline constexpr PidGate NOT_LOG{PID_ALWAYS, PID_LOG};  // "unless LOG"
+inline constexpr PidGate RUN{PID_RUN, 0};
+inline constexpr PidGate OFF{PID_ALWAYS, PID_RUN};
+inline constexpr PidGate HYB{PID_HYB, 0};
+inline constexpr PidGate NOT_HYB{PID_ALWAYS, PID_HYB};
+inline constexpr PidGate SI{PID_ALWAYS, PID_CI};
+inline constexpr PidGate CI{PID_CI, 0};
+inline constexpr PidGate DRV{PID_DRV, 0};
+inline constexpr PidGate NOT_DRV{PID_ALWAYS, PID_DRV};
+inline constexpr PidGate CLR{PID_CLR, 0};
+}  // namespace pid_gates
 
-// One rule of a field. It applies when every condition of When holds
-// (PidCondition) and its support gate is open: ASet, AAny, AClear are bits of
-// the support byte that must all be set, of which one must be set, that must
-// all be clear; without any of them the gate is open while the field is shown.
-struct PidRule {
-    RuleTest Test = TEST_NONE;
-    uint16_t When = 0;
-    double Lo = 0, Hi = 0;
+// One rule of a field. It applies when its gate When holds (GateHolds of the
+// call's PidConditions) and its support gate is open: ASet, AAny, AClear are
+// bits of the support byte that must all be set, of which one must be set,
+// that must all be clear; without any of them the gate is open while the
+// field is shown. It fails as Test says (PidValueFails), or, with Bits, when
+// the field's bytes as read have one of those bits set.
+struct FieldRule {
+    PidGate When{0, 0};
+    PidTest Test = FAILS_NONZERO;
+    double Low = 0, High = 0;
     uint32_t Bits = 0;
     LogType Severity = LOG_FAILURE;
-    MessageFormat Message{};
+    MessageFormat Message{};  // null: an unused rule slot
     uint8_t ASet = 0, AAny = 0, AClear = 0;
 
     // The same rule behind another support gate.
-    constexpr PidRule Gate(uint8_t set, uint8_t any = 0, uint8_t clear = 0) const {
-        PidRule r = *this;
+    constexpr FieldRule Gate(uint8_t set, uint8_t any = 0, uint8_t clear = 0) const {
+        FieldRule r = *this;
         r.ASet = set;
         r.AAny = any;
         r.AClear = clear;
@@ -209,26 +156,26 @@ struct PidRule {
 
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
-constexpr PidRule IfZero(uint16_t when, LogType severity, MessageFormat message) {
-    return {TEST_ZERO, when, 0, 0, 0, severity, message};
+constexpr FieldRule IfZero(PidGate when, LogType severity, MessageFormat message) {
+    return {when, FAILS_ZERO, 0, 0, 0, severity, message};
 }
-constexpr PidRule IfNonZero(uint16_t when, LogType severity, MessageFormat message) {
-    return {TEST_NONZERO, when, 0, 0, 0, severity, message};
+constexpr FieldRule IfNonZero(PidGate when, LogType severity, MessageFormat message) {
+    return {when, FAILS_NONZERO, 0, 0, 0, severity, message};
 }
-constexpr PidRule IfOutside(uint16_t when, double lo, double hi, LogType severity, MessageFormat message) {
-    return {TEST_OUTSIDE, when, lo, hi, 0, severity, message};
+constexpr FieldRule IfOutside(PidGate when, double lo, double hi, LogType severity, MessageFormat message) {
+    return {when, FAILS_OUTSIDE, lo, hi, 0, severity, message};
 }
-constexpr PidRule IfAbove(uint16_t when, double hi, LogType severity, MessageFormat message) {
-    return {TEST_OUTSIDE, when, -kNoLimit, hi, 0, severity, message};
+constexpr FieldRule IfAbove(PidGate when, double hi, LogType severity, MessageFormat message) {
+    return {when, FAILS_ABOVE, 0, hi, 0, severity, message};
 }
-constexpr PidRule IfBelow(uint16_t when, double lo, LogType severity, MessageFormat message) {
-    return {TEST_OUTSIDE, when, lo, kNoLimit, 0, severity, message};
+constexpr FieldRule IfBelow(PidGate when, double lo, LogType severity, MessageFormat message) {
+    return {when, FAILS_OUTSIDE, lo, kNoLimit, 0, severity, message};
 }
-constexpr PidRule IfInside(uint16_t when, double lo, double hi, LogType severity, MessageFormat message) {
-    return {TEST_INSIDE, when, lo, hi, 0, severity, message};
+constexpr FieldRule IfInside(PidGate when, double lo, double hi, LogType severity, MessageFormat message) {
+    return {when, FAILS_INSIDE, lo, hi, 0, severity, message};
 }
-constexpr PidRule IfBits(uint16_t when, uint32_t bits, LogType severity, MessageFormat message) {
-    return {TEST_BITS, when, 0, 0, bits, severity, message};
+constexpr FieldRule IfBits(PidGate when, uint32_t bits, LogType severity, MessageFormat message) {
+    return {when, FAILS_NONZERO, 0, 0, bits, severity, message};
 }
 
 // Names of a field's values: Names[value], or Otherwise beyond them.
@@ -261,7 +208,7 @@ struct PidField {
     double Offset;
     uint8_t Shown;
     ValueFormat Line;
-    PidRule Rules[MAX_FIELD_RULES] = {};
+    FieldRule Rules[MAX_FIELD_RULES] = {};
     MessageFormat NotAvailable{};     // VALUE_TIME: the line of $FFFFFFFF (none: shown as a time)
     const NameList *Names = nullptr;  // VALUE_NAME, VALUE_HEX_NAME, VALUE_INT_NAME
     const BitLines *Bits = nullptr;
@@ -304,9 +251,9 @@ struct PidField {
 };
 
 // A field row: PID, first byte, coding, factor, offset, support bits that show
-// it, the value line and up to three rules.
+// it, the value line and up to three rules (tried in order; each logs once).
 constexpr PidField Field(uint8_t pid, uint8_t at, FieldCoding coding, double factor, double offset, uint8_t shown,
-                         ValueFormat line, PidRule r1 = {}, PidRule r2 = {}, PidRule r3 = {}) {
+                         ValueFormat line, FieldRule r1 = {}, FieldRule r2 = {}, FieldRule r3 = {}) {
     return {pid, at, coding, factor, offset, shown, line, {r1, r2, r3}};
 }
 
@@ -388,7 +335,7 @@ constexpr bool TablesAreSound(const PidTables &t) {
         // A 32-bit value is never printed through "%d", and a scaled-up one
         // not through the 32 bits of some systems' "%lu".
         if (f.Coding == U32 && (f.Line.Kind == VALUE_INT || f.Line.Kind == VALUE_INT_NAME)) return false;
-        if (f.Coding == U32 && f.Factor > 1 && f.Line.Kind != VALUE_ULLONG && f.Line.Kind != VALUE_REAL) return false;
+        if (f.Coding == U32 && f.Factor > 1 && f.Line.Kind != VALUE_REAL) return false;
         const bool named = f.Line.Kind == VALUE_NAME || f.Line.Kind == VALUE_HEX_NAME || f.Line.Kind == VALUE_INT_NAME;
         if (named != (f.Names != nullptr)) return false;
     }
@@ -401,13 +348,13 @@ struct PidCall {
     uint32_t EcuId;
     const uint8_t *Data;       // PID byte first
     size_t Size;
-    uint16_t Conditions;       // PidConditions of the call
+    unsigned Conditions;       // PidConditions of the call
     const PidTables *Tables;
     const PidLayout *Layout;
 
     uint8_t Byte(int at) const { return at >= 0 && static_cast<size_t>(at) < Size ? Data[at] : 0; }
     uint8_t SupportByte() const { return Layout->Header.Text ? Byte(pid_bytes::A) : 0; }
-    bool Holds(uint16_t when) const { return (when & ~Conditions) == 0; }
+    bool Holds(PidGate when) const { return GateHolds(when, Conditions); }
 };
 
 // Starts a handler call for `pid` of `tables`: false, with nothing to read,

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "log/log.h"
 #include "obd/store.h"
 
 // Judges one ECU's saved answer to one PID. `data` starts with the PID byte;
@@ -60,32 +61,131 @@ uint8_t PidScaling(int ecuIndex, uint8_t pid, int byte);
 // and starts with $44 (it confirmed the clear).
 bool EcuConfirmedClear(int ecuIndex);
 
-// The check context the PID rules are gated by, as bits: a rule applies when
-// every bit it names is in PidConditions().
-enum PidCondition : uint16_t {
-    PID_NOT_LOG = 0x001,  // not in log-only mode ("unless LOG")
-    PID_RUN = 0x002,      // the step expects the engine running (gEngineRunning 1)
-    PID_OFF = 0x004,      // ... not running
-    PID_HYB = 0x008,      // stop/start, hybrid electric or plug-in hybrid powertrain
-    PID_NOT_HYB = 0x010,
-    PID_SI = 0x020,       // spark ignition
-    PID_CI = 0x040,       // compression ignition
-    PID_DRV = 0x080,      // after the dynamic drive (gAfterDriveCycle)
-    PID_NOT_DRV = 0x100,
-    PID_CLR = 0x200,      // the ECU confirmed the last code clear (EcuConfirmedClear)
+// ---- What the handlers of every PID group share ----
+
+// The conditions the rules are gated by, for one ECU's answer.
+enum PidCondition : unsigned {
+    PID_ALWAYS = 0x01,  // set in every context: a gate of it alone always holds
+    PID_LOG = 0x02,     // LOG: the verifier's log-only mode
+    PID_RUN = 0x04,     // RUN: the step expects the engine running (gEngineRunning); clear: OFF
+    PID_DRV = 0x08,     // DRV: after the drive cycle (gAfterDriveCycle)
+    PID_HYB = 0x10,     // HYB: stop/start, hybrid electric or plug-in hybrid powertrain
+    PID_CI = 0x20,      // CI: compression ignition; clear: SI, spark ignition
+    PID_CLR = 0x40,     // CLR: this ECU confirmed the latest code clear (EcuConfirmedClear)
 };
+// The PidCondition flags of ECU `ecuIndex`'s answer in the current step.
+unsigned PidConditions(int ecuIndex, int logOnly);
 
-// The conditions that hold for ECU `ecuIndex` now, in the verifier's mode.
-uint16_t PidConditions(int ecuIndex, int logOnly);
-
-// A time in seconds as shown in "%u sec (%u hrs, %u mins, %u secs)".
-struct SecondsSplit {
-    uint32_t Hours, Minutes, Seconds;
+// A condition: every flag of `Set` and none of `Clear`. {0, 0} is no
+// condition at all (an unused alternative), {PID_ALWAYS, 0} holds always.
+struct PidGate {
+    unsigned Set;
+    unsigned Clear;
 };
-SecondsSplit SplitSeconds(uint32_t seconds);
+constexpr bool GateHolds(const PidGate &gate, unsigned conditions) {
+    return (gate.Set | gate.Clear) != 0 && (conditions & gate.Set) == gate.Set && (conditions & gate.Clear) == 0;
+}
 
-// Whether the answer `data` (`size` bytes, PID byte first) holds the
-// `dataBytes` bytes PID `pid` has after its PID byte. When it holds fewer it
-// logs the FAILURE of a wrong data count and returns false: the handler reads
-// nothing. Bytes beyond those of the PID are left to the decoder's size check.
-bool PidDataComplete(int ecuIndex, uint8_t pid, const uint8_t *data, size_t size, size_t dataBytes);
+// What makes a value fail a rule.
+enum PidTest : uint8_t {
+    FAILS_NONZERO,        // value != 0
+    FAILS_ZERO,           // value == 0
+    FAILS_OUTSIDE,        // value < Low or value > High
+    FAILS_INSIDE,         // Low <= value <= High
+    FAILS_ABOVE,          // value > High
+    FAILS_FROM,           // value >= Low
+    FAILS_UP_TO,          // value <= High
+    FAILS_ZERO_OR_ABOVE,  // value == 0 or value > High
+};
+constexpr int PID_RULE_GATES = 3;
+
+// One plausibility rule of a PID value. Columns:
+//   Pid, Byte   the value judged: its PID and the data byte it starts at (1 = A)
+//   When        alternative conditions (unused ones {0, 0}); the rule applies
+//               when one holds, and is logged at most once
+//   Test        what fails, with the bounds Low and High in the value's unit
+//   Severity    LOG_FAILURE or LOG_WARNING
+//   Message     the line logged; its one placeholder is the ECU ("ECU %X  ...")
+struct PidRule {
+    uint8_t Pid;
+    uint8_t Byte;
+    PidGate When[PID_RULE_GATES];
+    PidTest Test;
+    double Low, High;
+    LogType Severity;
+    const char *Message;
+};
+// Whether `value` fails `rule`'s test (its conditions aside).
+bool PidValueFails(const PidRule &rule, double value);
+// Logs each of the `count` rules of `pid`'s value at data byte `byte` whose
+// conditions hold and whose test the value fails.
+void CheckPidRules(const PidRule *rules, size_t count, uint8_t pid, uint8_t byte, int ecuIndex, unsigned conditions,
+                   double value);
+
+// Whether the answer holds the `dataBytes` data bytes after the PID byte
+// that the handler reads; if not, logs the FAILURE the decoder gives for a
+// short answer, and the handler shows nothing.
+bool PidDataFits(int ecuIndex, const uint8_t *data, size_t size, size_t dataBytes);
+
+// Two data bytes from `at` as X * 256 + Y, four as a 32-bit value, most
+// significant byte first.
+constexpr unsigned PidWord(const uint8_t *data, size_t at) { return unsigned{data[at]} << 8 | data[at + 1]; }
+constexpr uint32_t PidDword(const uint8_t *data, size_t at) {
+    return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 | data[at + 3];
+}
+// A one-byte percentage: X * 100 / 255.
+constexpr double PidPercent(uint8_t byte) { return byte * 100.0 / 255.0; }
+
+// A time in seconds as shown with its hours, minutes and seconds.
+struct PidDuration {
+    unsigned Hours, Minutes, Seconds;
+};
+constexpr PidDuration SplitSeconds(uint32_t seconds) { return {seconds / 3600, seconds % 3600 / 60, seconds % 60}; }
+
+// The two-digit number (bank, then sensor; shown in hexadecimal, 0x11 = bank
+// 1 sensor 1) of the O2 sensor that PID `pid` ($14-$1B, $24-$2B, $34-$3B)
+// or catalyst temperature PID ($3C-$3F) reports for the ECU: two banks of
+// four sensors when the ECU announces PID $13, else four banks of two. 0 for
+// any other PID.
+unsigned O2SensorNumber(int ecuIndex, uint8_t pid);
+
+// Whether printf format `format` takes exactly the arguments `arguments`, one
+// letter each: d int, D long, u unsigned, U unsigned long, x unsigned shown in
+// hexadecimal, f double, s string, c char (a '*' width or precision takes a
+// d). For checking tables of formats at compile time.
+constexpr bool FormatTakes(const char *format, const char *arguments) {
+    for (const char *f = format; *f; f++) {
+        if (*f != '%') continue;
+        if (*++f == '%') continue;
+        while (*f == '-' || *f == '+' || *f == ' ' || *f == '#' || *f == '0') f++;
+        for (int part = 0; part < 2; part++) {  // width, then precision
+            if (part == 1) {
+                if (*f != '.') break;
+                f++;
+            }
+            if (*f == '*') {
+                if (*arguments++ != 'd') return false;
+                f++;
+            }
+            while (*f >= '0' && *f <= '9') f++;
+        }
+        const bool isLong = *f == 'l';
+        if (isLong) f++;
+        char taken = 0;
+        switch (*f) {
+        case 'd':
+        case 'i': taken = isLong ? 'D' : 'd'; break;
+        case 'u': taken = isLong ? 'U' : 'u'; break;
+        case 'x':
+        case 'X': taken = isLong ? 'U' : 'x'; break;
+        case 'f':
+        case 'e':
+        case 'g': taken = isLong ? 0 : 'f'; break;
+        case 's': taken = isLong ? 0 : 's'; break;
+        case 'c': taken = isLong ? 0 : 'c'; break;
+        default: return false;
+        }
+        if (taken == 0 || *arguments++ != taken) return false;
+    }
+    return *arguments == 0;
+}

@@ -41,9 +41,10 @@ TEST_F(PidHandlerTableTest, NoAnswerLengthReadsPastTheAnswer) {
                 MarkEnd();
                 handler(0, data.data(), data.size(), 0);
                 const Lines lines = SinceEnd();
+                // Without even the PID byte the answer names no PID ($00).
                 char prefix[64];
                 snprintf(prefix, sizeof prefix, "FAILURE: ECU 7E8  SID $01 PID $%02X  has %d data bytes (should be ",
-                         pid, sent < 0 ? 0 : sent);
+                         sent < 0 ? 0u : pid, sent < 0 ? 0 : sent);
                 const bool shortAnswer = !lines.empty() && lines[0].rfind(prefix, 0) == 0;
                 if (shortAnswer) {
                     EXPECT_EQ(lines.size(), 1u) << "a short answer is not read";

@@ -131,18 +131,18 @@ void CheckIgnitionType(int ecu, bool compressionBit, const char *setText, const 
     if (!compressionBit && gUserInput.CompressionIgnition) Failure(failed, clearText, GetEcuId(ecu));
 }
 
-// Bit 4 of bytes C and D is a reserved bit, except where the compliance type
-// defines the gasoline particulate filter monitor.
-bool Pid41Bit4Reserved() {
+// Bit 4 of bytes C and D is the gasoline particulate filter monitor of a
+// spark engine under the compliance types that define it, and a reserved bit
+// everywhere else. PIDs $01 and $41 read it by this one rule.
+bool GpfMonitorDefined() {
     const int c = gUserInput.ComplianceType;
-    const bool gpfDefined =
+    const bool defined =
         c == US_OBDII || c == HD_OBD || c == EOBD_WITH_IUMPR || c == EOBD_NO_IUMPR || c == HD_EOBD || c == CNOBD;
-    return !(gpfDefined && !gUserInput.CompressionIgnition);
+    return defined && !gUserInput.CompressionIgnition;
 }
-bool Pid01Bit4Exempt() {
-    const int c = gUserInput.ComplianceType;
-    return c == IOBD_NO_IUMPR || (c == CNOBD && !gUserInput.CompressionIgnition);
-}
+bool Pid41Bit4Reserved() { return !GpfMonitorDefined(); }
+// India without IUMPR leaves PID $01's bit 4 unchecked for either engine type.
+bool Pid01Bit4Exempt() { return GpfMonitorDefined() || gUserInput.ComplianceType == IOBD_NO_IUMPR; }
 
 }  // namespace
 
