@@ -198,7 +198,7 @@ constexpr PidField kFields[] = {
           IfInside(ALWAYS, 0x00, 0x00, WARNING, "ECU %X  FUEL_TYPE must be $01 to $0E or $18 to $1C\n"),
           IfInside(ALWAYS, 0x0F, 0x17, WARNING, "ECU %X  FUEL_TYPE must be $01 to $0E or $18 to $1C\n"),
           IfInside(ALWAYS, 0x1D, 0xFF, FAILURE, "ECU %X  FUEL_TYPE must be $01 to $0E or $18 to $1C\n"))
-        .WithNames(&kFuelTypeNames),
+        .WithNames(kFuelTypeNames),
     Field(0x52, A, U8, PCT, 0, 0, "ECU %X  PID $52  ALCH_PCT = %.1f %%\n"),
     Field(0x53, A, U16, 0.005, 0, 0, "ECU %X  PID $53  EVAP_VPA = %.3f kPa\n"),
     Field(0x54, A, S16, 1, 0, 0, "ECU %X  PID $54  EVAP_VP  = %d Pa\n"),
@@ -242,11 +242,11 @@ constexpr PidField kFields[] = {
 
     // PID $65: the status byte is shown whatever A announces.
     Field(0x65, B, U8, 1, 0, 0, "ECU %X  PID $65  Auxiliary I/O Status = $%02X\n"),
-    Field(0x65, B, U8, 1, 0, 0, "                  PTO_STAT  = %s\n").Masked(0, 0x01).WithNames(&kOffOnNames),
-    Field(0x65, B, U8, 1, 0, 0, "                  N/D_STAT  = %s\n").Masked(1, 0x01).WithNames(&kNeutDriveNames),
-    Field(0x65, B, U8, 1, 0, 0, "                  N/G_STAT  = %s\n").Masked(2, 0x01).WithNames(&kNeutGearNames),
-    Field(0x65, B, U8, 1, 0, 0, "                  GPL_STAT  = %s\n").Masked(3, 0x01).WithNames(&kOffOnNames),
-    Field(0x65, B, U8, 1, 0, 0, "                  GEAR_RCMD = $%02X (%s)\n").Masked(4, 0x0F).WithNames(&kGearNames),
+    Field(0x65, B, U8, 1, 0, 0, "                  PTO_STAT  = %s\n").Masked(0, 0x01).WithNames(kOffOnNames),
+    Field(0x65, B, U8, 1, 0, 0, "                  N/D_STAT  = %s\n").Masked(1, 0x01).WithNames(kNeutDriveNames),
+    Field(0x65, B, U8, 1, 0, 0, "                  N/G_STAT  = %s\n").Masked(2, 0x01).WithNames(kNeutGearNames),
+    Field(0x65, B, U8, 1, 0, 0, "                  GPL_STAT  = %s\n").Masked(3, 0x01).WithNames(kOffOnNames),
+    Field(0x65, B, U8, 1, 0, 0, "                  GEAR_RCMD = $%02X (%s)\n").Masked(4, 0x0F).WithNames(kGearNames),
 
     Field(0x66, B, U16, 1.0 / 32, 0, 0x01, "ECU %X  PID $66  MAFA     = %.3f g/s\n",
           IfZero(NOT_LOG | RUN | NOT_HYB, FAILURE, "ECU %X  MAFA should be greater than 0 when engine running\n"),
@@ -356,20 +356,20 @@ constexpr PidField kFields[] = {
     Field(0x70, F, U16, 1.0 / 32, 0, 0x08, "ECU %X  PID $70  BP_B_CMD = %.3f kPa\n"),
     Field(0x70, H, U16, 1.0 / 32, 0, 0x10, "ECU %X  PID $70  BP_B_ACT = %4.3f kPa\n"),
     Field(0x70, J, U8, 1, 0, 0x24, "ECU %X  PID $70  BP control status = $%02X\n"),
-    Field(0x70, J, U8, 1, 0, 0x24, "                  BP_A_STA = %s\n").Masked(0, 0x03).WithNames(&kControlStatusNames),
+    Field(0x70, J, U8, 1, 0, 0x24, "                  BP_A_STA = %s\n").Masked(0, 0x03).WithNames(kControlStatusNames),
     Field(0x70, J, U8, 1, 0, 0x24, "                  BP_B_STA = %s\n",
           IfBits(ALWAYS, 0xF0, FAILURE, "ECU %X  BP control status  Reserved bits set\n"))
-        .Masked(2, 0x03).WithNames(&kControlStatusNames),
+        .Masked(2, 0x03).WithNames(kControlStatusNames),
 
     Field(0x71, B, U8, PCT, 0, 0x01, "ECU %X  PID $71  VGT_A_CMD = %2.1f %%\n"),
     Field(0x71, C, U8, PCT, 0, 0x02, "ECU %X  PID $71  VGT_A_ACT = %2.1f %%\n"),
     Field(0x71, D, U8, PCT, 0, 0x08, "ECU %X  PID $71  VGT_B_CMD = %2.1f %%\n"),
     Field(0x71, E, U8, PCT, 0, 0x10, "ECU %X  PID $71  VGT_B_ACT = %2.1f %%\n"),
     Field(0x71, F, U8, 1, 0, 0x24, "ECU %X  PID $71  VGT control status = $%02X\n"),
-    Field(0x71, F, U8, 1, 0, 0x24, "                  VGT_A_STA = %s\n").Masked(0, 0x03).WithNames(&kControlStatusNames),
+    Field(0x71, F, U8, 1, 0, 0x24, "                  VGT_A_STA = %s\n").Masked(0, 0x03).WithNames(kControlStatusNames),
     Field(0x71, F, U8, 1, 0, 0x24, "                  VGT_B_STA = %s\n",
           IfBits(ALWAYS, 0xF0, FAILURE, "ECU %X  VGT control status  Reserved bits set\n"))
-        .Masked(2, 0x03).WithNames(&kControlStatusNames),
+        .Masked(2, 0x03).WithNames(kControlStatusNames),
 
     Field(0x72, B, U8, PCT, 0, 0x01, "ECU %X  PID $72  WG_A_CMD = %2.1f %%\n"),
     Field(0x72, C, U8, PCT, 0, 0x02, "ECU %X  PID $72  WG_A_ACT = %2.1f %%\n"),

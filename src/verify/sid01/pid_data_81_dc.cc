@@ -291,10 +291,10 @@ constexpr PidField kFields[] = {
 
     Field(0x8B, B, U8, 1, 0, 0, "ECU %X  PID $8B  Diesel Aftertreatment Status = $%02X\n",
           IfAbove(ALWAYS, 0x0F, INFORMATION, "ECU %X  Diesel Aftertreatment Status  Reserved bits set\n")),
-    Field(0x8B, B, U8, 1, 0, 0x01, "                  DPF_REGEN_STATUS = %s\n").Masked(0, 1).WithNames(&kProgressNames),
-    Field(0x8B, B, U8, 1, 0, 0x02, "                  DPF_REGEN_TYPE   = %s\n").Masked(1, 1).WithNames(&kRegenTypeNames),
-    Field(0x8B, B, U8, 1, 0, 0x04, "                  NOX_ADS_REGEN    = %s\n").Masked(2, 1).WithNames(&kProgressNames),
-    Field(0x8B, B, U8, 1, 0, 0x08, "                  NOX_ADS_DESULF   = %s\n").Masked(3, 1).WithNames(&kProgressNames),
+    Field(0x8B, B, U8, 1, 0, 0x01, "                  DPF_REGEN_STATUS = %s\n").Masked(0, 1).WithNames(kProgressNames),
+    Field(0x8B, B, U8, 1, 0, 0x02, "                  DPF_REGEN_TYPE   = %s\n").Masked(1, 1).WithNames(kRegenTypeNames),
+    Field(0x8B, B, U8, 1, 0, 0x04, "                  NOX_ADS_REGEN    = %s\n").Masked(2, 1).WithNames(kProgressNames),
+    Field(0x8B, B, U8, 1, 0, 0x08, "                  NOX_ADS_DESULF   = %s\n").Masked(3, 1).WithNames(kProgressNames),
     Field(0x8B, C, U8, PCT, 0, 0x10, "ECU %X  PID $8B  DPF_REGEN_PCT = %.1f %%\n"),
     Field(0x8B, D, U16, 1, 0, 0x20, "ECU %X  PID $8B  DPF_REGEN_AVGT = %d minutes\n"),
     Field(0x8B, F, U16, 1, 0, 0x40, "ECU %X  PID $8B  DPF_REGEN_AVGD = %d km\n"),
@@ -325,7 +325,7 @@ constexpr PidField kFields[] = {
     Field(0x90, A, U8, 1, 0, 0, "                  MI_MODE_VOBD = $%02X\n").Masked(2, 0x0F),
     Field(0x90, A, U8, 1, 0, 0, "                  VOBD_RDY     = %s\n",
           IfBits(ALWAYS, 0x80, FAILURE, "ECU %X  WWH-OBD Vehicle OBD System Information  Reserved bits set\n"))
-        .Masked(6, 0x01).WithNames(&kNoYesNames),
+        .Masked(6, 0x01).WithNames(kNoYesNames),
     Field(0x90, B, U16, 1, 0, 0, "ECU %X  PID $90  VOBD_MI_TIME = %d hrs\n"),
 
     Field(0x91, A, U8, 1, 0, 0, "ECU %X  PID $91  WWH-OBD ECU OBD System Information  = $%02X\n"),
@@ -349,7 +349,7 @@ constexpr PidField kFields[] = {
 
     // PID $94: a time whose support bit is clear reads 65535.
     Field(0x94, B, U8, 1, 0, 0, "ECU %X  PID $94  NOx Warning And Inducement System status = $%02X\n"),
-    Field(0x94, B, U8, 1, 0, 0x01, "                  NOX_WARN_ACT = %s\n").Masked(0, 1).WithNames(&kNoYesNames),
+    Field(0x94, B, U8, 1, 0, 0x01, "                  NOX_WARN_ACT = %s\n").Masked(0, 1).WithNames(kNoYesNames),
     Field(0x94, B, U8, 1, 0, 0x01, "                  INDUC_L1 = $%02X\n").Masked(1, 3),
     Field(0x94, B, U8, 1, 0, 0x01, "                  INDUC_L2 = $%02X\n").Masked(3, 3),
     Field(0x94, B, U8, 1, 0, 0x01, "                  INDUC_L3 = $%02X\n",
@@ -457,7 +457,7 @@ constexpr PidField kFields[] = {
     Field(0xA3, F, S16, 0.25, 0, 0x04, "ECU %X  PID $A3  EVAP_B_VP = %.2f Pa\n"),
     Field(0xA3, H, S16, 2, 0, 0x08, "ECU %X  PID $A3  EVAP_B_VP (Wide Range) = %d Pa\n"),
 
-    Field(0xA4, B, U8, 1, 0, 0x01, "ECU %X  PID $A4  GEAR_ACT = $%02X (%s)\n").Masked(4, 0x0F).WithNames(&kGearNames),
+    Field(0xA4, B, U8, 1, 0, 0x01, "ECU %X  PID $A4  GEAR_ACT = $%02X (%s)\n").Masked(4, 0x0F).WithNames(kGearNames),
     Field(0xA4, C, U16, 0.001, 0, 0x02, "ECU %X  PID $A4  GEAR_RAT = %.3f\n"),
 
     Field(0xA5, B, U8, 0.5, 0, 0x01, "ECU %X  PID $A5  DEF_CMD = %f %%\n"),
@@ -510,7 +510,7 @@ constexpr PidField kFields[] = {
     Field(0xB7, F, U16, 1, -40, 0x04, "ECU %X  PID $F4B7  HEV_BATT_AVE_CELL_TEMP = %d C\n"),
     Field(0xB7, H, U16, 1, -40, 0x08, "ECU %X  PID $F4B7  HEV_BATT_BUS_BAR_TEMP = %d C\n"),
     Field(0xB7, J, U16, 1, -40, 0x10, "ECU %X  PID $F4B7  HEV_BATT_COOLANT_TEMP = %d C\n"),
-    Field(0xB7, L, U8, 1, 0, 0x20, "ECU %X  PID $F4B7  HEV_BATT_THERM_MODE = %02X (%s)\n").WithNames(&kThermalModeNames),
+    Field(0xB7, L, U8, 1, 0, 0x20, "ECU %X  PID $F4B7  HEV_BATT_THERM_MODE = %02X (%s)\n").WithNames(kThermalModeNames),
 
     Field(0xB8, B, U16, 1, 0, 0, "ECU %X  PID $F4B8  HEV Batt Time Since Last Balance = %d min\n"),
     Field(0xB9, B, U16, 0.001, 0, 0, "ECU %X  PID $F4B9  HEV_BAT_MIN_CELL_VOLTAGE = %.2f V\n",
@@ -529,14 +529,14 @@ constexpr PidField kFields[] = {
     Field(0xC5, D, U16, 0.079, 0, 0x02, "ECU %X  PID $F4C5  FLI_B = %.2f kPa\n"),
 
     Field(0xC6, B, U8, 1, 0, 0x01, "ECU %X  PID $F4C6  Particulate Warning System Status = %02X\n"),
-    Field(0xC6, B, U8, 1, 0, 0x01, "                    PM_WARN_ACT = %s\n").Masked(0, 1).WithNames(&kWarningActiveNames),
+    Field(0xC6, B, U8, 1, 0, 0x01, "                    PM_WARN_ACT = %s\n").Masked(0, 1).WithNames(kWarningActiveNames),
     Field(0xC6, B, U8, 1, 0, 0x01, "                    INDUC_L1 = %d (Level one Inducement %s)\n")
-        .Masked(1, 3).WithNames(&kInducementNames),
+        .Masked(1, 3).WithNames(kInducementNames),
     Field(0xC6, B, U8, 1, 0, 0x01, "                    INDUC_L2 = %d (Level Two Inducement %s)\n")
-        .Masked(3, 3).WithNames(&kInducementNames),
+        .Masked(3, 3).WithNames(kInducementNames),
     Field(0xC6, B, U8, 1, 0, 0x01, "                    INDUC_L3 = %d (Level Three Inducement %s)\n",
           IfBits(ALWAYS, 0x80, INFORMATION, "ECU %X  Particulate Warning System Status  Reserved bit set\n"))
-        .Masked(5, 3).WithNames(&kInducementNames),
+        .Masked(5, 3).WithNames(kInducementNames),
     Field(0xC6, C, U16, 1, 0, 0x02, "ECU %X  PID $F4C6  DPF_REMOVAL_BLOCKED_TIME = %lu hr\n"),
     Field(0xC6, E, U16, 1, 0, 0x04, "ECU %X  PID $F4C6  LRIS_FAILURE_TIME = %lu hr\n"),
     Field(0xC6, G, U16, 1, 0, 0x08, "ECU %X  PID $F4C6  PCD_FAILURE_TIME = %lu hr\n"),
@@ -544,12 +544,12 @@ constexpr PidField kFields[] = {
     Field(0xC7, A, U16, 1, 0, 0, "ECU %X  PID $F4C7  REFLASH_DIST = %lu km\n"),
     Field(0xC8, A, U8, 1, 0, 0, "ECU %X  PID $F4C8  NCD and PCD Warning Lamp status = $%02X\n"),
     Field(0xC8, B, U8, 1, 0, 0, "                    NCD_PCD_WL = %d (NCD/PCD Warning Lamp %s)\n")
-        .Masked(0, 3).WithNames(&kLampNames),
+        .Masked(0, 3).WithNames(kLampNames),
     Field(0xC8, B, U8, 1, 0, 0, "                    NCD_WL     = %d (NCD Warning Lamp %s)\n")
-        .Masked(2, 3).WithNames(&kLampNames),
+        .Masked(2, 3).WithNames(kLampNames),
     Field(0xC8, B, U8, 1, 0, 0, "                    PCD_WL     = %d (PCD Warning Lamp %s)\n",
           IfBits(ALWAYS, 0xC0, INFORMATION, "ECU %X  NCD and PCD Warning Lamp status  Reserved bit set\n"))
-        .Masked(4, 3).WithNames(&kLampNames),
+        .Masked(4, 3).WithNames(kLampNames),
 
     Field(0xC9, B, U16, 0.001526, 0, 0x01, "ECU %X  PID $F4C9  O2S15_PCT = %.6f %%\n"),
     Field(0xC9, D, U16, 0.001526, 0, 0x02, "ECU %X  PID $F4C9  O2S16_PCT = %.6f %%\n"),
@@ -623,7 +623,7 @@ constexpr PidField kFields[] = {
     Field(0xD7, B, U8, 0.5, 0, 0x01, "ECU %X  PID $F4D7  DEF_CMD = %f %%\n"),
     Field(0xD7, C, U8, 1, 0, 0x02, "ECU %X  PID $F4D7  DEF_MODE = $%02X\n"),
     Field(0xD7, D, U16, 0.3, 0, 0x04, "ECU %X  PID $F4D7  DEF_MAX = %f g/hr\n"),
-    Field(0xD8, A, U8, 1, 0, 0, "ECU %X  PID $F4D8  BCAP_R = %d (%s)\n").WithNames(&kReadinessNames),
+    Field(0xD8, A, U8, 1, 0, 0, "ECU %X  PID $F4D8  BCAP_R = %d (%s)\n").WithNames(kReadinessNames),
     Field(0xD9, A, U32, 0.001, 0, 0, "ECU %X  PID $F4D9  CALCULATED_ESS_CAP = %f kWh\n"),
     Field(0xDA, A, U32, 0.000001, 0, 0, "ECU %X  PID $F4DA  HVESS_ENER = %f Ah/s\n",
           IfZero(ALWAYS, FAILURE, "ECU %X  PID $F4DA  HVESS_ENER must be greater than 0\n")),

@@ -68,15 +68,15 @@ void LogValue(const PidCall &call, const PidField &field, double value, uint32_t
             break;
         }
         case VALUE_NAME:
-            LogLine(LOG_INFORMATION, line, call.EcuId, field.Names->Of(static_cast<unsigned>(value)));
+            LogLine(LOG_INFORMATION, line, call.EcuId, field.Names.Of(static_cast<unsigned>(value)));
             break;
         case VALUE_HEX_NAME:
             LogLine(LOG_INFORMATION, line, call.EcuId, static_cast<unsigned>(value),
-                    field.Names->Of(static_cast<unsigned>(value)));
+                    field.Names.Of(static_cast<unsigned>(value)));
             break;
         case VALUE_INT_NAME:
             LogLine(LOG_INFORMATION, line, call.EcuId, static_cast<int>(value),
-                    field.Names->Of(static_cast<unsigned>(value)));
+                    field.Names.Of(static_cast<unsigned>(value)));
             break;
         case VALUE_CHAR:
             LogLine(LOG_INFORMATION, line, call.EcuId, value != 0 ? '1' : '0');
@@ -172,10 +172,3 @@ void ShowTablePid(const PidTables &tables, uint8_t pid, int ecuIndex, const uint
     CheckSupportReserved(call);
     ShowFields(call);
 }
-
-namespace {
-constexpr const char *kGears[] = {"NEUTRAL", "GEAR 1",  "GEAR 2",  "GEAR 3",  "GEAR 4",  "GEAR 5",
-                                  "GEAR 6",  "GEAR 7",  "GEAR 8",  "GEAR 9",  "GEAR 10", "GEAR 11",
-                                  "GEAR 12", "GEAR 13", "GEAR 14", "GEAR 15"};
-}  // namespace
-const NameList kGearNames = {kGears, 16, "RESERVED"};

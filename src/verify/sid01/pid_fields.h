@@ -210,13 +210,13 @@ struct PidField {
     ValueFormat Line;
     FieldRule Rules[MAX_FIELD_RULES] = {};
     MessageFormat NotAvailable{};     // VALUE_TIME: the line of $FFFFFFFF (none: shown as a time)
-    const NameList *Names = nullptr;  // VALUE_NAME, VALUE_HEX_NAME, VALUE_INT_NAME
+    NameList Names{nullptr, 0, nullptr};  // VALUE_NAME, VALUE_HEX_NAME, VALUE_INT_NAME
     const BitLines *Bits = nullptr;
     uint8_t Shift = 0, Mask = 0;
     uint8_t ShownAlso = 0, HiddenBy = 0;
     bool FloorScaled = false;
 
-    constexpr PidField WithNames(const NameList *names) const {
+    constexpr PidField WithNames(const NameList &names) const {
         PidField f = *this;
         f.Names = names;
         return f;
@@ -337,7 +337,7 @@ constexpr bool TablesAreSound(const PidTables &t) {
         if (f.Coding == U32 && (f.Line.Kind == VALUE_INT || f.Line.Kind == VALUE_INT_NAME)) return false;
         if (f.Coding == U32 && f.Factor > 1 && f.Line.Kind != VALUE_REAL) return false;
         const bool named = f.Line.Kind == VALUE_NAME || f.Line.Kind == VALUE_HEX_NAME || f.Line.Kind == VALUE_INT_NAME;
-        if (named != (f.Names != nullptr)) return false;
+        if (named != (f.Names.Count > 0)) return false;
     }
     return true;
 }
@@ -386,4 +386,7 @@ void LogBitLines(int indent, const std::array<const char *, 8> &names, uint8_t v
 void LogFinding(const PidCall &call, LogType severity, const MessageFormat &message);
 
 // The "NEUTRAL", "GEAR 1" ... "GEAR 15" of recommended and actual gears.
-extern const NameList kGearNames;
+inline constexpr const char *kGearNameTexts[] = {"NEUTRAL", "GEAR 1",  "GEAR 2",  "GEAR 3",  "GEAR 4",  "GEAR 5",
+                                                 "GEAR 6",  "GEAR 7",  "GEAR 8",  "GEAR 9",  "GEAR 10", "GEAR 11",
+                                                 "GEAR 12", "GEAR 13", "GEAR 14", "GEAR 15"};
+inline constexpr NameList kGearNames = {kGearNameTexts, 16, "RESERVED"};
