@@ -756,7 +756,7 @@ constexpr bool PackFamiliesFit() {
         bool found = false;
         for (const PidLayout &l : kLayouts)
             if (l.Pid == f.Pid) found = l.DataBytes == 1 + 9 * FieldBytes(f.Coding);
-        if (!found || f.Header.Kind != VALUE_UINT) return false;
+        if (!found || f.Header.Kind != VALUE_UINT || !f.Header.HasEcu) return false;
     }
     return true;
 }
