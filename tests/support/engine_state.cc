@@ -41,6 +41,17 @@ void ResetEngineGlobals() {
     gEngineRunning = 0;
 }
 
+VehicleAnswers DescribedVehicle(int ecus, int compliance, int year, int engine, int vehicleType, int powertrain) {
+    VehicleAnswers a;
+    a.Ecus = ecus;
+    a.ComplianceType = compliance;
+    a.ModelYear = year;
+    a.EngineType = engine;
+    a.VehicleType = vehicleType;
+    a.PowertrainType = powertrain;
+    return a;
+}
+
 int AnswerVehicleQuestions(const VehicleAnswers &a) {
     gUserInput.VinModelYear = gUserInput.ModelYear = a.ModelYear;
     gUserInput.ObdEcuCount = gUserInput.ReprogEcuCount = static_cast<uint8_t>(a.Ecus);

@@ -13,6 +13,7 @@
 #include "obd/request.h"
 #include "obd/store.h"
 #include "verify/sid01/support.h"
+#include "verify/sid09/vehicle_information.h"
 
 char gVIN[VIN_LENGTH + 1] = {};
 
@@ -21,9 +22,7 @@ namespace {
 constexpr int NON_CAN_MESSAGE_SIZE = 6;  // INF, message number, four data bytes
 constexpr int NON_CAN_DATA_BYTES = 4;
 constexpr int VIN_MESSAGES = 5;    // the first carries three pad bytes and one character
-constexpr int VIN_COUNT_NODI = 5;  // INF $01: the VIN's message count
 constexpr int CALID_MESSAGES = CALID_LENGTH / NON_CAN_DATA_BYTES;
-constexpr int VIN_END_CHECK_INDEX = 20;       // ISO 15765: a stored byte here means more than 17 characters
 constexpr int SINGLE_ITEM_MODEL_YEAR = 2009;  // from this year one CALID and one CVN per ECU
 
 // The years the tenth character of a VIN stands for. Columns: character;
@@ -102,6 +101,10 @@ void AssembleVin(int ecu) {
         for (int b = first; b < NON_CAN_DATA_BYTES && at < VIN_LENGTH; b++) gVIN[at++] = static_cast<char>(data[b]);
     }
 }
+
+// ISO 15765: an INF $02 answer carries exactly the 17 characters, no pad
+// byte and nothing after them.
+bool VinIsWhole(int ecu) { return DataSize(ecu) == static_cast<int>(VIN_LENGTH); }
 
 bool VinCharacterAllowed(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z' && c != 'I' && c != 'O' && c != 'Q');
@@ -318,11 +321,7 @@ int ReadVinCount() {
         answered++;
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  Responded to INF $1 (VIN COUNT) request.\n",
             GetEcuId(i));
-        if (StoredInf(i) == 0x01 && Nodi(i) != VIN_COUNT_NODI) {
-            Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  INF $1 (VIN Count) NODI = %d (should be 5)\n",
-                GetEcuId(i), Nodi(i));
-            result = FAIL;
-        }
+        if (StoredInf(i) == 0x01 && !CheckCountInf(i, 0x01)) result = FAIL;
     }
     if (answered > 1 && UsOrHd()) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
@@ -348,11 +347,7 @@ int ReadItemCounts(uint8_t countInf, const char *requestFailed, std::vector<int>
                     GetEcuId(i));
                 return FAIL;
             }
-            if (Nodi(i) % CALID_MESSAGES != 0) {
-                Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
-                    "ECU %X  INF $3 (CALID Count) NODI = %d (should be a multiple of 4)\n", GetEcuId(i), Nodi(i));
-                return FAIL;
-            }
+            if (!CheckCountInf(i, countInf)) return FAIL;
         }
         expected[static_cast<size_t>(i)] = Nodi(i);
     }
@@ -360,6 +355,16 @@ int ReadItemCounts(uint8_t countInf, const char *requestFailed, std::vector<int>
 }
 
 }  // namespace
+
+bool FindVinYear(char code, int *first, int *second) {
+    for (const VinYear &y : kVinYears) {
+        if (y.Code != code) continue;
+        *first = y.First;
+        *second = y.Second;
+        return true;
+    }
+    return false;
+}
 
 int RequestInf(uint8_t inf) {
     SidRequest request = {};
@@ -374,7 +379,7 @@ int VerifyInf02(int ecuIndex, int reportedSoFar) {
     const uint32_t ecuId = GetEcuId(ecuIndex);
     if (IsIso15765()) {
         AssembleVin(ecuIndex);
-        if (Stored(ecuIndex).Sid09Data[VIN_END_CHECK_INDEX] != 0)
+        if (!VinIsWhole(ecuIndex))
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
                 "ECU %X  INF $2 format error! (Must be 17 chars and no pad bytes)\n", ecuId);
         if (Nodi(ecuIndex) != 1)
@@ -437,7 +442,7 @@ int ReadVin() {
         const uint32_t ecuId = GetEcuId(i);
         if (IsIso15765()) {
             AssembleVin(i);
-            if (Stored(i).Sid09Data[VIN_END_CHECK_INDEX] != 0) {
+            if (!VinIsWhole(i)) {
                 Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
                     "ECU %X  INF $2 (VIN) format error, must be 17 chars!\n", ecuId);
                 result = FAIL;
