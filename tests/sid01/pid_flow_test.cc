@@ -43,6 +43,14 @@ class PidFlowTest : public Sid01SimTest {
   protected:
     ~PidFlowTest() override { gEngineRunning = 0; }
 
+    // The data step's set-up with the engine off (Test 5.6) or running (5.10).
+    void EngineState(bool running) {
+        if (running)
+            EngineRunning();
+        else
+            EngineOff();
+    }
+
     // The PIDs $42 to $DC requested since the mark ("01 66" ...) into *pids.
     void RequestedPids(std::set<unsigned> *pids) {
         for (const std::string &request : Requests()) {
@@ -71,10 +79,7 @@ TEST_F(PidFlowTest, TheManyPidVehiclesPassTheDataStep) {
 
         for (bool running : {false, true}) {
             SCOPED_TRACE(running ? "engine running" : "engine off");
-            if (running)
-                EngineRunning();
-            else
-                EngineOff();
+            EngineState(running);
             if (HasFatalFailure()) return;
             EXPECT_EQ(VerifyDiagnosticData(0), PASS);
             EXPECT_EQ(Failures(), Lines{});
@@ -199,10 +204,7 @@ TEST_F(PidFlowTest, TheImplausibleCarFailsEachRuleOfPids42ToDC) {
     Connect(TestVehicle("implausible-pids-42-dc-car.json"), OperatorAnswers(1, US_OBDII, 2022));
     for (bool running : {false, true}) {
         SCOPED_TRACE(running ? "engine running" : "engine off");
-        if (running)
-            EngineRunning();
-        else
-            EngineOff();
+        EngineState(running);
         if (HasFatalFailure()) return;
         EXPECT_EQ(VerifyDiagnosticData(0), FAIL);
         for (const RequestLines &r : kRequests) {
