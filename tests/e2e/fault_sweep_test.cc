@@ -1,15 +1,17 @@
 // fault_sweep_test.cc - every J2534 call of a run made to fail, one at a time, on the simulated vehicle
 //
-// A clean run of a flow records the calls the simulated device takes
-// (sim_control.h), so that a call kavel makes tomorrow is swept too. Then
-// the flow runs again once for each recorded call, with exactly that call
-// failing with ERR_FAILED, in-process on the virtual clock. Each such run
-// must tell the failure: a J2534 FAILURE line that names the call and
-// carries the device's own description of that fault, in the run's log
-// (or what kDesign says for the calls whose errors kavel handles
-// otherwise on purpose). It must end within a bounded virtual time, leave
-// a complete log and no other file, and end with the flow's exit code. The
-// sanitizer build runs the same sweep for what no assertion sees.
+// A clean run of a flow (the vehicle report of each sample vehicle, a
+// static run) records the calls the simulated device takes (sim_control.h),
+// so that a call kavel makes tomorrow is swept too. Then the flow runs
+// again once for each recorded call, with exactly that call failing with
+// ERR_FAILED, in-process on the virtual clock. Each such run must tell the
+// failure: a J2534 FAILURE line that names the call and carries the
+// device's own description of that fault, in the run's log (or what
+// kDesign says for the calls whose errors kavel handles otherwise on
+// purpose). It must end within a bounded virtual time, leave a complete
+// log and no other file, and end with a sound exit code: the report's 0 at
+// the menu, a static run's FAIL once a failure was told. The sanitizer
+// build runs the same sweep for what no assertion sees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +35,6 @@ constexpr int32_t FAULT = ERR_FAILED;               // what the swept call retur
 constexpr uint64_t RUN_LIMIT_US = 3600ull * 1000000;  // virtual time a run may take at the most
 constexpr size_t MAX_ANSWERS = 200;                  // an operator who answers more is going round in circles
 constexpr int SHARDS = 4;                            // parts of a flow's sweep, run as tests of their own
-constexpr const char *REPORT_FILE = "Vehicle Report.log";
 
 // How kavel tells the failure of one call.
 enum Told {
@@ -59,16 +60,20 @@ bool BeforeDisconnect(const std::vector<SimCall> &calls, size_t i) {
     return false;
 }
 
-// The close before the device is opened again in J2534-2 mode.
+// The close before the device is opened again (J2534-2 mode, a later determination).
 bool BeforeReopen(const std::vector<SimCall> &calls, size_t i) {
     return i + 1 < calls.size() && calls[i + 1].Entry == SIM_OPEN;
 }
 
+// The close of the closing steps: the last call of the run.
+bool LastCall(const std::vector<SimCall> &calls, size_t i) { return i + 1 == calls.size(); }
+
 // The calls whose failure kavel does not tell with a J2534 FAILURE line in
 // the run's log, on purpose. Columns: the entry point; the ioctl id (0:
 // any); the protocol of the call (0: any); which of its calls (null: all);
-// how it is told; the line that tells it (SHOWS_INSTEAD); the exit code
-// (-1: the flow's); why.
+// how it is told; the line that tells it (SHOWS_INSTEAD); whether that is a
+// failure of the run (its exit code FAIL where failures count); the exit
+// code when the program's start ends (-1: none); why.
 struct DesignRow {
     SimEntryPoint Entry;
     uint32_t IoctlId;
@@ -76,28 +81,30 @@ struct DesignRow {
     Where Which;
     Told How;
     const char *Shows;
+    bool Fails;
     int ExitCode;
     const char *Why;
 };
 const DesignRow kDesign[] = {
-    {SIM_OPEN, 0, 0, FirstCall, TOLD_ON_SCREEN, nullptr, 2,
+    {SIM_OPEN, 0, 0, FirstCall, TOLD_ON_SCREEN, nullptr, true, 2,
      "start-up: without the device nothing is tested; the program ends with exit code 2 and keeps no log"},
     {SIM_IOCTL, READ_VBATT, 0, nullptr, SHOWS_INSTEAD,
-     "WARNING: Battery voltage cannot be read - PassThruIoctl(READ_VBATT) returned 7", -1,
+     "WARNING: Battery voltage cannot be read - PassThruIoctl(READ_VBATT) returned 7", false, -1,
      "a battery voltage the device cannot read is a warning: the determination goes on"},
-    {SIM_IOCTL, FIVE_BAUD_INIT, 0, nullptr, NOT_TOLD, nullptr, -1,
+    {SIM_IOCTL, FIVE_BAUD_INIT, 0, nullptr, NOT_TOLD, nullptr, false, -1,
      "a K-line initialisation that fails is a protocol the vehicle does not speak: the determination tries the next"},
-    {SIM_IOCTL, FAST_INIT, 0, nullptr, NOT_TOLD, nullptr, -1, "as FIVE_BAUD_INIT"},
+    {SIM_IOCTL, FAST_INIT, 0, nullptr, NOT_TOLD, nullptr, false, -1, "as FIVE_BAUD_INIT"},
     {SIM_CONNECT, 0, ISO9141, nullptr, SHOWS_INSTEAD,
      "WARNING: PassThru Device unable to connect ISO9141 using K & L Line initialization.  Attempting to connect "
      "using K Line Only",
-     -1, "the ISO 9141 connect on K and L line is tried again on the K line only"},
-    {SIM_IOCTL, CLEAR_PERIODIC_MSGS, 0, BeforeDisconnect, NOT_TOLD, nullptr, -1,
+     false, -1, "the ISO 9141 connect on K and L line is tried again on the K line only"},
+    {SIM_IOCTL, CLEAR_PERIODIC_MSGS, 0, BeforeDisconnect, NOT_TOLD, nullptr, false, -1,
      "the disconnect stops tester present without looking at errors: the channel is closed next"},
-    {SIM_IOCTL, CLEAR_TX_BUFFER, 0, BeforeDisconnect, NOT_TOLD, nullptr, -1, "as CLEAR_PERIODIC_MSGS"},
-    {SIM_CLOSE, 0, 0, BeforeReopen, SHOWS_INSTEAD, "J2534 FAILURE:  PassThruOpen (J2534-2:) returned", -1,
-     "the close before the J2534-2 re-open is not looked at: a device that stayed open fails the re-open, "
-     "which is told"},
+    {SIM_IOCTL, CLEAR_TX_BUFFER, 0, BeforeDisconnect, NOT_TOLD, nullptr, false, -1, "as CLEAR_PERIODIC_MSGS"},
+    {SIM_CLOSE, 0, 0, BeforeReopen, SHOWS_INSTEAD, "J2534 FAILURE:  PassThruOpen (", true, -1,
+     "the close before a re-open is not looked at: a device that stayed open fails the re-open, which is told"},
+    {SIM_CLOSE, 0, 0, LastCall, NOT_TOLD, nullptr, false, -1,
+     "the device is closed after the closing line: nothing is left that its error could change"},
 };
 
 const DesignRow *DesignFor(const std::vector<SimCall> &calls, size_t i) {
@@ -118,12 +125,12 @@ std::string Describe(const SimCall &c) {
     return os.str();
 }
 
-// An operator who answers by the question on the screen: the vehicle's
-// answers, the menu's choice the first time and E after it, Enter, Yes and
-// Continue at the prompts of the run.
+// An operator who answers by the question on the screen: the menu's
+// choice the first time and E after it, the vehicle's answers, No to the
+// dynamic tests, and Enter, Yes and Continue at the prompts of the run.
 class Operator {
   public:
-    explicit Operator(const ReportAnswers &a) : a_(a) {}
+    Operator(char choice, const ReportAnswers &a) : choice_(choice), a_(a) {}
 
     bool Answer(const std::string &shown, std::string *line) {
         if (++answers_ > MAX_ANSWERS) {
@@ -131,7 +138,7 @@ class Operator {
             return false;
         }
         if (shown.find("(Q02)") != std::string::npos) {
-            *line = menus_++ == 0 ? "3" : "E";
+            *line = menus_++ == 0 ? std::string(1, choice_) : "E";
             return true;
         }
         // Columns: what the question shows; the answer. The vehicle
@@ -141,6 +148,8 @@ class Operator {
             std::string answer;
         } kAnswers[] = {
             {"(Q03)", std::to_string(a_.year)},
+            {"(Q04)", "Ford"},
+            {"(Q05)", "F-150"},
             {"(Q06)", std::to_string(a_.ecus)},
             {"(Q07)", std::to_string(a_.ecus)},
             {"(Q08)", std::to_string(a_.engine)},
@@ -150,6 +159,7 @@ class Operator {
             {"(Q11)", std::to_string(a_.vehicle)},
             {"(Q15)", std::to_string(a_.engineYear)},
             {"(Q13)", "n"},
+            {"Would you like to run dynamic tests?", "n"},
             {"(Press Enter to continue):  ", ""},
             {"(Enter Yes, No, All yes, or Comment):  ", "y"},
             {"(Enter Yes or No):  ", "y"},
@@ -167,6 +177,7 @@ class Operator {
     const std::string &Unexpected() const { return unexpected_; }
 
   private:
+    char choice_;
     ReportAnswers a_;
     size_t answers_ = 0;
     int menus_ = 0;
@@ -184,21 +195,36 @@ struct Outcome {
     std::vector<SimCall> Calls;  // what the device took (a recorded run)
 };
 
-// One vehicle report of `sample` from the program's start to E at the menu,
-// with the calls recorded, or with the `ordinal`-th call of `entry` (of the
-// ioctl `ioctlId`) failing.
-Outcome RunReport(const SampleReport &sample, const SimCall *failing) {
+// A flow the sweep runs. Columns: what it is; the vehicle (a file of
+// sim/vehicles, or a path); the menu choice; the operator's answers; the
+// log it writes; whether a failure makes its exit code FAIL (else it is
+// the clean run's, as the report's 0 at the menu); what a complete log
+// ends with (the last lines but for J2534 FAILURE lines of the closing
+// disconnect), one of them.
+struct Flow {
+    std::string Name;
+    const char *Vehicle;
+    char Choice;
+    ReportAnswers Answers;
+    std::string Log;
+    bool FailuresCount;
+    Lines Endings;
+};
+
+// One run of the flow from the program's start to its end, with the calls
+// recorded, or with the `failing` call of a recording failing.
+Outcome RunFlow(const Flow &flow, const SimCall *failing) {
     ResetEngineGlobals();
     SimLibrary library;  // a fresh simulator behind kavel's own device loading
     KavelRun run;
     SimLibrary::AddDevice(run.home);
     std::string error;
-    EXPECT_TRUE(LoadSimVehicle(sample.file, &error)) << error;
+    EXPECT_TRUE(LoadSimVehicle(flow.Vehicle, &error)) << error;
     if (failing)
         EXPECT_TRUE(SimInjectErrorAt(failing->Entry, failing->IoctlId, FAULT, failing->Ordinal));
     else
         SimStartRecording();
-    Operator op(sample.answers);
+    Operator op(flow.Choice, flow.Answers);
     run.console.Respond([&op](const std::string &shown, std::string *line) { return op.Answer(shown, line); });
     run.clock.LimitUs(run.clock.NowUs() + RUN_LIMIT_US);
     Outcome out;
@@ -211,7 +237,7 @@ Outcome RunReport(const SampleReport &sample, const SimCall *failing) {
     out.Unexpected = op.Unexpected();
     out.Screen = run.console.Screen();
     out.Files = run.Files();
-    out.Log = run.File(REPORT_FILE);
+    out.Log = run.File(flow.Log);
     out.Calls = SimRecordedCalls();
     return out;
 }
@@ -247,44 +273,64 @@ bool ToldAsJ2534Failure(const std::string &text, const SimCall &c) {
     return false;
 }
 
-// A complete report: its end line, or the end of a failed determination,
-// and after it at most the J2534 FAILURE lines of the closing disconnect.
-bool CompleteReport(const std::string &text) {
+// A complete log: it ends with one of the flow's endings, after which come
+// at most the J2534 FAILURE lines of the closing disconnect.
+bool Complete(const Flow &flow, const std::string &text) {
     Lines lines = SplitLines(text);
     while (!lines.empty() && (lines.back().empty() || lines.back().rfind("J2534 FAILURE:  ", 0) == 0)) lines.pop_back();
-    if (lines.empty()) return false;
-    if (lines.back() == "FAILURE: Protocol determination unsuccessful.") return true;
-    return lines.back() == "**** END OF VECHICLE REPORT ****";
+    return !lines.empty() && std::find(flow.Endings.begin(), flow.Endings.end(), lines.back()) != flow.Endings.end();
 }
 
-// The sweep of one sample vehicle's report, one part of its calls per test.
+// The flows: the vehicle report of every sample vehicle, and a static run.
+std::vector<Flow> AllFlows() {
+    std::vector<Flow> flows;
+    for (const SampleReport &s : kSampleReports) {
+        std::string name;
+        const char *base = strrchr(s.file, '/');
+        for (const char *p = base ? base + 1 : s.file; *p && *p != '.'; p++)
+            if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+        flows.push_back({"Report" + name, s.file, '3', s.answers, "Vehicle Report.log", false,
+                         {"**** END OF VECHICLE REPORT ****", "FAILURE: Protocol determination unsuccessful."}});
+    }
+    flows.push_back({"StaticCompliantcar", "compliant-car.json", '1', {.year = 2022, .ecus = 2}, "2022-Ford-F-150-1.log",
+                     true, {"RESULTS: **** Failures detected, view 2022-Ford-F-150-1.log file ****"}});
+    return flows;
+}
+const std::vector<Flow> kFlows = AllFlows();
+
+// The sweep of one flow, one part of its calls per test.
 struct SweepPart {
-    const SampleReport *Sample;
+    const Flow *Of;
     int Shard;
 };
-void PrintTo(const SweepPart &p, std::ostream *os) { *os << p.Sample->file << ", part " << p.Shard + 1; }
+void PrintTo(const SweepPart &p, std::ostream *os) { *os << p.Of->Name << ", part " << p.Shard + 1; }
 
 class FaultSweepTest : public ::testing::TestWithParam<SweepPart> {};
 
-TEST_P(FaultSweepTest, EveryCallOfAVehicleReport) {
-    const SampleReport &sample = *GetParam().Sample;
-    const Outcome clean = RunReport(sample, nullptr);
+TEST_P(FaultSweepTest, EveryCallFailsInTurn) {
+    const Flow &flow = *GetParam().Of;
+    const Outcome clean = RunFlow(flow, nullptr);
     const std::vector<SimCall> &calls = clean.Calls;
-    ASSERT_EQ(clean.ExitCode, 0) << clean.Unexpected << Tail(clean.Screen);
-    ASSERT_TRUE(CompleteReport(clean.Log));
-    ASSERT_EQ(clean.Log.find("J2534 FAILURE"), std::string::npos);
-    ASSERT_GT(calls.size(), 20u);
+    ASSERT_FALSE(clean.LimitPassed);
+    ASSERT_EQ(clean.Unexpected, "");
+    ASSERT_TRUE(Complete(flow, clean.Log)) << Tail(clean.Log);
+    ASSERT_EQ(clean.Log.find("J2534 FAILURE:  "), std::string::npos);
+    ASSERT_GE(calls.size(), 2u);  // the device's open and more
 
     for (size_t i = static_cast<size_t>(GetParam().Shard); i < calls.size(); i += SHARDS) {
         const SimCall &c = calls[i];
         SCOPED_TRACE(Describe(c) + ", call " + std::to_string(i + 1) + " of " + std::to_string(calls.size()));
         const DesignRow *design = DesignFor(calls, i);
         const Told how = design ? design->How : TOLD_IN_LOG;
-        const Outcome out = RunReport(sample, &c);
+        const Outcome out = RunFlow(flow, &c);
+        const bool fails = design ? design->Fails : true;
+        const int exitCode = design && design->ExitCode >= 0 ? design->ExitCode
+                             : flow.FailuresCount && fails ? FAIL
+                                                           : clean.ExitCode;
 
         ASSERT_FALSE(out.LimitPassed) << "no end in sight\n" << Tail(out.Screen);
         EXPECT_EQ(out.Unexpected, "");
-        EXPECT_EQ(out.ExitCode, design && design->ExitCode >= 0 ? design->ExitCode : 0) << Tail(out.Screen);
+        EXPECT_EQ(out.ExitCode, exitCode) << Tail(out.Screen);
         switch (how) {
         case TOLD_IN_LOG:
             EXPECT_TRUE(ToldAsJ2534Failure(out.Log, c)) << Tail(out.Log);
@@ -304,26 +350,22 @@ TEST_P(FaultSweepTest, EveryCallOfAVehicleReport) {
         if (how == TOLD_ON_SCREEN) {
             EXPECT_EQ(out.Files, Lines{});
         } else {
-            EXPECT_TRUE(CompleteReport(out.Log)) << Tail(out.Log);
-            EXPECT_EQ(out.Files, Lines{REPORT_FILE});
+            EXPECT_TRUE(Complete(flow, out.Log)) << Tail(out.Log);
+            EXPECT_EQ(out.Files, Lines{flow.Log});
         }
     }
 }
 
 std::vector<SweepPart> AllParts() {
     std::vector<SweepPart> parts;
-    for (const SampleReport &s : kSampleReports)
-        for (int shard = 0; shard < SHARDS; shard++) parts.push_back({&s, shard});
+    for (const Flow &f : kFlows)
+        for (int shard = 0; shard < SHARDS; shard++) parts.push_back({&f, shard});
     return parts;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reports, FaultSweepTest, ::testing::ValuesIn(AllParts()),
+INSTANTIATE_TEST_SUITE_P(Flows, FaultSweepTest, ::testing::ValuesIn(AllParts()),
                          [](const ::testing::TestParamInfo<SweepPart> &info) {
-                             std::string name;
-                             const char *base = strrchr(info.param.Sample->file, '/');
-                             for (const char *p = base ? base + 1 : info.param.Sample->file; *p && *p != '.'; p++)
-                                 if (isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name + "_" + std::to_string(info.param.Shard + 1) + "of" +
+                             return info.param.Of->Name + "_" + std::to_string(info.param.Shard + 1) + "of" +
                                     std::to_string(SHARDS);
                          });
 
