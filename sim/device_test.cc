@@ -345,7 +345,7 @@ TEST_F(SimDeviceTest, FlowControlFilterLimitDependsOnTheMode) {
         SimPassThruClose(device);
     }
     // A vehicle file (or the control interface) can set the J2534-1 limit.
-    SimSetDeviceLimits({3, 240, true, false});
+    SimSetDeviceLimits({3, 240, true, false, SIM_DEVICE_READY, false});
     Open();
     uint32_t ch = Connect(ISO15765, CAN_29BIT_ID, 250000);
     EXPECT_EQ(FlowControlFilter(ch, CAN_29BIT_ID, "18 DA F1 00", "18 DA 00 F1"), STATUS_NOERROR);
@@ -544,7 +544,7 @@ TEST_F(SimDeviceTest, Iso9141FirstConnectCanFail) {
                      "ecus": [{"id": "10", "key_bytes": "08 08"}]})");
         } else {
             LoadSample("iso9141-car.json");
-            SimSetDeviceLimits({10, 240, false, false});
+            SimSetDeviceLimits({10, 240, false, false, SIM_DEVICE_READY, false});
         }
         Open();
         uint32_t ch = 0;

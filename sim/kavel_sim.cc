@@ -26,9 +26,12 @@ constexpr const char *kUsage =
     "  vehicle FILE                present the vehicle of FILE\n"
     "  fail ENTRY STATUS [COUNT|always] [IOCTL]\n"
     "                              make an entry point (PassThruReadMsgs ...) return STATUS\n"
-    "  limit fc1|fc2 N, limit kl on|off, limit empty timeout|empty\n"
+    "  limit fc1|fc2 N, limit kl on|off, limit empty timeout|empty, limit lasterror text|empty\n"
     "                              flow-control filters in J2534-1 / J2534-2 mode, K and L line init,\n"
-    "                              what a timed read that ends with nothing returns\n"
+    "                              what a timed read that ends with nothing returns, whether\n"
+    "                              PassThruGetLastError describes the error\n"
+    "  device ready|unplugged|in-use\n"
+    "                              the interface plugged in, not plugged in, held by another program\n"
     "  status                      what the running simulator presents\n"
     "  reset                       forget every setting (removes the control file)\n"
     "  check FILE                  read a vehicle file and report its first problem\n";
@@ -116,6 +119,16 @@ bool Apply(int argc, char **argv, SimControlSettings &s) {
     if (cmd == "vehicle" && argc == 3) {
         s.Vehicle = fs::absolute(argv[2]).string();
         s.Reload++;
+        return true;
+    }
+    // Settings whose words the control file's parser knows.
+    if ((cmd == "device" && argc == 3) || (cmd == "limit" && argc == 4 && !strcmp(argv[2], "lasterror"))) {
+        std::string line = cmd, error;
+        for (int i = 2; i < argc; i++) line += std::string(" ") + argv[i];
+        SimControlSettings parsed;
+        if (!SimParseControl(line, &parsed, &error)) return false;
+        if (parsed.Presence >= 0) s.Presence = parsed.Presence;
+        if (parsed.EmptyLastError >= 0) s.EmptyLastError = parsed.EmptyLastError;
         return true;
     }
     long long n;

@@ -7,6 +7,7 @@
 #include "app/buffers.h"
 #include "app/user_input.h"
 #include "config/config.h"
+#include "log/countdown.h"
 #include "log/log.h"
 #include "obd/protocol.h"
 #include "obd/store.h"
@@ -106,7 +107,7 @@ int StaticRun() {
     static const Section kSections[] = {TestSection5, TestSection6, TestSection7, TestSection8, TestSection9};
     int result = PASS;
     for (int s = 5; s <= 9; s++) {
-        if (s > 5) PlatformSleepMs(SECTION_PAUSE_MS);
+        if (s > 5) SleepWithCountdown(SECTION_PAUSE_MS, "Pause before section %d", s);
         gTestSection = s;
         if (kSections[s - 5]() != PASS) {
             result = FAIL;
@@ -182,6 +183,7 @@ int KavelMain() {
     ResetLogRing();
     LogResetLineTick();
     gEndOfInputHandler = OnEndOfInput;
+    gLogHeaderDevice = nullptr;  // until the device is open
     gUserInput = UserInput{};
     gTesterPresentEnabled = 1;
     gOperatorAbort = gRunIncomplete = 0;
@@ -203,9 +205,10 @@ int KavelMain() {
     }
     int32_t r = gPassThruApi.PassThruOpen(nullptr, &gDeviceID);
     if (r != STATUS_NOERROR) {
-        Log(LOG_J2534_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s returned %ld", "PassThruOpen", static_cast<long>(r));
+        LogJ2534Error("PassThruOpen", r);
         PlatformExit(EXIT_STARTUP_FAILED);
     }
+    gLogHeaderDevice = LogDeviceIdentity;
 
     for (;;) {
         int part = AskVehicleQuestions();

@@ -66,8 +66,8 @@ TEST_F(LogTest, CountersAndFailureFlags) {
     EXPECT_EQ(GetFailureCount(), 1u);
     EXPECT_EQ(gWarningCount, 1u);
     EXPECT_EQ(gUserWarningCount, 1u);
-    // Without a device table the J2534 line still has its shape.
-    EXPECT_NE(LogText().find("J2534 FAILURE:  PassThruConnect returned 7  PassThruGetLastError=\n"),
+    // Without a device table the J2534 line still has its shape; no text is shown as such.
+    EXPECT_NE(LogText().find("J2534 FAILURE:  PassThruConnect returned 7  PassThruGetLastError=(empty)\n"),
               std::string::npos);
 }
 

@@ -57,6 +57,11 @@ void PrintTo(const SampleReport &c, std::ostream *os);
 // (`modelYear`, `ecus` as answered).
 Lines ReportFrame(int modelYear, int ecus);
 
+// The end of a report whose determination found the ignition off (every
+// protocol of the 500k-only list silent): the FAILURE, what each protocol
+// came to, and what to check, with the battery voltage read (`battery`, "12.600V").
+Lines IgnitionOffDetermination(const std::string &battery);
+
 // `lines` holds `wanted` in this order (other lines between them allowed);
 // "" when it does, else the first wanted line missing.
 std::string MissingInOrder(const Lines &lines, const Lines &wanted);

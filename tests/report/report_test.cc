@@ -88,6 +88,10 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "INFORMATION: **** NOTE: Timestamp with messages is from the J2534 interface ****",
         "",
         "<os>",
+        "INFORMATION: **** Pass-thru device: kavel SIMULATED VEHICLE (in-process) ****",
+        std::string("INFORMATION: **** Library: ") + SIM_LIBRARY_PATH + "  LONG_SIZE 4 ****",
+        "INFORMATION: **** Versions: Firmware kavel-sim 1.0 SIMULATED VEHICLE, DLL kavel-sim 1.0 simulation library, "
+        "API 04.04 (simulated device) ****",
         "INFORMATION: Searching for pass-thru devices in " + kavel.home.DeviceFolder(),
         "INFORMATION: Device = kavel SIMULATED VEHICLE (in-process)",
         "INFORMATION: ProtocolsSupported = CAN,ISO9141,ISO14230,ISO15765,J1850VPW,J1850PWM,",
@@ -346,9 +350,11 @@ TEST_F(ReportTest, AFailedDeterminationClosesTheReport) {
             {"", "n"}, {"", "Jo Tester"}});  // then the static tests
     EXPECT_EQ(kavel.Run(), FAIL);
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
+    // The report ends with what the determination tried and what to check.
     const Lines report = Report();
-    ASSERT_FALSE(report.empty());
-    EXPECT_EQ(report.back(), "FAILURE: Protocol determination unsuccessful.");
+    const Lines tail = IgnitionOffDetermination("12.600V");
+    ASSERT_GE(report.size(), tail.size());
+    EXPECT_EQ(Lines(report.end() - static_cast<long>(tail.size()), report.end()), tail);
     EXPECT_EQ(std::find(report.begin(), report.end(), "TEST: **** Test 0.2 Vehicle Report: Read VIN ****"),
               report.end());
     // The static run's log starts with what was logged after the report.
