@@ -86,7 +86,6 @@ void SleepWithCountdown(uint32_t ms, const char *format, ...) {
             shown = seconds;
         }
         // Until the number of seconds left changes (or the wait ends).
-        const uint32_t step = left % 1000 != 0 ? left % 1000 : 1000;
-        PlatformSleepMs(step);
+        PlatformSleepMs(left - static_cast<uint32_t>(seconds - 1) * 1000);
     }
 }

@@ -15,9 +15,11 @@
 constexpr uint32_t COUNTDOWN_INTERVAL_MS = 1000;  // a countdown line is rewritten at most this often
 constexpr uint32_t COUNTDOWN_MIN_WAIT_MS = 2000;  // SleepWithCountdown shows waits from this long on
 
-// The seconds a countdown shows while `leftMs` are still to wait: whole
-// seconds, rounded down (15000 ms left show 15, 999 ms show 0).
-inline int CountdownSeconds(uint32_t leftMs) { return static_cast<int>(leftMs / 1000); }
+// The seconds a wait still takes while `leftMs` are left: whole seconds,
+// rounded up, so that a countdown never shows 0 while it still waits and
+// steps once a second however late a sleep returns (5000 ms left show 5,
+// 4001 ms 5, 4000 ms 4, 1 ms 1).
+inline int CountdownSeconds(uint32_t leftMs) { return static_cast<int>((leftMs + 999) / 1000); }
 
 // One self-overwriting screen line. Show writes the formatted text at once,
 // Update only when at least COUNTDOWN_INTERVAL_MS have passed since the line
@@ -52,8 +54,8 @@ class CountdownLine {
 
 // Sleeps `ms` milliseconds, the way a mandated wait does. A wait of
 // COUNTDOWN_MIN_WAIT_MS or more shows, while the screen echo is on,
-// "INFORMATION: <what> Time Remaining = N sec" with the whole seconds left,
-// rewritten as N changes, and blanks it at the end; `what` is formatted from
+// "INFORMATION: <what> Time Remaining = N sec" with the seconds left
+// (CountdownSeconds), rewritten as N changes, and blanks it at the end; `what` is formatted from
 // `format` (a noun for the wait: "ISO9141 K-line rest"). Shorter waits, and
 // waits while a monitor owns the screen, sleep without a line.
 void SleepWithCountdown(uint32_t ms, const char *format, ...) __attribute__((format(printf, 2, 3)));

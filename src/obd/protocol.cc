@@ -197,7 +197,7 @@ constexpr OutcomeRow kOutcomeTexts[] = {
     {OUTCOME_INIT_FAILED, "initialisation failed"},
     {OUTCOME_NOT_OBD, "answered, but not OBD"},
     {OUTCOME_NOT_OBD_ANSWER, "answered, but not as OBD requires"},
-    {OUTCOME_DEVICE_ERROR, "the interface failed while asking"},
+    {OUTCOME_DEVICE_ERROR, "the interface reported an error"},
     {OUTCOME_BUSY, "ECUs answered busy until the retries ran out"},
     {OUTCOME_OBD, "OBD answered"},
 };

@@ -42,7 +42,7 @@ enum ProtocolOutcome {
     OUTCOME_INIT_FAILED = 3,      // the K-line initialisation brought no OBD key bytes
     OUTCOME_NOT_OBD = 4,          // a K-line ECU answered the initialisation with other key bytes
     OUTCOME_NOT_OBD_ANSWER = 5,   // ECUs answered, but not as OBD requires
-    OUTCOME_DEVICE_ERROR = 6,     // the interface failed a call while asking
+    OUTCOME_DEVICE_ERROR = 6,     // the interface failed a call (the 29-bit scan, or while asking)
     OUTCOME_BUSY = 7,             // ECUs answered busy until the retries ran out
     OUTCOME_OBD = 8,              // OBD answered
 };

@@ -5,9 +5,13 @@
 // (report_binary_test.cc).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
+
+class PtyKavel;
 
 using Lines = std::vector<std::string>;
 
@@ -57,10 +61,32 @@ void PrintTo(const SampleReport &c, std::ostream *os);
 // (`modelYear`, `ecus` as answered).
 Lines ReportFrame(int modelYear, int ecus);
 
+// The report of sim/vehicles/iso9141-car.json asked with {.year = 2003,
+// .ecus = 1}, from the question Q13 (copied from the temporary log) to the
+// end, without the message trace: line for line what the operator gets,
+// in-process and through the real binary alike.
+Lines Iso9141ReportBody();
+
+// What the screen shows, on one self-overwriting line, while the K-line bus
+// rests after the check of `protocol` ("ISO9141"): the five seconds counted
+// down, then the line blanked.
+std::string KLineRestOnScreen(const std::string &protocol);
+// The same for the five-baud initialisation on `protocol`: its length, then the line blanked.
+std::string FiveBaudInitOnScreen(const std::string &protocol);
+
 // The end of a report whose determination found the ignition off (every
 // protocol of the 500k-only list silent): the FAILURE, what each protocol
 // came to, and what to check, with the battery voltage read (`battery`, "12.600V").
 Lines IgnitionOffDetermination(const std::string &battery);
+
+constexpr int STEP_SECONDS = 90;  // through the real binary, the longest wait for a prompt: a whole determination
+
+// Through the real binary: types each answer of `dialogue` once its prompt
+// is on the screen (waiting at most a whole determination for it); fails,
+// with the screen, when a prompt does not come.
+::testing::AssertionResult Converse(PtyKavel &kavel, const Dialogue &dialogue);
+// A log file's text as lines without their "+000000ms " stamps.
+Lines FileLines(const std::string &text);
 
 // `lines` holds `wanted` in this order (other lines between them allowed);
 // "" when it does, else the first wanted line missing.

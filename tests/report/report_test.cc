@@ -198,6 +198,24 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
 }
 
+// The report of a K-line car from the questions on, line for line. The
+// waits of the determination show on the screen only: the bus rest after
+// each K-line check and each five-baud initialisation.
+TEST_F(ReportTest, TheReportOfAKLineCar) {
+    Vehicle("iso9141-car.json");
+    Answer(ReportRun({.year = 2003, .ecus = 1}));
+    EXPECT_EQ(kavel.Run(), 0);
+    const Lines lines = WithoutTrace(Report());
+    const auto q13 = std::find(lines.begin(), lines.end(), Iso9141ReportBody()[0]);
+    EXPECT_EQ(Lines(q13, lines.end()), Iso9141ReportBody());
+    const std::string &screen = kavel.console.Screen();
+    for (const char *protocol : {"ISO9141", "ISO14230 Fast Init", "ISO14230"})
+        EXPECT_NE(screen.find(KLineRestOnScreen(protocol)), std::string::npos) << protocol;
+    for (const char *protocol : {"ISO9141", "ISO14230"})
+        EXPECT_NE(screen.find(FiveBaudInitOnScreen(protocol)), std::string::npos) << protocol;
+    EXPECT_EQ(kavel.File("Vehicle Report.log").find("Time Remaining"), std::string::npos);
+}
+
 TEST_F(ReportTest, EverySampleVehicle) {
     for (const SampleReport &c : kSampleReports) {
         SCOPED_TRACE(c.file);
