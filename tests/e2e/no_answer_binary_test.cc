@@ -20,12 +20,6 @@ std::string OnScreen(const Lines &lines) {
     return text;
 }
 
-std::string TempLog(const PtyKavel &kavel) {
-    for (const std::string &name : kavel.Files())
-        if (name.rfind("kavel", 0) == 0) return name;
-    return "";
-}
-
 // An interface that cannot be opened, whose library gives no error text.
 // Columns: the state of the interface (kavel-sim device ...); the lines that
 // end the program.
@@ -56,11 +50,9 @@ TEST(NoAnswerBinary, AnInterfaceThatCannotBeOpenedIsNamedWithWhatToCheck) {
         EXPECT_EQ(kavel.Wait(), 2);
         const std::string &screen = kavel.Screen();
         EXPECT_NE(screen.find(OnScreen(c.lines)), std::string::npos) << screen;
-        // The lines end the screen and the temporary log, which stays for a support request.
+        // They are the last lines: nothing was tested, no file is left.
         EXPECT_EQ(screen.substr(screen.size() - OnScreen(c.lines).size()), OnScreen(c.lines));
-        const Lines log = FileLines(kavel.File(TempLog(kavel)));
-        ASSERT_GE(log.size(), c.lines.size());
-        EXPECT_EQ(Lines(log.end() - static_cast<long>(c.lines.size()), log.end()), c.lines);
+        EXPECT_EQ(kavel.Files(), std::vector<std::string>{});
     }
 }
 
