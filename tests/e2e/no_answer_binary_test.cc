@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/report/report_cases.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/installed_sim.h"
 #include "tests/support/pty_kavel.h"
 
@@ -69,7 +70,7 @@ TEST(NoAnswerBinary, WithTheIgnitionOffTheReportSaysWhatItTried) {
     dialogue.push_back({"(E to exit): ", "E"});
     ASSERT_TRUE(Converse(kavel, dialogue));
     EXPECT_EQ(kavel.Wait(), 0);
-    const Lines tail = IgnitionOffDetermination("12.600V");
+    const Lines tail = SilentVehicleAccount("12.600V");
     const Lines report = FileLines(kavel.File("Vehicle Report.log"));
     ASSERT_GE(report.size(), tail.size());
     EXPECT_EQ(Lines(report.end() - static_cast<long>(tail.size()), report.end()), tail);

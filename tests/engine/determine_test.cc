@@ -493,30 +493,20 @@ const AccountCase kAccountCases[] = {
      2,
      SIM_ENTRY_COUNT,
      0,
-     {"INFORMATION: Tried J1850PWM: no answer", "INFORMATION: Tried J1850VPW: no answer",
-      "INFORMATION: Tried ISO9141: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
-      "ERR_FAILED)",
-      "INFORMATION: Tried ISO14230 Fast Init: initialisation failed: no key bytes (PassThruIoctl(FAST_INIT) returned "
-      "ERR_FAILED)",
-      "INFORMATION: Tried ISO14230: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
-      "ERR_FAILED)",
-      "INFORMATION: Tried 500K ISO15765 11 Bit: answered, but not as OBD requires",
-      "INFORMATION: Tried 500K ISO15765 29 Bit: no answer", kNoObdHint}},
+     JoinLines({{"INFORMATION: Tried J1850PWM: no answer", "INFORMATION: Tried J1850VPW: no answer"},
+                SilentKLineAccount(),
+                {"INFORMATION: Tried 500K ISO15765 11 Bit: answered, but not as OBD requires",
+                 "INFORMATION: Tried 500K ISO15765 29 Bit: no answer", kNoObdHint}})},
     // OBD was found, twice: nothing to check at the vehicle.
     {"two protocol families",
      VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8"), EcuJson("10", "", "\"protocol\": \"500K ISO15765 29 Bit\"")}),
      1,
      SIM_ENTRY_COUNT,
      0,
-     {"INFORMATION: Tried J1850PWM: no answer", "INFORMATION: Tried J1850VPW: no answer",
-      "INFORMATION: Tried ISO9141: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
-      "ERR_FAILED)",
-      "INFORMATION: Tried ISO14230 Fast Init: initialisation failed: no key bytes (PassThruIoctl(FAST_INIT) returned "
-      "ERR_FAILED)",
-      "INFORMATION: Tried ISO14230: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
-      "ERR_FAILED)",
-      "INFORMATION: Tried 500K ISO15765 11 Bit: OBD answered (1 ECU(s))",
-      "INFORMATION: Tried 500K ISO15765 29 Bit: OBD answered (1 ECU(s))"}},
+     JoinLines({{"INFORMATION: Tried J1850PWM: no answer", "INFORMATION: Tried J1850VPW: no answer"},
+                SilentKLineAccount(),
+                {"INFORMATION: Tried 500K ISO15765 11 Bit: OBD answered (1 ECU(s))",
+                 "INFORMATION: Tried 500K ISO15765 29 Bit: OBD answered (1 ECU(s))"}})},
 };
 
 }  // namespace

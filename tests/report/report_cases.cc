@@ -72,16 +72,17 @@ Lines ReportFrame(int modelYear, int ecus) {
     };
 }
 
-Lines Iso9141ReportBody() {
+Lines ReportAnswerLines(int modelYear, int ecus) {
+    const std::string year = std::to_string(modelYear), n = std::to_string(ecus);
     return {
         "PROMPT: (Q13) Disable Tester Present Messages for ISO15765 vehicles?",
         "(All other protocols will send Tester Present Messages regardless",
         "of the response to this prompt)   (Enter Yes or No):  n",
         "",
-        "INFORMATION: Model Year of this vehicle? 2003",
-        "INFORMATION: Engine Certification Year of this vehicle?  2003",
-        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  1",
-        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  1",
+        "INFORMATION: Model Year of this vehicle? " + year,
+        "INFORMATION: Engine Certification Year of this vehicle?  " + year,
+        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  " + n,
+        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  " + n,
         "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
         "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
         "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
@@ -90,9 +91,9 @@ Lines Iso9141ReportBody() {
         "",
         "INFORMATION: Tester Present Messages Enabled",
         "",
-        "INFORMATION: Model Year of this vehicle? 2003",
-        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  1",
-        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  1",
+        "INFORMATION: Model Year of this vehicle? " + year,
+        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  " + n,
+        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  " + n,
         "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
         "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
         "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
@@ -102,6 +103,12 @@ Lines Iso9141ReportBody() {
         "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
         " (Press Enter to continue):  ",
         "",
+    };
+}
+
+Lines Iso9141ReportBody() {
+    Lines body = ReportAnswerLines(2003, 1);
+    const Lines steps = {
         "TEST: **** Test 0.1 Vehicle Report: Determine Protocol ****",
         "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
         "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
@@ -166,6 +173,8 @@ Lines Iso9141ReportBody() {
         "",
         "**** END OF VECHICLE REPORT ****",
     };
+    body.insert(body.end(), steps.begin(), steps.end());
+    return body;
 }
 
 namespace {
@@ -187,25 +196,6 @@ std::string KLineRestOnScreen(const std::string &protocol) {
 std::string FiveBaudInitOnScreen(const std::string &protocol) {
     const std::string line = CountdownText(protocol + " five-baud initialisation", 3);
     return line + Blanked(line);
-}
-
-Lines IgnitionOffDetermination(const std::string &battery) {
-    return {
-        "FAILURE: Protocol determination unsuccessful.",
-        "INFORMATION: Tried J1850PWM: no answer",
-        "INFORMATION: Tried J1850VPW: no answer",
-        "INFORMATION: Tried ISO9141: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
-        "ERR_FAILED)",
-        "INFORMATION: Tried ISO14230 Fast Init: initialisation failed: no key bytes (PassThruIoctl(FAST_INIT) returned "
-        "ERR_FAILED)",
-        "INFORMATION: Tried ISO14230: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
-        "ERR_FAILED)",
-        "INFORMATION: Tried 500K ISO15765 11 Bit: no answer",
-        "INFORMATION: Tried 500K ISO15765 29 Bit: no answer",
-        "INFORMATION: No ECU answered OBD on any protocol: check that the ignition is on, that the interface sits "
-        "firmly in the vehicle's diagnostic connector, and the battery voltage read at the start (" +
-            battery + ")",
-    };
 }
 
 ::testing::AssertionResult Converse(PtyKavel &kavel, const Dialogue &dialogue) {

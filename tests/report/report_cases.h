@@ -61,6 +61,11 @@ void PrintTo(const SampleReport &c, std::ostream *os);
 // (`modelYear`, `ecus` as answered).
 Lines ReportFrame(int modelYear, int ecus);
 
+// What a report of a US OBD II light-duty gasoline car asked with `modelYear`
+// and `ecus` (for both ECU questions) logs from the question Q13 (copied from
+// the temporary log) through the operator's Enter at "Turn key ON".
+Lines ReportAnswerLines(int modelYear, int ecus);
+
 // The report of sim/vehicles/iso9141-car.json asked with {.year = 2003,
 // .ecus = 1}, from the question Q13 (copied from the temporary log) to the
 // end, without the message trace: line for line what the operator gets,
@@ -73,11 +78,6 @@ Lines Iso9141ReportBody();
 std::string KLineRestOnScreen(const std::string &protocol);
 // The same for the five-baud initialisation on `protocol`: its length, then the line blanked.
 std::string FiveBaudInitOnScreen(const std::string &protocol);
-
-// The end of a report whose determination found the ignition off (every
-// protocol of the 500k-only list silent): the FAILURE, what each protocol
-// came to, and what to check, with the battery voltage read (`battery`, "12.600V").
-Lines IgnitionOffDetermination(const std::string &battery);
 
 constexpr int STEP_SECONDS = 90;  // through the real binary, the longest wait for a prompt: a whole determination
 

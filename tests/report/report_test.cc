@@ -62,7 +62,7 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
     Lines lines = WithoutTrace(Report());
     ASSERT_GT(lines.size(), 9u);
     lines[8] = "<os>";
-    const Lines expected = {
+    const Lines head = {
         "INFORMATION: Sat Dec 19 04:37:39 2026",
         "",
         "INFORMATION: **** LOG FILENAME Vehicle Report.log ****",
@@ -82,34 +82,8 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         std::string("INFORMATION: Loading ") + SIM_LIBRARY_PATH + " library",
         "",
         "",
-        "PROMPT: (Q13) Disable Tester Present Messages for ISO15765 vehicles?",
-        "(All other protocols will send Tester Present Messages regardless",
-        "of the response to this prompt)   (Enter Yes or No):  n",
-        "",
-        "INFORMATION: Model Year of this vehicle? 2022",
-        "INFORMATION: Engine Certification Year of this vehicle?  2022",
-        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  2",
-        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  2",
-        "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
-        "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
-        "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
-        "INFORMATION: What type of ISO15765 is to be used?  ISO15765 @ 500k only",
-        "INFORMATION: What type of compliance test is to be performed?  US OBD II",
-        "",
-        "INFORMATION: Tester Present Messages Enabled",
-        "",
-        "INFORMATION: Model Year of this vehicle? 2022",
-        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  2",
-        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  2",
-        "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
-        "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
-        "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
-        "INFORMATION: What type of compliance test is to be performed?  US OBD II",
-        "",
-        "",
-        "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
-        " (Press Enter to continue):  ",
-        "",
+    };
+    const Lines steps = {
         "TEST: **** Test 0.1 Vehicle Report: Determine Protocol ****",
         "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
         "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
@@ -174,7 +148,7 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "",
         "**** END OF VECHICLE REPORT ****",
     };
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lines, JoinLines({head, ReportAnswerLines(2022, 2), steps}));
     // The menu comes back after the report, and the operator leaves there.
     const std::string &screen = kavel.console.Screen();
     const size_t end = screen.find("**** END OF VECHICLE REPORT ****");
@@ -371,7 +345,7 @@ TEST_F(ReportTest, AFailedDeterminationClosesTheReport) {
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
     // The report ends with what the determination tried and what to check.
     const Lines report = Report();
-    const Lines tail = IgnitionOffDetermination("12.600V");
+    const Lines tail = SilentVehicleAccount("12.600V");
     ASSERT_GE(report.size(), tail.size());
     EXPECT_EQ(Lines(report.end() - static_cast<long>(tail.size()), report.end()), tail);
     EXPECT_EQ(std::find(report.begin(), report.end(), "TEST: **** Test 0.2 Vehicle Report: Read VIN ****"),

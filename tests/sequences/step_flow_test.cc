@@ -108,23 +108,9 @@ TEST_F(StepFlowTest, AVehicleThatDoesNotAnswerEndsTheSectionAtTheDetermination) 
     EXPECT_EQ(found.front(), "TEST: **** Test 5.2 (Determine Protocol, Ignition On, Engine Off) ****");
     // The determination's own findings, what it tried on each protocol and
     // what to check, then the end of the section.
-    ASSERT_GE(found.size(), 11u);
-    EXPECT_EQ(Lines(found.end() - 11, found.end()),
-              (Lines{"FAILURE: Protocol determination unsuccessful.",
-                     "INFORMATION: Tried J1850PWM: no answer",
-                     "INFORMATION: Tried J1850VPW: no answer",
-                     "INFORMATION: Tried ISO9141: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) "
-                     "returned ERR_FAILED)",
-                     "INFORMATION: Tried ISO14230 Fast Init: initialisation failed: no key bytes "
-                     "(PassThruIoctl(FAST_INIT) returned ERR_FAILED)",
-                     "INFORMATION: Tried ISO14230: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) "
-                     "returned ERR_FAILED)",
-                     "INFORMATION: Tried 500K ISO15765 11 Bit: no answer",
-                     "INFORMATION: Tried 500K ISO15765 29 Bit: no answer",
-                     "INFORMATION: No ECU answered OBD on any protocol: check that the ignition is on, that the "
-                     "interface sits firmly in the vehicle's diagnostic connector, and the battery voltage read at "
-                     "the start (12.600V)",
-                     "RESULTS: **** Test 5.2 FAILED ****", ""}));
+    const Lines end = JoinLines({SilentVehicleAccount("12.600V"), {"RESULTS: **** Test 5.2 FAILED ****", ""}});
+    ASSERT_GE(found.size(), end.size());
+    EXPECT_EQ(Lines(found.end() - static_cast<long>(end.size()), found.end()), end);
     EXPECT_EQ(console_.Screen().find("PROMPT:"), std::string::npos);  // no question
     EXPECT_EQ(console_.Screen().find("VerifyVehicleState"), std::string::npos);
     EXPECT_EQ(console_.Screen().find("Test 5.3"), std::string::npos);
