@@ -384,8 +384,7 @@ void LogBuildBanner(int toScreen, int toLog) {
 }
 
 void WriteScreenText(const char *text) {
-    WaitIfShutDown();
-    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+    auto lock = LockForLine();
     Screen(text);
 }
 
