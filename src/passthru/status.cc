@@ -97,7 +97,10 @@ void LogJ2534StatusLines(const char *call, int32_t status, int toScreen) {
     }
     Log(LOG_INFORMATION, toScreen, LOGFILE_ON, PROMPT_NONE, "J2534 status %ld is %s\n", static_cast<long>(status),
         row->Name);
-    if (HintApplies(*row, call)) Log(LOG_INFORMATION, toScreen, LOGFILE_ON, PROMPT_NONE, "%s", row->Hint);
+    // A failure logged quietly is expected noise (a device that forgets a
+    // channel that never answered): nothing for the operator to check.
+    if (toScreen == SCREEN_ON && HintApplies(*row, call))
+        Log(LOG_INFORMATION, toScreen, LOGFILE_ON, PROMPT_NONE, "%s", row->Hint);
 }
 
 void LogJ2534Error(const char *call, int32_t status, int toScreen) {

@@ -17,7 +17,8 @@ extern J2534Failure gLastJ2534Failure;
 
 // The J2534 FAILURE line of a device call, "<call> returned <code>", followed
 // by an INFORMATION line that names the code and, for the codes an operator
-// can act on, one that says what to check. `toScreen` as for Log; the lines
+// can act on, one that says what to check (not for a failure kept off the
+// screen: that one is expected noise). `toScreen` as for Log; the lines
 // always go to the log.
 void LogJ2534Error(const char *call, int32_t status, int toScreen = 1);
 

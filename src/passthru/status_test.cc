@@ -89,7 +89,8 @@ TEST_F(LogTest, TheStatusLinesGoWhereTheFailureGoes) {
     console_.ClearScreen();
     LogJ2534Error("PassThruDisconnect", ERR_DEVICE_NOT_CONNECTED, SCREEN_OFF);
     EXPECT_EQ(console_.Screen(), "");
-    EXPECT_EQ(LogLines().size(), 3u);
+    // Kept off the screen it is expected noise: named, but nothing to check.
+    EXPECT_EQ(LogLines().size(), 2u);
     LogJ2534Error("PassThruDisconnect", ERR_DEVICE_NOT_CONNECTED);
     EXPECT_NE(console_.Screen().find("INFORMATION: J2534 status 8 is ERR_DEVICE_NOT_CONNECTED\n" + kUnplugged + "\n"),
               std::string::npos);

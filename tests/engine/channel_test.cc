@@ -209,11 +209,10 @@ TEST_F(ChannelTest, AVanishedDeviceBeforeDeterminationIsLoggedOnly) {
     console_.ClearScreen();
     EXPECT_EQ(DisconnectProtocol(), FAIL);
     EXPECT_EQ(console_.Screen(), "");
-    // The failure, its status by name and what to check, all in the log only.
+    // The failure and its status by name, in the log only; nothing to check.
     const Lines findings = Findings();
-    ASSERT_EQ(findings.size(), 3u);
+    ASSERT_EQ(findings.size(), 2u);
     EXPECT_EQ(findings[1], "INFORMATION: J2534 status 8 is ERR_DEVICE_NOT_CONNECTED");
-    EXPECT_EQ(findings[2].rfind("INFORMATION: Check that the pass-thru interface is plugged in", 0), 0u);
     EXPECT_EQ(gJ2534FailureCount, 1u);
 
     // After a determination it is shown too.
