@@ -104,7 +104,7 @@ struct SimInjection {
 };
 
 constexpr SimDeviceLimits kSimDefaultLimits = {SIM_DEFAULT_FC_FILTERS_J2534_1, SIM_DEFAULT_FC_FILTERS_J2534_2, true,
-                                               false};
+                                               false, SIM_DEVICE_READY, false};
 
 struct SimDevice {
     bool Open = false;
@@ -130,7 +130,8 @@ int32_t SimFail(int32_t status, const char *format, ...) __attribute__((format(p
 
 // Every entry point starts here: the call is recorded (while recording),
 // with the protocol it connects or of the channel it names, and the status
-// of an injected failure of it returned (0 when none), which consumes it.
+// of an injected failure of it, or of an interface that is unplugged or in
+// use, is returned (0 when none); an injected one is consumed.
 int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId, uint32_t protocolId = 0);
 
 // The protocol of the channel `id`, 0 when there is none.

@@ -129,7 +129,7 @@ void CloseReport(FILE *report) {
 
 int DetermineProtocolStep() {
     if (DetermineProtocol() == PASS) return PASS;
-    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Protocol determination unsuccessful.\n");
+    LogProtocolDeterminationFailure();
     return FAIL;
 }
 
