@@ -65,6 +65,12 @@ bool BeforeReopen(const std::vector<SimCall> &calls, size_t i) {
     return i + 1 < calls.size() && calls[i + 1].Entry == SIM_OPEN;
 }
 
+// The versions read for the log header's device lines; the determination
+// reads them again and then the battery voltage.
+bool ForTheHeader(const std::vector<SimCall> &calls, size_t i) {
+    return i + 1 >= calls.size() || calls[i + 1].Entry != SIM_IOCTL || calls[i + 1].IoctlId != READ_VBATT;
+}
+
 // The close of the closing steps: the last call of the run.
 bool LastCall(const std::vector<SimCall> &calls, size_t i) { return i + 1 == calls.size(); }
 
@@ -88,6 +94,9 @@ struct DesignRow {
 const DesignRow kDesign[] = {
     {SIM_OPEN, 0, 0, FirstCall, TOLD_ON_SCREEN, nullptr, true, 2,
      "start-up: without the device nothing is tested; the program ends with exit code 2 and keeps no log"},
+    {SIM_READ_VERSION, 0, 0, ForTheHeader, SHOWS_INSTEAD,
+     "INFORMATION: **** Versions: not available (PassThruReadVersion returned 7 = ERR_FAILED) ****", false, -1,
+     "the log header describes the device as far as it can: nothing is tested there"},
     {SIM_IOCTL, READ_VBATT, 0, nullptr, SHOWS_INSTEAD,
      "WARNING: Battery voltage cannot be read - PassThruIoctl(READ_VBATT) returned 7", false, -1,
      "a battery voltage the device cannot read is a warning: the determination goes on"},
@@ -273,12 +282,18 @@ bool ToldAsJ2534Failure(const std::string &text, const SimCall &c) {
     return false;
 }
 
-// A complete log: it ends with one of the flow's endings, after which come
-// at most the J2534 FAILURE lines of the closing disconnect.
+// A complete log: it holds one of the flow's endings, after which come at
+// most what kavel adds to a failure (the name of a J2534 status, the account
+// of what a failed determination tried) and the J2534 FAILURE lines of the
+// closing disconnect.
 bool Complete(const Flow &flow, const std::string &text) {
-    Lines lines = SplitLines(text);
-    while (!lines.empty() && (lines.back().empty() || lines.back().rfind("J2534 FAILURE:  ", 0) == 0)) lines.pop_back();
-    return !lines.empty() && std::find(flow.Endings.begin(), flow.Endings.end(), lines.back()) != flow.Endings.end();
+    const Lines lines = SplitLines(text);
+    for (size_t i = lines.size(); i-- > 0;) {
+        const std::string &l = lines[i];
+        if (std::find(flow.Endings.begin(), flow.Endings.end(), l) != flow.Endings.end()) return true;
+        if (!l.empty() && l.rfind("J2534 FAILURE:  ", 0) != 0 && l.rfind("INFORMATION: ", 0) != 0) return false;
+    }
+    return false;
 }
 
 // The flows: the vehicle report of every sample vehicle, and a static run.
