@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "results/beside.h"
 #include "sequences/sections.h"
 #include "verify/dtc/dtc.h"
 
@@ -273,6 +274,7 @@ int KavelMain() {
             if (!dynamic) return CloseRun(result);
             LogRunStatistics();  // the static part's figures end its own log
             fclose(gLogFile);
+            WriteResultsBeside(gLogFileName, -1);  // the program goes on: no exit code yet
             UseTempLog();
         }
         result = DynamicRun();
@@ -329,6 +331,14 @@ void EndRun(int result, int section) {
     } else if (gTempLogFileName[0] && !FileDelete(gTempLogFileName)) {
         Say("Unable to delete tempfile %s.", gTempLogFileName);
     }
+    // The log that stays, whichever it is, gets its results file beside it,
+    // read back from the log itself; this is every end of a run.
+    if (section10)
+        WriteResultsBeside(gTempLogFileName, result);
+    else if (!logIsTemp)
+        WriteResultsBeside(gLogFileName, result);
+    else if (closingLine)
+        WriteResultsBeside(kept, result);
     if (!UnloadPassThruLibrary()) ConsoleWrite("Unable to Free J2534 DLL\n\n");
 }
 

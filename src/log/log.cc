@@ -3,6 +3,7 @@
 
 #include "log/printable.h"
 #include "log/ring.h"
+#include "log/version.h"
 
 #include <atomic>
 #include <cctype>
@@ -361,7 +362,7 @@ void LogHeader(int toScreen, int toLog) {
 
 void LogBuildBanner(int toScreen, int toLog) {
     Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** Norvik %s Build Revision %s  (Build Date: %s) ****\n\n",
-        "Kavel-3", "17.07.00", "Jun 20 2025");
+        KAVEL_PRODUCT, KAVEL_VERSION, KAVEL_BUILD_DATE);
 }
 
 void FlushKeyboard() {
