@@ -9,6 +9,7 @@
 #include "app/user_input.h"
 #include "config/config.h"
 #include "log/log.h"
+#include "log/operator.h"
 #include "log/statistics.h"
 #include "obd/protocol.h"
 #include "obd/store.h"
@@ -55,6 +56,18 @@ const char kBanner[] =
 void OnEndOfInput() {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "End of operator input: no further answers can be read\n");
     AbortRun();
+}
+
+// An unattended run cannot go on (operator.h): no rule answers a prompt, or a
+// rule's command failed. Ends like an operator abort, with its own exit code.
+[[noreturn]] void EndUnattended(int code, const char *message) {
+    LogClaimEnd();
+    gInputClosed = 1;  // the ending's own prompts take empty answers
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s\n", message);
+    gOperatorAbort = 1;
+    if (gRunUnderWay) LogRunStatistics();
+    EndRun(code, gTestSection);
+    PlatformExit(code);
 }
 
 // The static log's name for `counter`: "%d-%s-%s-%ld.log", with make and
@@ -225,6 +238,7 @@ int KavelMain() {
     ResetLogRing();
     LogResetLineTick();
     gEndOfInputHandler = OnEndOfInput;
+    gOperatorEndHandler = EndUnattended;
     gUserInput = UserInput{};
     gTesterPresentEnabled = 1;
     gOperatorAbort = gRunIncomplete = 0;

@@ -1,6 +1,7 @@
 // log.cc - Log: categorised, time-stamped lines on the console and in the log file, and the prompts
 #include "log/log.h"
 
+#include "log/operator.h"
 #include "log/printable.h"
 #include "log/ring.h"
 #include "log/version.h"
@@ -56,6 +57,7 @@ std::atomic<bool> gShutdown{false};
 std::thread::id gShutdownThread;
 
 uint32_t gLastLogTick = 0;  // tick of the previous time-stamped log line
+std::atomic<uint32_t> gLinesWritten{0};  // lines given to the log file writer since the start
 
 void WaitIfShutDown() {
     if (gShutdown.load() && std::this_thread::get_id() != gShutdownThread)
@@ -155,6 +157,7 @@ char Ask(LogType type, int toScreen, int toLog, int kind, const char *message) {
     const bool screen = toScreen == 1 && !gScreenEchoOff;
     char text[LOG_MESSAGE_MAX + 128];
     PromptText(type, kind, message, text, sizeof text);
+    OperatorPrompt(text);
     char line[sizeof text + 96];
     char answer[ANSWER_LINE_MAX + 1] = "";
     char result = 'Y';
@@ -188,7 +191,9 @@ char Ask(LogType type, int toScreen, int toLog, int kind, const char *message) {
             char commentLine[128];
             snprintf(commentLine, sizeof commentLine,
                      "PROMPT: Type a comment (%d chars max) (Press Enter to continue):  ", COMMENT_MAX);
+            OperatorPrompt("Type a comment");
             AskComment(commentLine, screen, toLog);
+            OperatorPrompt("Do you wish to continue?");
             snprintf(line, sizeof line, "PROMPT: Do you wish to continue?  (Enter Yes or No):  ");
             result = AskUntil(line, "YN", 'N', screen, answer, sizeof answer);
         }
@@ -318,6 +323,7 @@ void WriteLogLine(const char *text, LogType type) {
 namespace {
 
 void WriteLogLineLocked(const char *text, LogType type) {
+    gLinesWritten++;
     if (!gLogFile) return;
     char line[LOG_MESSAGE_MAX + ANSWER_LINE_MAX + 128];
     if (type == LOG_PLAIN) {
@@ -377,6 +383,7 @@ int ReadOperatorLine(char *buf, size_t size) {
     if (size == 0) return -1;
     buf[0] = '\0';
     if (gInputClosed) return 0;
+    if (OperatorRulesActive()) return OperatorAnswer(buf, size);  // nobody at the keyboard
     int n = ConsoleReadLine(buf, size);
     if (n >= 0) return n;
     buf[0] = '\0';
@@ -423,3 +430,5 @@ void LogStartOver() {
 }
 
 uint32_t GetFailureCount() { return gFailureCount; }
+
+uint32_t LogLinesWritten() { return gLinesWritten.load(); }
