@@ -266,7 +266,11 @@ void Reader::Line(const std::string &line, long number) {
         return;
     }
     if (line.empty()) {
-        if (!e_.Prompt || e_.PromptDone) Close();
+        // A prompt's text may hold empty lines; it goes on to its answer form.
+        if (e_.Open && e_.Prompt && !e_.PromptDone)
+            e_.Text += "\n";
+        else
+            Close();
         return;
     }
     if (e_.Open) {
@@ -391,13 +395,18 @@ void Reader::Message(const Entry &e) {
 void Reader::PromptEntry(const Entry &e) {
     // The prompt's text up to its form; the answer after it.
     std::string text = e.Text, answer;
+    bool answered = false;
     for (const char *form : kPromptForms) {
         size_t at = text.rfind(form);
         if (at == std::string::npos) continue;
         answer = text.substr(at + strlen(form));
         text = text.substr(0, at);
+        answered = true;
         break;
     }
+    // A prompt that is answered elsewhere (a numbered question, the device
+    // list) ends at its first empty line: what follows is plain text.
+    if (!answered && text.find("\n\n") != std::string::npos) text = text.substr(0, text.find("\n\n"));
     PromptAnswered(TrimEnd(text), answer, e);
 }
 

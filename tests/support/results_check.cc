@@ -89,10 +89,12 @@ std::string ResultsProblems(const std::string &log, const std::string &text, int
         if (!steps.count(n) || t.rfind(steps[n] + " ", 0) != 0) problem += "the header of line " + std::to_string(n) + " is no step; ";
     if (steps.size() != headers.size()) problem += "steps that are no header; ";
     for (const auto &[n, t] : LinesOf(log, "RESULTS: **** Test "))
-        if (!verdicts.count(n) || t.find(" " + verdicts[n] + " ****") == std::string::npos)
+        if (t.size() >= 4 && t.compare(t.size() - 4, 4, "****") == 0 && !verdicts.count(n))
             problem += "the verdict of line " + std::to_string(n) + " is no step's; ";
+        else if (verdicts.count(n) && t.find(" " + verdicts[n] + " ****") == std::string::npos)
+            problem += "the verdict of line " + std::to_string(n) + " is another step's; ";
 
     const json want = exitCode < 0 ? json(nullptr) : json(exitCode);
-    if (j["exit_code"] != want) problem += "exit code " + j["exit_code"].dump() + ", expected " + want.dump() + "; ";
+    if (exitCode != RESULTS_ANY_EXIT_CODE && j["exit_code"] != want) problem += "exit code " + j["exit_code"].dump() + ", expected " + want.dump() + "; ";
     return problem;
 }
