@@ -1,6 +1,7 @@
 // results_check.cc - a results file checked against its schema and against the log it came from
 #include "tests/support/results_check.h"
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -85,13 +86,28 @@ std::string ResultsProblems(const std::string &log, const std::string &text, int
         steps[s["line"].get<long>()] = s["number"];
         if (!s["verdict_line"].is_null()) verdicts[s["verdict_line"].get<long>()] = s["verdict"];
     }
-    for (const auto &[n, t] : headers)
-        if (!steps.count(n) || t.rfind(steps[n] + " ", 0) != 0) problem += "the header of line " + std::to_string(n) + " is no step; ";
-    if (steps.size() != headers.size()) problem += "steps that are no header; ";
+    // A header's text starts with S.N (a log cut inside a header may keep no more).
+    auto numbered = [](const std::string &t) {
+        size_t i = 0;
+        while (i < t.size() && isdigit(static_cast<unsigned char>(t[i]))) i++;
+        if (i == 0 || i >= t.size() || t[i] != '.') return false;
+        size_t j = ++i;
+        while (j < t.size() && isdigit(static_cast<unsigned char>(t[j]))) j++;
+        return j > i && (j == t.size() || t[j] == ' ');
+    };
+    size_t headerCount = 0;
+    for (const auto &[n, t] : headers) {
+        if (!numbered(t)) continue;
+        headerCount++;
+        if (!steps.count(n) || t.rfind(steps[n], 0) != 0) problem += "the header of line " + std::to_string(n) + " is no step; ";
+    }
+    if (steps.size() != headerCount) problem += "steps that are no header; ";
     for (const auto &[n, t] : LinesOf(log, "RESULTS: **** Test "))
-        if (t.size() >= 4 && t.compare(t.size() - 4, 4, "****") == 0 && !verdicts.count(n))
+        if (t.size() < 4 || t.compare(t.size() - 4, 4, "****") != 0)
+            continue;  // cut short
+        else if (!verdicts.count(n))
             problem += "the verdict of line " + std::to_string(n) + " is no step's; ";
-        else if (verdicts.count(n) && t.find(" " + verdicts[n] + " ****") == std::string::npos)
+        else if (t.find(" " + verdicts[n] + " ****") == std::string::npos)
             problem += "the verdict of line " + std::to_string(n) + " is another step's; ";
 
     const json want = exitCode < 0 ? json(nullptr) : json(exitCode);
