@@ -20,7 +20,7 @@ const char kHead[] =
     "body{font-family:system-ui,sans-serif;margin:1.5em auto;max-width:72em;padding:0 1em;color:#1b1b1b}\n"
     "h1{margin:0;font-size:2.4em}h2{margin-top:1.6em;border-bottom:1px solid #ccc}\n"
     ".verdict{padding:1em 1.2em;border-radius:6px;color:#fff}\n"
-    ".PASSED{background:#1e7d32}.FAILED{background:#b71c1c}.INCOMPLETE{background:#e65100}.NONE{background:#455a64}\n"
+    ".v-PASSED{background:#1e7d32}.v-FAILED{background:#b71c1c}.v-INCOMPLETE{background:#e65100}.v-NONE{background:#455a64}\n"
     "table{border-collapse:collapse;width:100%}td,th{border:1px solid #ddd;padding:.3em .5em;vertical-align:top;"
     "text-align:left}\n"
     "th{background:#f3f3f3}tr.FAILED td.v{color:#b71c1c;font-weight:bold}tr.PASSED td.v{color:#1e7d32}\n"
@@ -202,7 +202,7 @@ std::string ResultsHtmlText(const LogResults &r) {
     // The verdict first.
     std::string runs;
     for (const ResultRun &run : r.Runs) runs += (runs.empty() ? "" : ", ") + run.Name + " " + run.Verdict;
-    out += "<header id=\"verdict\" class=\"verdict " + verdict + "\"><h1 id=\"verdict-word\">" +
+    out += "<header id=\"verdict\" class=\"verdict v-" + verdict + "\"><h1 id=\"verdict-word\">" +
            (verdict == "NONE" ? std::string("REPORT") : verdict) + "</h1>\n<p>" + Markup(logName);
     if (!runs.empty()) out += " &#8212; " + Markup(runs);
     if (r.ExitCode >= 0) out += " &#8212; exit code " + std::to_string(r.ExitCode);
