@@ -8,6 +8,7 @@
 #include "app/buffers.h"
 #include "app/user_input.h"
 #include "config/config.h"
+#include "log/countdown.h"
 #include "log/log.h"
 #include "log/operator.h"
 #include "log/statistics.h"
@@ -126,7 +127,7 @@ int StaticRun() {
 
     int result = PASS;
     for (int s = 5; s < 5 + STATIC_SECTION_COUNT; s++) {
-        if (s > 5) PlatformSleepMs(SECTION_PAUSE_MS);
+        if (s > 5) SleepWithCountdown(SECTION_PAUSE_MS, "Pause before section %d", s);
         gTestSection = s;
         if (gStaticSections[s - 5]() != PASS) {
             result = FAIL;
@@ -239,6 +240,7 @@ int KavelMain() {
     LogResetLineTick();
     gEndOfInputHandler = OnEndOfInput;
     gOperatorEndHandler = EndUnattended;
+    gLogHeaderDevice = nullptr;  // until the device is open
     gUserInput = UserInput{};
     gTesterPresentEnabled = 1;
     gOperatorAbort = gRunIncomplete = 0;
@@ -260,9 +262,10 @@ int KavelMain() {
     }
     int32_t r = gPassThruApi.PassThruOpen(nullptr, &gDeviceID);
     if (r != STATUS_NOERROR) {
-        Log(LOG_J2534_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s returned %ld", "PassThruOpen", static_cast<long>(r));
+        LogJ2534Error("PassThruOpen", r);
         StartUpFailed();
     }
+    gLogHeaderDevice = LogDeviceIdentity;
 
     for (;;) {
         int part = AskVehicleQuestions();
