@@ -1,6 +1,7 @@
 // junit.cc - the results as JUnit XML: a test case per test step and one for the run's verdict
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "results/markup.h"
 #include "results/writers.h"
@@ -24,17 +25,23 @@ struct Outcome {
     std::string Other;  // the other kept lines (warnings, comments), as system-out
 };
 
-Outcome StepOutcome(const LogResults &r, const ResultStep &s, bool last) {
-    Outcome o;
+// The failure lines into the outcome's body, the others as its output; returns how many failed.
+size_t Collect(const std::vector<ResultLine> &lines, Outcome *o) {
     size_t failures = 0;
-    for (const ResultLine &l : s.Lines) {
+    for (const ResultLine &l : lines) {
         if (IsFailure(l)) {
-            o.Body += Listed(l);
+            o->Body += Listed(l);
             failures++;
         } else {
-            o.Other += Listed(l);
+            o->Other += Listed(l);
         }
     }
+    return failures;
+}
+
+Outcome StepOutcome(const LogResults &r, const ResultStep &s, bool last) {
+    Outcome o;
+    const size_t failures = Collect(s.Lines, &o);
     char count[64];
     snprintf(count, sizeof count, "%zu FAILURE line(s)", failures);
     if (s.Verdict == "FAILED") {
@@ -56,15 +63,7 @@ Outcome StepOutcome(const LogResults &r, const ResultStep &s, bool last) {
 
 Outcome RunOutcome(const LogResults &r) {
     Outcome o;
-    size_t failures = 0;
-    for (const ResultLine &l : r.OtherLines) {
-        if (IsFailure(l)) {
-            o.Body += Listed(l);
-            failures++;
-        } else {
-            o.Other += Listed(l);
-        }
-    }
+    const size_t failures = Collect(r.OtherLines, &o);
     std::string how = r.EndedBy.empty() ? std::string("the log is cut short") : "ended by " + r.EndedBy;
     if (r.ExitCode >= 0) how += ", exit code " + std::to_string(r.ExitCode);
     if (r.Verdict == "FAILED" || (r.Verdict == "NONE" && failures)) {

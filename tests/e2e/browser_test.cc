@@ -21,13 +21,6 @@
 
 namespace {
 
-std::string Read(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string FindChromium() {
     if (const char *set = getenv("KAVEL_CHROMIUM"); set && *set) return set;
     const char *path = getenv("PATH");
@@ -64,7 +57,7 @@ BrowserView Open(const std::string &chromium, const std::string &page, const std
         args.push_back("file://" + page);
         const std::string output = scratch + "/" + name + ".txt";
         const int code = RunProgram(chromium, args, output);
-        return std::make_pair(code, Read(output));
+        return std::make_pair(code, FileText(output));
     };
     auto [code, dom] = run("dom", {"--dump-dom"});
     view.exitCode = code;
@@ -124,7 +117,7 @@ TEST_F(BrowserTest, TheReportReadsWellInABrowser) {
          {"<title>kavel NONE: Vehicle Report.log</title>", "<h1 id=\"verdict-word\">REPORT</h1>",
           "<table id=\"step-table\">", "Vehicle Report: Read VIN", "id=\"chart-response-times\"",
           "data-ecu=\"7E8\"", "data-ecu=\"7E9\""}},
-        {Read(KAVEL_LOG_SEEDS "/every-kind.log"),
+        {FileText(KAVEL_LOG_SEEDS "/every-kind.log"),
          {"<title>kavel FAILED: 2022-Kavel-Demo-1.log</title>", "<h1 id=\"verdict-word\">FAILED</h1>",
           "<table id=\"step-table\">", "<details open=\"\">", "id=\"chart-response-times\"",
           "id=\"chart-drive-0\"", "class=\"speed\"", "class=\"criterion\"", "class=\"obdcond\""}},

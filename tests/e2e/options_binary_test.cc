@@ -15,13 +15,6 @@
 
 namespace {
 
-std::string Read(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class OptionsBinaryTest : public ::testing::Test {
   protected:
     OptionsBinaryTest() : folder_(MakeTempFolder("kavel-options")) {}
@@ -33,7 +26,7 @@ class OptionsBinaryTest : public ::testing::Test {
     int Run(const char *program, const std::vector<std::string> &args, std::string *output) {
         const std::string file = folder_ + "/output.txt";
         const int code = RunProgram(program, args, file);
-        *output = Read(file);
+        *output = FileText(file);
         return code;
     }
     std::string Write(const std::string &name, const std::string &text) {
@@ -91,8 +84,8 @@ TEST_F(OptionsBinaryTest, TheLogFolder) {
     for (const auto &e : std::filesystem::directory_iterator(logs)) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, WithResults({"2012-Honda-CR-V-1.log"}));
-    const std::string log = Read(logs + "/2012-Honda-CR-V-1.log");
-    EXPECT_EQ(ResultsProblems(log, Read(logs + "/2012-Honda-CR-V-1.json"), 2), "");
+    const std::string log = FileText(logs + "/2012-Honda-CR-V-1.log");
+    EXPECT_EQ(ResultsProblems(log, FileText(logs + "/2012-Honda-CR-V-1.json"), 2), "");
     EXPECT_NE(log.find(" (Press Enter to continue):  unattended\n"), std::string::npos);
 }
 
@@ -106,16 +99,16 @@ TEST_F(OptionsBinaryTest, KavelReport) {
                                   "+000000ms RESULTS: **** Kavel-3 Static Test FAILED ****\n");
     std::string output;
     EXPECT_EQ(Run(KAVEL_REPORT_BINARY, {log, "--junit", folder_ + "/run.xml", "--html"}, &output), 0) << output;
-    EXPECT_EQ(ResultsProblems(Read(log), Read(folder_ + "/run.json"), 2), "");  // the exit code the log implies
-    EXPECT_NE(Read(folder_ + "/run.json").find("\"exit_code_from\": \"log\""), std::string::npos);
-    EXPECT_NE(Read(folder_ + "/run.xml").find("<failure message=\"Test 5.1 FAILED: 1 FAILURE line(s)\">"),
+    EXPECT_EQ(ResultsProblems(FileText(log), FileText(folder_ + "/run.json"), 2), "");  // the exit code the log implies
+    EXPECT_NE(FileText(folder_ + "/run.json").find("\"exit_code_from\": \"log\""), std::string::npos);
+    EXPECT_NE(FileText(folder_ + "/run.xml").find("<failure message=\"Test 5.1 FAILED: 1 FAILURE line(s)\">"),
               std::string::npos);
-    EXPECT_NE(Read(folder_ + "/run.html").find("<title>kavel FAILED: run.log</title>"), std::string::npos);
+    EXPECT_NE(FileText(folder_ + "/run.html").find("<title>kavel FAILED: run.log</title>"), std::string::npos);
 
-    const std::string cut = Write("cut.log", Read(log).substr(0, 120));
+    const std::string cut = Write("cut.log", FileText(log).substr(0, 120));
     EXPECT_EQ(Run(KAVEL_REPORT_BINARY, {cut, "--json", folder_ + "/cut-results.json"}, &output), 0) << output;
     EXPECT_NE(output.find("(the log is cut short)"), std::string::npos);
-    EXPECT_EQ(ResultsProblems(Read(cut), Read(folder_ + "/cut-results.json"), -1), "");
+    EXPECT_EQ(ResultsProblems(FileText(cut), FileText(folder_ + "/cut-results.json"), -1), "");
 
     // Columns: the arguments; the exit code; a text of the output.
     const struct {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 
 #include "platform/environment.h"
@@ -57,4 +59,11 @@ std::vector<std::string> WithoutResults(const std::vector<std::string> &files) {
     for (const std::string &f : files)
         if (f.size() < 5 || f.compare(f.size() - 5, 5, ".json") != 0) out.push_back(f);
     return out;
+}
+
+std::string FileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }

@@ -42,3 +42,6 @@ int MakeFifo(const char *path);
 std::vector<std::string> WithResults(std::vector<std::string> logs);
 // `files` without the results files (*.json), in their order.
 std::vector<std::string> WithoutResults(const std::vector<std::string> &files);
+
+// The whole file `path` as it is ("" when it cannot be read).
+std::string FileText(const std::string &path);
