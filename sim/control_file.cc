@@ -215,7 +215,7 @@ bool SimPollControlFile() {
 void SimWriteStatus(const std::string &note) {
     std::string path = SimStatusPath();
     if (path.empty()) return;
-    char text[1024];
+    char text[4096];
     SimDescribe(text, sizeof text);
     std::string error;
     SimWriteTextFile(path, std::string(text) + (note.empty() ? "" : note + "\n"), &error);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "passthru/j2534.h"
+#include "sim/life_file.h"
 #include "sim/text_file.h"
 #include "sim/vehicle_reader.h"
 
@@ -84,7 +85,8 @@ constexpr InfKey kInfKeys[] = {
     {"tg_efn", 0x13, ENC_TEXT, 0},        {"evap_dist", 0x14, ENC_NUMBER, 2},
 };
 
-constexpr const char *kVehicleKeys[] = {"name", "protocol", "battery_mv", "ignition", "state", "device", "ecus"};
+constexpr const char *kVehicleKeys[] = {"name",   "protocol", "battery_mv", "ignition", "state",
+                                        "device", "ecus",     "faults",     "drives",   "life"};
 constexpr const char *kEcuKeys[] = {"name",
                                     "id",
                                     "protocol",
@@ -644,6 +646,7 @@ bool ParseVehicle(Reader &r, const json &j, SimVehicle *out) {
         if (!ParseEcu(r, j["ecus"][i], "ecus[" + std::to_string(i) + "]", v, ignition, &e)) return false;
         v.Ecus.push_back(std::move(e));
     }
+    if (!SimParseLifeKeys(r, j, &v)) return false;
     v.Loaded = true;
     return true;
 }
