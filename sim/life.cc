@@ -124,22 +124,24 @@ struct Counter {
     uint8_t Offset;
     uint8_t Width;
     Quantity What;
-    double Unit;
+    uint64_t Unit;  // in seconds, SIM_DISTANCE_PER_M or SIM_FUEL_PER_ML
 };
+constexpr uint64_t KM = 1000 * SIM_DISTANCE_PER_M, HM = 100 * SIM_DISTANCE_PER_M, QUARTER_KM = 250 * SIM_DISTANCE_PER_M;
+constexpr uint64_t CL = 10 * SIM_FUEL_PER_ML, HALF_L = 500 * SIM_FUEL_PER_ML;
 constexpr Counter kCounters[] = {
-    {false, 0x21, 0, 2, Q_MIL_DISTANCE, 1000},  // distance with the MIL on, km
-    {false, 0x31, 0, 2, Q_DISTANCE, 1000},      // distance since codes were cleared, km
+    {false, 0x21, 0, 2, Q_MIL_DISTANCE, KM},  // distance with the MIL on, km
+    {false, 0x31, 0, 2, Q_DISTANCE, KM},      // distance since codes were cleared, km
     {false, 0x4D, 0, 2, Q_MIL_RUN, 60},         // run time with the MIL on, min
     {false, 0x4E, 0, 2, Q_RUN, 60},             // time since codes were cleared, min
-    {false, 0xA6, 0, 4, Q_DISTANCE, 100},       // odometer, 0.1 km
+    {false, 0xA6, 0, 4, Q_DISTANCE, HM},       // odometer, 0.1 km
     {true, 0x16, 16, 4, Q_ENGINE, 1},           // ERT-R
     {true, 0x16, 20, 4, Q_ENGINE, 1},           // ERT-L
     {true, 0x16, 24, 4, Q_IDLE_ENGINE, 1},      // IERT-R
     {true, 0x16, 28, 4, Q_IDLE_ENGINE, 1},      // IERT-L
-    {true, 0x17, 0, 4, Q_DISTANCE, 100},        // DT-R, 0.1 km
-    {true, 0x17, 4, 4, Q_DISTANCE, 100},        // DT-L
-    {true, 0x17, 8, 4, Q_FUEL, 10},             // FC-R, 0.01 l
-    {true, 0x17, 12, 4, Q_FUEL, 10},            // FC-L
+    {true, 0x17, 0, 4, Q_DISTANCE, HM},        // DT-R, 0.1 km
+    {true, 0x17, 4, 4, Q_DISTANCE, HM},        // DT-L
+    {true, 0x17, 8, 4, Q_FUEL, CL},             // FC-R, 0.01 l
+    {true, 0x17, 12, 4, Q_FUEL, CL},            // FC-L
     {true, 0x19, 0, 4, Q_RUN, 1},               // PSA-R
     {true, 0x19, 4, 4, Q_RUN, 1},               // PSA-L
     {true, 0x19, 8, 4, Q_IDLE_RUN, 1},          // IPSA-R
@@ -147,23 +149,23 @@ constexpr Counter kCounters[] = {
     {true, 0x22, 0, 4, Q_AUTO_STOP, 1},         // ISS_TIME1-R
     {true, 0x22, 4, 4, Q_AUTO_STOP, 1},         // ISS_TIME1-L
     {true, 0x41, 0, 2, Q_ENGINE, 10},           // ERT-A, 10 s
-    {true, 0x41, 2, 2, Q_DISTANCE, 250},        // DT-A, 0.25 km
-    {true, 0x41, 6, 2, Q_FUEL, 500},            // VFC-A, 0.5 l
+    {true, 0x41, 2, 2, Q_DISTANCE, QUARTER_KM},        // DT-A, 0.25 km
+    {true, 0x41, 6, 2, Q_FUEL, HALF_L},            // VFC-A, 0.5 l
     {true, 0x43, 0, 2, Q_ENGINE, 10},           // ERT-S
-    {true, 0x43, 2, 2, Q_DISTANCE, 250},        // DT-S
-    {true, 0x43, 6, 2, Q_FUEL, 500},            // VFC-S
+    {true, 0x43, 2, 2, Q_DISTANCE, QUARTER_KM},        // DT-S
+    {true, 0x43, 6, 2, Q_FUEL, HALF_L},            // VFC-S
     {true, 0x45, 0, 4, Q_ENGINE, 10},           // ERT-L
-    {true, 0x45, 4, 4, Q_DISTANCE, 250},        // DT-L
-    {true, 0x45, 12, 4, Q_FUEL, 500},           // VFC-L
-    {true, 0x42, 0, 2, Q_FUEL, 500},            // EFC-A
+    {true, 0x45, 4, 4, Q_DISTANCE, QUARTER_KM},        // DT-L
+    {true, 0x45, 12, 4, Q_FUEL, HALF_L},           // VFC-L
+    {true, 0x42, 0, 2, Q_FUEL, HALF_L},            // EFC-A
     {true, 0x42, 2, 2, Q_IDLE_ENGINE, 10},      // IERT-A
-    {true, 0x42, 4, 2, Q_IDLE_FUEL, 500},       // IEFC-A
-    {true, 0x44, 0, 2, Q_FUEL, 500},            // EFC-S
+    {true, 0x42, 4, 2, Q_IDLE_FUEL, HALF_L},       // IEFC-A
+    {true, 0x44, 0, 2, Q_FUEL, HALF_L},            // EFC-S
     {true, 0x44, 2, 2, Q_IDLE_ENGINE, 10},      // IERT-S
-    {true, 0x44, 4, 2, Q_IDLE_FUEL, 500},       // IEFC-S
-    {true, 0x46, 0, 4, Q_FUEL, 500},            // EFC-L
+    {true, 0x44, 4, 2, Q_IDLE_FUEL, HALF_L},       // IEFC-S
+    {true, 0x46, 0, 4, Q_FUEL, HALF_L},            // EFC-L
     {true, 0x46, 4, 4, Q_IDLE_ENGINE, 1},       // IERT-L
-    {true, 0x46, 8, 4, Q_IDLE_FUEL, 500},       // IEFC-L
+    {true, 0x46, 8, 4, Q_IDLE_FUEL, HALF_L},       // IEFC-L
 };
 static_assert(sizeof kCounters / sizeof kCounters[0] <= SIM_LIFE_COUNTER_ROWS, "SimEcu::CountRest holds every row");
 
@@ -362,17 +364,21 @@ void CountMonitorPairs(SimEcu &e, int slot, size_t which) {
 void CountInfValue(SimEcu &e, uint8_t inf, size_t value) { AddToField(e.Infs[inf], 4 * value, 4, 1, true); }
 
 void WriteEvapDistance(SimEcu &e) {
-    if (e.EvapDistanceM < 0) return;
     SimValue &v = e.Infs[0x14];
-    if (!v.Present) return;
-    const uint64_t km = std::min<uint64_t>(static_cast<uint64_t>(e.EvapDistanceM / 1000), 0xFFFE);
+    if (!e.EvapRan || !v.Present) return;
+    const uint64_t km = std::min<uint64_t>(e.EvapDistance / KM, 0xFFFE);
     for (SimBytes *d : {&v.Off, &v.Running})
         if (d->size() == 2) WriteField(*d, 0, 2, km);
 }
 
-double Amount(Quantity q, const SimLife &L, const SimEcu &e) {
-    const double metres = L.Kmh / 3.6;
-    const double fuelMl = L.Turning ? (0.8 + 0.06 * L.Kmh) / 3.6 : 0;  // litres an hour to millilitres a second
+// Distance in a second at the vehicle's speed now, and fuel: 0.8 l/h at
+// idle and 0.06 l/h more per km/h.
+uint64_t SecondsDistance(const SimLife &L) { return L.Kmh * 1000 * SIM_DISTANCE_PER_M / 3600; }
+uint64_t SecondsFuel(const SimLife &L) {
+    return L.Turning ? (800 + 60 * uint64_t{L.Kmh}) * SIM_FUEL_PER_ML / 3600 : 0;
+}
+
+uint64_t Amount(Quantity q, const SimLife &L, const SimEcu &e) {
     const bool standing = L.Kmh == 0;
     switch (q) {
         case Q_RUN:
@@ -386,15 +392,15 @@ double Amount(Quantity q, const SimLife &L, const SimEcu &e) {
         case Q_AUTO_STOP:
             return L.Turning ? 0 : 1;
         case Q_DISTANCE:
-            return metres;
+            return SecondsDistance(L);
         case Q_FUEL:
-            return fuelMl;
+            return SecondsFuel(L);
         case Q_IDLE_FUEL:
-            return standing ? fuelMl : 0;
+            return standing ? SecondsFuel(L) : 0;
         case Q_MIL_RUN:
             return e.Mil ? 1 : 0;
         case Q_MIL_DISTANCE:
-            return e.Mil ? metres : 0;
+            return e.Mil ? SecondsDistance(L) : 0;
     }
     return 0;
 }
@@ -406,18 +412,17 @@ void CountSecond(SimVehicle &v) {
             const Counter &c = kCounters[i];
             SimValue &value = c.Inf ? e.Infs[c.Id] : e.Pids[c.Id];
             if (!value.Present || (!c.Inf && e.PidAuto[c.Id])) continue;
-            double &rest = e.CountRest[i];
-            rest += Amount(c.What, v.Life, e) / c.Unit;
-            const double whole = std::floor(rest);
-            rest -= whole;
-            AddToField(value, c.Offset, c.Width, static_cast<uint64_t>(whole), c.Inf);
+            uint64_t &rest = e.CountRest[i];
+            rest += Amount(c.What, v.Life, e);
+            AddToField(value, c.Offset, c.Width, rest / c.Unit, c.Inf);
+            rest %= c.Unit;
         }
-        if (e.EvapDistanceM >= 0) {
-            e.EvapDistanceM += v.Life.Kmh / 3.6;
+        if (e.EvapRan) {
+            e.EvapDistance += SecondsDistance(v.Life);
             WriteEvapDistance(e);
         }
     }
-    v.Life.DistanceM += v.Life.Kmh / 3.6;
+    v.Life.Distance += SecondsDistance(v.Life);
 }
 
 // ---- the driving cycle ---------------------------------------------------------------
@@ -537,8 +542,9 @@ void CycleRules(SimVehicle &v) {
                 e.MonitorsCounted |= bit;
                 CountMonitorPairs(e, slot, 0);
             }
-            if (slot == EVAP_SLOT && e.EvapDistanceM < 0) {
-                e.EvapDistanceM = 0;
+            if (slot == EVAP_SLOT && !e.EvapRan) {
+                e.EvapRan = true;
+                e.EvapDistance = 0;
                 WriteEvapDistance(e);
             }
         }
@@ -621,12 +627,14 @@ void Step(SimVehicle &v) {
     CycleRules(v);
 }
 
-void CoolDown(SimVehicle &v, uint64_t us) {
+// The engine off, the coolant at vehicle time `atUs`: cooling from where it
+// was when the engine stopped.
+void CoolDown(SimVehicle &v, uint64_t atUs) {
     SimLife &L = v.Life;
-    if (L.CoolantC <= L.ColdC) return;
+    if (L.CoolantC <= L.ColdC || atUs < L.StoppedUs) return;
     const double before = std::lround(L.CoolantC);
-    const double seconds = static_cast<double>(us) / SECOND_US;
-    L.CoolantC = std::max(L.ColdC, L.CoolantC - (L.WarmC - L.ColdC) * seconds / COOL_DOWN_S);
+    const double seconds = static_cast<double>(atUs - L.StoppedUs) / SECOND_US;
+    L.CoolantC = std::max(L.ColdC, L.CoolantAtStopC - (L.WarmC - L.ColdC) * seconds / COOL_DOWN_S);
     if (std::lround(L.CoolantC) != before) WriteLivePids(v);
 }
 
@@ -682,11 +690,11 @@ void SimLifeStart(SimVehicle &v, uint64_t nowUs) {
             e.StandingBytes[i] = p.Present && !e.PidAuto[kStandingPids[i]] ? p.Running : SimBytes{};
         }
         e.MonitorsRan = e.MonitorsCounted = 0;
-        e.EvapDistanceM = -1;
+        e.EvapRan = false;
         e.CountRest.fill(0);
     }
     CoolantRange(v, &L.ColdC, &L.WarmC);
-    L.CoolantC = v.EngineRunning ? L.WarmC : L.ColdC;
+    L.CoolantC = L.CoolantAtStopC = v.EngineRunning ? L.WarmC : L.ColdC;
     L.CoolantAtStartC = L.CoolantC;
     if (v.EngineRunning) {
         // Running at load: a driving cycle is under way, counted in the file's counters.
@@ -711,7 +719,7 @@ void SimLifeAdvance(uint64_t nowUs) {
         }
         if (L.NextSecondUs <= target) L.NextSecondUs = target + SECOND_US;
     } else {
-        CoolDown(v, target - L.VehicleUs);
+        CoolDown(v, target);
     }
     L.VehicleUs = target;
 }
@@ -748,6 +756,8 @@ void SimLifeEngine(bool running) {
     } else {
         L.Kmh = 0;
         L.Rpm = 0;
+        L.StoppedUs = L.VehicleUs;
+        L.CoolantAtStopC = L.CoolantC;
         WriteLivePids(v);
     }
 }
@@ -817,7 +827,7 @@ void SimLifeCodesCleared(SimEcu &ecu) {
     SimVehicle &v = gSimVehicle;
     ecu.MilByFile = false;
     ecu.MonitorsRan = 0;
-    ecu.EvapDistanceM = -1;
+    ecu.EvapRan = false;
     ecu.CountRest.fill(0);
     for (SimFault &f : v.Faults) {
         if (f.Ecu < 0 || static_cast<size_t>(f.Ecu) >= v.Ecus.size() || &v.Ecus[static_cast<size_t>(f.Ecu)] != &ecu)
@@ -897,7 +907,7 @@ std::string SimLifeDescribe(const SimVehicle &v) {
     out += line;
     snprintf(line, sizeof line,
              "cycles:   %u ignition, %u driving, %u warm-up, %u with OBDCOND; %.1f km driven; coolant %.0f C\n",
-             L.IgnitionCycles, L.DrivingCycles, L.WarmUpCycles, L.ObdcondCycles, L.DistanceM / 1000, L.CoolantC);
+             L.IgnitionCycles, L.DrivingCycles, L.WarmUpCycles, L.ObdcondCycles, static_cast<double>(L.Distance) / KM, L.CoolantC);
     out += line;
     if (L.InCycle) {
         snprintf(line, sizeof line, "          this cycle: %u s idle (unbroken), %u s at speed, %u s running%s%s\n",

@@ -198,6 +198,8 @@ struct SimLife {
     double CoolantC;
     double ColdC;  // the coolant of the cold engine (PID $05 off, as the file gives it) and of the warm one
     double WarmC;
+    uint64_t StoppedUs;      // vehicle time at which the engine stopped; it cools from then
+    double CoolantAtStopC;
     // The drive being followed; empty: the vehicle stands.
     std::string DriveName;
     std::vector<SimDriveSegment> Drive;
@@ -221,10 +223,14 @@ struct SimLife {
     uint32_t DrivingCycles;
     uint32_t WarmUpCycles;
     uint32_t ObdcondCycles;
-    double DistanceM;
+    uint64_t Distance;  // driven, in SIM_DISTANCE_PER_M
 };
 
 constexpr int SIM_LIFE_COUNTER_ROWS = 40;  // the most rows of the life's counter table
+// The life counts distance and fuel in whole units that a second at a whole
+// km/h fills exactly: a ninth of a millimetre and a ninth of a microlitre.
+constexpr uint64_t SIM_DISTANCE_PER_M = 9000;
+constexpr uint64_t SIM_FUEL_PER_ML = 9000;
 
 struct SimEcu {
     std::string Name;         // label for status texts
@@ -267,8 +273,9 @@ struct SimEcu {
     std::array<SimBytes, 3> StandingBytes;
     uint16_t MonitorsRan;    // monitor slots (bits) that ran in this driving cycle
     uint16_t MonitorsCounted;  // ... whose in-use performance numerators counted in this cycle
-    double EvapDistanceM;    // distance since the evaporative monitor ran (INF $14); < 0: not since a clear
-    std::array<double, SIM_LIFE_COUNTER_ROWS> CountRest;  // by counter row: what is not yet a whole unit
+    bool EvapRan;            // the evaporative monitor ran since the codes were cleared (INF $14 counts)
+    uint64_t EvapDistance;   // the distance since, in SIM_DISTANCE_PER_M
+    std::array<uint64_t, SIM_LIFE_COUNTER_ROWS> CountRest;  // by counter row: what is not yet a whole unit
 };
 
 struct SimVehicle {
