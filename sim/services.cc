@@ -2,6 +2,7 @@
 #include "sim/services.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "sim/life.h"
 
@@ -29,6 +30,10 @@ constexpr uint8_t kCountInfs[][2] = {
     {0x0C, 0x0D},  // ESN
     {0x0E, 0x0F},  // EROTAN
 };
+
+// INFs whose value is one number, sent on the K-line and J1850 in the first
+// data bytes of its message: FEOCNTR.
+constexpr uint8_t kNumberInfs[] = {0x12};
 
 bool IsSupportId(uint8_t id) { return id % 32 == 0; }
 
@@ -315,10 +320,12 @@ void Service09(std::vector<SimBytes> &out, const SimEcu &e, SimFamily family, co
         return;
     }
     if (!e.Infs[inf].Present) return;
-    // Four data bytes a message, numbered from 1; data that does not fill the
-    // first message is padded in front (a VIN starts with three zero bytes).
+    // Four data bytes a message, numbered from 1; a text that does not fill
+    // the first message is padded in front (a VIN starts with three zero
+    // bytes), a number leads its message.
     SimBytes data = InfData(e, inf);
-    data.insert(data.begin(), (4 - data.size() % 4) % 4, 0x00);
+    const bool number = std::find(std::begin(kNumberInfs), std::end(kNumberInfs), inf) != std::end(kNumberInfs);
+    data.insert(number ? data.end() : data.begin(), (4 - data.size() % 4) % 4, 0x00);
     for (size_t i = 0; i < data.size(); i += 4) {
         SimBytes msg{0x49, inf, static_cast<uint8_t>(i / 4 + 1)};
         msg.insert(msg.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + 4));

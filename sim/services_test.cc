@@ -34,6 +34,7 @@ constexpr const char *kEcu = R"({
     "cvns": ["01020304"],
     "ipt": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16],
     "ecu_name": "ECM-EngineControl",
+    "feocntr": 300,
     "infs": {"16": [5, 100, 5, 100, 60, 6000, 30, 3000], "14": "00 F0"}
   }]
 })";
@@ -117,8 +118,11 @@ TEST_F(SimServicesTest, EachServiceInTheProtocolsForm) {
         {KLINE, "09 03", {"49 03 08"}},
         {KLINE, "09 07", {"49 07 08"}},
         {CAN, "09 01", {}},  // the count INFs exist only off CAN
-        {CAN, "09 00", {"49 00 55 40 14 00"}},
-        {KLINE, "09 00", {"49 00 01 FF C0 14 00"}},
+        {CAN, "09 00", {"49 00 55 40 54 00"}},
+        {KLINE, "09 00", {"49 00 01 FF C0 54 00"}},
+        // FEOCNTR, a number: on the K-line in the first data bytes of its message.
+        {CAN, "09 12", {"49 12 01 01 2C"}},
+        {KLINE, "09 12", {"49 12 01 01 2C 00 00"}},
         {CAN,
          "09 04",
          {"49 04 02 43 41 4C 31 00 00 00 00 00 00 00 00 00 00 00 00 43 41 4C 32 00 00 00 00 00 00 00 00 00 00 00 00"}},

@@ -399,6 +399,37 @@ bool ParseInfKey(Reader &r, const InfKey &k, const json &v, const std::string &p
     return true;
 }
 
+// {"bytes": 2, "values": [...]} or {"bytes": [2, 2, 4], "values": [...]}:
+// unsigned values, high byte first, each as wide as its place in "bytes"
+// says (a list of widths repeats over the values), like the totals and bins
+// of INF $41 to $78.
+bool ParseSizedValues(Reader &r, const json &v, const std::string &path, SimBytes *out) {
+    static const char *const kKeys[] = {"bytes", "values"};
+    if (!KnownKeys(r, v, path, kKeys)) return false;
+    if (!v.contains("bytes") || !v.contains("values")) return r.Fail(path, "needs \"bytes\" and \"values\"");
+    const json &b = v["bytes"];
+    std::vector<size_t> widths;
+    const size_t count = b.is_array() ? b.size() : 1;
+    if (count == 0) return r.Fail(path + ".bytes", "must be a width or a list of widths");
+    for (size_t i = 0; i < count; i++) {
+        long long width;
+        if (!ParseInt(r, b.is_array() ? b[i] : b, path + ".bytes" + (b.is_array() ? "[" + std::to_string(i) + "]" : ""),
+                      1, 4, &width))
+            return false;
+        widths.push_back(static_cast<size_t>(width));
+    }
+    const json &values = v["values"];
+    if (!values.is_array()) return r.Fail(path + ".values", "must be a list of numbers");
+    for (size_t i = 0; i < values.size(); i++) {
+        SimBytes value;
+        if (!ParseNumberBytes(r, values[i], path + ".values[" + std::to_string(i) + "]", widths[i % widths.size()],
+                              &value))
+            return false;
+        out->insert(out->end(), value.begin(), value.end());
+    }
+    return true;
+}
+
 bool ParseInfs(Reader &r, const json &v, const std::string &path, SimEcu &e) {
     if (!v.is_object()) return r.Fail(path, "must be an object of INF: data");
     for (auto it = v.begin(); it != v.end(); ++it) {
@@ -415,6 +446,8 @@ bool ParseInfs(Reader &r, const json &v, const std::string &path, SimEcu &e) {
                 if (!ParseNumberBytes(r, d[i], p + "[" + std::to_string(i) + "]", 4, &value)) return false;
                 data.insert(data.end(), value.begin(), value.end());
             }
+        } else if (d.is_object()) {
+            if (!ParseSizedValues(r, d, p, &data)) return false;
         } else if (!ParseHex(r, d, p, &data)) {
             return false;
         }

@@ -33,7 +33,47 @@ TEST(SimVehicleFile, EverySampleReads) {
         EXPECT_FALSE(v.Name.empty());
         count++;
     }
-    EXPECT_EQ(count, 7);
+    EXPECT_EQ(count, 10);  // seven samples and the three vehicles with many PIDs
+}
+
+// The recent ("-R") counters of INF $16 to $29 in the samples are never
+// above their lifetime ("-L") twins, as on a real vehicle.
+TEST(SimVehicleFile, SampleCountersAreAtMostTheirLifetimeOnes) {
+    // Where an INF's lifetime values stand: right after their recent value
+    // (R L R L ...), or two places later (R R L L ...).
+    struct Layout {
+        uint8_t First, Last;
+        size_t Offset;  // from a recent value to its lifetime twin
+        size_t Group;   // values a group of recent and lifetime values holds
+    } const kLayouts[] = {
+        {0x16, 0x1C, 1, 2}, {0x21, 0x22, 1, 2}, {0x24, 0x24, 1, 2},
+        {0x1D, 0x1F, 2, 4}, {0x23, 0x23, 2, 4}, {0x25, 0x29, 2, 4},
+    };
+    int checked = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(KAVEL_SIM_VEHICLES)) {
+        if (entry.path().extension() != ".json") continue;
+        SimVehicle v;
+        std::string error;
+        ASSERT_TRUE(SimReadVehicleFile(entry.path().string(), &v, &error)) << error;
+        for (const SimEcu &e : v.Ecus)
+            for (const Layout &l : kLayouts)
+                for (unsigned inf = l.First; inf <= l.Last; inf++) {
+                    const SimBytes &d = e.Infs[inf].Off;
+                    if (!e.Infs[inf].Present) continue;
+                    SCOPED_TRACE(entry.path().filename().string() + " " + e.Name + " INF " + std::to_string(inf));
+                    auto value = [&](size_t k) {
+                        return static_cast<uint32_t>(d[4 * k]) << 24 | d[4 * k + 1] << 16 | d[4 * k + 2] << 8 |
+                               d[4 * k + 3];
+                    };
+                    for (size_t g = 0; 4 * (g + l.Group) <= d.size(); g += l.Group)
+                        for (size_t r = g; r < g + l.Group - l.Offset; r++) {
+                            if (value(r) == 0xFFFFFFFF || value(r + l.Offset) == 0xFFFFFFFF) continue;
+                            EXPECT_LE(value(r), value(r + l.Offset));
+                            checked++;
+                        }
+                }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // The examples of sim/README.md read as they are written there.
@@ -134,6 +174,14 @@ TEST(SimVehicleFile, ProblemsAreNamedWithTheirPlace) {
          "car.json: ecus[0].ecu_name: must be an acronym of up to 4 characters, '-', and a name of up to 15"},
         {WithEcu(R"({"id": "7E8", "calids": ["KAVELECM2200000001"]})"),
          "car.json: ecus[0].calids[0]: is longer than 16 characters"},
+        {WithEcu(R"({"id": "7E8", "infs": {"41": {"bytes": 2, "values": [65536]}}})"),
+         "car.json: ecus[0].infs.41.values[0]: must be a whole number from 0 to 65535"},
+        {WithEcu(R"({"id": "7E8", "infs": {"41": {"bytes": [2, 5], "values": [1]}}})"),
+         "car.json: ecus[0].infs.41.bytes[1]: must be a whole number from 1 to 4"},
+        {WithEcu(R"({"id": "7E8", "infs": {"41": {"values": [1]}}})"),
+         "car.json: ecus[0].infs.41: needs \"bytes\" and \"values\""},
+        {WithEcu(R"({"id": "7E8", "infs": {"41": {"bytes": 2, "value": [1]}}})"),
+         "car.json: ecus[0].infs.41: unknown key \"value\""},
         {WithEcu(R"({"id": "7E8", "overrides": [{"nrc": "21"}]})"),
          "car.json: ecus[0].overrides[0]: needs either \"request\" (exact) or \"request_prefix\""},
         {WithEcu(R"({"id": "7E8", "overrides": [{"request": "01 00", "delay": 60}]})"),
@@ -165,7 +213,9 @@ TEST(SimVehicleFile, ServiceNineItems) {
     std::string error;
     ASSERT_TRUE(Parse(WithEcu(R"({"id": "7E8", "ignition": "compression", "ipt": [1, 2, 3],
                                  "ecu_name": "TCM1-TransmisCtrl1", "tg_efn": "NKVL", "evap_dist": 513,
-                                 "infs": {"19": [1, 4294967295], "2A": "01 02"}})"),
+                                 "infs": {"19": [1, 4294967295], "2A": "01 02",
+                                          "41": {"bytes": 2, "values": [1, 65535]},
+                                          "47": {"bytes": [2, 2, 4], "values": [1, 2, 3, 4]}}})"),
                       &v, &error))
         << error;
     const SimEcu &e = v.Ecus[0];
@@ -179,6 +229,9 @@ TEST(SimVehicleFile, ServiceNineItems) {
     EXPECT_EQ(SimHex(e.Infs[0x14].Off.data(), e.Infs[0x14].Off.size()), "02 01");
     EXPECT_EQ(SimHex(e.Infs[0x19].Off.data(), e.Infs[0x19].Off.size()), "00 00 00 01 FF FF FF FF");
     EXPECT_EQ(SimHex(e.Infs[0x2A].Off.data(), e.Infs[0x2A].Off.size()), "01 02");
+    EXPECT_EQ(SimHex(e.Infs[0x41].Off.data(), e.Infs[0x41].Off.size()), "00 01 FF FF");
+    // The widths repeat: the fourth value is 2 bytes wide again.
+    EXPECT_EQ(SimHex(e.Infs[0x47].Off.data(), e.Infs[0x47].Off.size()), "00 01 00 02 00 00 00 03 00 04");
     EXPECT_EQ(e.Ignition, SIM_IGNITION_COMPRESSION);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """windows-terminal-test.py - kavel.exe under Wine in a real terminal (tmux): read the screen, type keys
 
-    windows-terminal-test.py FOLDER WINE_SH BUILD KAVEL_EXE TESTS_EXE
+    windows-terminal-test.py FOLDER WINE_SH BUILD KAVEL_EXE TESTS_EXE PROBE_EXE
 
 Runs the Windows programs through WINE_SH (tools/wine.sh BUILD ...) in FOLDER
 on a tmux terminal, so that they have Wine's console:
@@ -9,12 +9,17 @@ on a tmux terminal, so that they have Wine's console:
 - kavel.exe: keys typed while kavel shows its banner must be discarded before
   the menu question (the key test that only sees them after a zero-time wait
   on the console handle); the menu takes "1"; at the model-year question
-  Ctrl-C must end kavel with exit code 32 after its Ctrl-C lines, leaving no
-  file behind.
+  Ctrl-C must end kavel with exit code 32 after its Ctrl-C lines, leaving
+  only the temporary log its closing line names.
 - the console screen tests of kavel_tests.exe, which need a real console to
   draw on and are skipped where CTest runs them with pipes.
+- the screen probe (tests/screen_probe): a monitor's layout drawn on a cleared
+  console, fields written in place, the highlight and the disabled colour, the
+  cursor read back, and Page Up, Page Down, Escape and letters read as keys
+  with the console's codes.
 """
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -97,8 +102,16 @@ def kavel_session(folder, wine, kavel):
     code = exit_code(exit_file)
     assert code == "32", "exit code %s after Ctrl-C, expected 32\n%s" % (code, screen())
     os.remove(exit_file)
+    # No run had a log of its own yet: the temporary log is kept under a
+    # name that says so, the one the closing line names, and nothing else.
     left = sorted(os.listdir(folder))
-    assert not left, "kavel left files behind: %s" % left
+    kept = [f for f in left if f.startswith("kavel") and f.endswith("-unfinished.log")]
+    assert len(kept) == 1 and left == kept, "kavel left %s, expected its kept temporary log alone" % left
+    with open(os.path.join(folder, kept[0]), errors="replace") as f:
+        text = f.read()
+    closing = "RESULTS: **** Failures detected, view %s file ****" % kept[0]
+    assert "FAILURE: Ctrl-C :: terminating application" in text and closing in text, \
+        "%s does not end the run:\n%s" % (kept[0], text)
 
 
 def screen_tests(folder, wine, tests):
@@ -108,17 +121,86 @@ def screen_tests(folder, wine, tests):
     code = exit_code(exit_file)
     with open(output) as f:
         text = f.read()
-    assert code == "0" and "[  PASSED  ] 2 tests." in text and "SKIPPED" not in text, \
+    assert code == "0" and "[  PASSED  ] 3 tests." in text and "SKIPPED" not in text, \
         "the console screen tests (exit code %s):\n%s" % (code, text)
+
+
+# The probe's screen once it is drawn, row by row (as on the pseudo-terminal
+# of tests/e2e/screen_pty_test.cc).
+PROBE_ROWS = [
+    " kavel screen probe",
+    "",
+    " Idle Timer:  30" + " " * 14 + "overwrittenX",
+    " Speed Timer: 1234",
+    " ECU ID:" + " " * 6 + "7E8" + " " * 13 + "Disabled",
+    " Test Status: FAILURE",
+    "",
+    "CURSOR 0,7",
+    "READY",
+]
+
+
+def colours_before(text, word):
+    """The foreground and background SGR codes in effect where `word` starts in
+    a capture with escapes (-e); None for the terminal's default."""
+    at = text.find(word)
+    assert at >= 0, "%r is not on the screen:\n%s" % (word, text)
+    fg = bg = None
+    for m in re.finditer(r"\x1b\[([0-9;]*)m", text[:at]):
+        for p in (m.group(1) or "0").split(";"):
+            code = int(p or "0")
+            if code == 0:
+                fg = bg = None
+            elif code == 39:
+                fg = None
+            elif code == 49:
+                bg = None
+            elif 30 <= code <= 37 or 90 <= code <= 97:
+                fg = code
+            elif 40 <= code <= 47 or 100 <= code <= 107:
+                bg = code
+    return fg, bg
+
+
+def screen_probe(folder, wine, probe):
+    exit_file = os.path.join(folder, ".probe-exit-code")
+    start(folder, wine + [probe], exit_file)
+    seen = wait_for("READY")
+    rows = screen().split("\n")[:len(PROBE_ROWS)]
+    assert rows == PROBE_ROWS, "the probe's layout:\n%s\nexpected:\n%s" % ("\n".join(rows), "\n".join(PROBE_ROWS))
+    coloured = tmux("capture-pane", "-p", "-e", "-t", SESSION)
+    # The console's attributes as Wine's console shows them on the terminal:
+    # 248 (dark grey on bright white), 12 (bright red on black), and the
+    # default 7 as the terminal's own colours.
+    for word, colours in (("FAILURE", (90, 107)), ("Disabled", (91, 40)), ("Test Status:", (None, None))):
+        found = colours_before(coloured, word)
+        assert found == colours, "%s in the colours %s, expected %s" % (word, found, colours)
+    # Wine's terminal console (Wine 8) turns what the terminal sends into key
+    # events only when the byte after it has arrived, where a real console
+    # delivers each key at once: a key's escape sequence reads when the next
+    # key is typed, and a lone Escape is lost (or joins the next key as Alt);
+    # two Escapes typed together read as one Escape. So the keys are typed
+    # first and their codes read afterwards, q (an ordinary key) last.
+    for keys in (["PageUp"], ["PageDown"], ["Escape", "Escape"], ["x"], ["q"]):
+        tmux("send-keys", "-t", SESSION, *keys)
+        time.sleep(0.3)
+    for read in ("KEY E0 49", "KEY E0 51", "KEY 1B", "KEY 78", "KEY 71"):
+        seen = wait_for(read + "\n", seen)
+    wait_for("DONE", seen)
+    code = exit_code(exit_file)
+    assert code == "0", "the probe's exit code %s\n%s" % (code, screen())
+    assert screen().count("KEY ") == 5, "keys read:\n%s" % screen()
+    os.remove(exit_file)
 
 
 def main():
     folder = os.path.abspath(sys.argv[1])
     wine = sys.argv[2:4] + ["wine"]
-    kavel, tests = sys.argv[4], sys.argv[5]
+    kavel, tests, probe = sys.argv[4], sys.argv[5], sys.argv[6]
     try:
         kavel_session(folder, wine, kavel)
         screen_tests(folder, wine, tests)
+        screen_probe(folder, wine, probe)
     except AssertionError as e:
         print("windows-terminal-test: %s" % e, file=sys.stderr)
         return 1

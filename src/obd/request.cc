@@ -435,6 +435,13 @@ int ProcessNonCanResponse(const PASSTHRU_MSG &msg, RequestRound &round) {
             // Every service: the ECU's final answer is awaited and counts.
             Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $%02X supported. Response Pending.\n",
                 static_cast<unsigned>(request.Sid));
+            if (++round.PendingAnswers[slot] > MAX_PENDING_ANSWERS) {
+                Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+                    "ECU %X  answered Response Pending more than %d times: the request ends\n", ecuId,
+                    MAX_PENDING_ANSWERS);
+                round.Overlong = true;
+                return result | FAIL;
+            }
             round.Allowance = NON_CAN_PENDING_ALLOWANCE_MS;
             gstResponse[slot].Answered = 0;
         }
@@ -505,13 +512,19 @@ int RequestSid(const SidRequest &request, uint32_t options) {
     }
 
     int result = PASS;
+    ForgetUnslottedEcus();
     round.ReferenceTick = PlatformTickMs();
+    const uint32_t sentTick = round.ReferenceTick;
     bool first = true;
     for (;;) {
-        // `msg` is reused for the answers: the request has been written and traced.
+        // `msg` is reused for the answers: the request has been written and
+        // traced. A library need not reset the count or write the message
+        // when it reports an error: only what the status says was read counts.
         uint32_t count = 1;
+        msg.ProtocolID = 0;
         const uint32_t timeout = first ? RESPONSE_WINDOW_MS : round.Allowance + RESPONSE_WINDOW_MS;
         const int32_t status = gPassThruApi.PassThruReadMsgs(entry.ChannelID, &msg, &count, timeout);
+        count = MessagesRead(status, count, msg);
         if (status != STATUS_NOERROR && !IsEmptyRead(status, count) && status != ERR_NO_FLOW_CONTROL) {
             LogJ2534Error(first ? "In RequestSid - Initial PassThruReadMsgs" : "In RequestSid - Loop PassThruReadMsgs",
                           status);
@@ -531,18 +544,28 @@ int RequestSid(const SidRequest &request, uint32_t options) {
             RestartTesterPresent(entry, options);
             return FAIL;
         }
+        if (round.Overlong) break;
         if ((options & REQ_STOP_WHEN_ALL_ANSWERED) && round.AnswerCount >= gEcuCount) break;
         if (PlatformTickMs() - round.ReferenceTick >= round.Allowance + RESPONSE_WINDOW_MS) break;
+        if (PlatformTickMs() - sentTick >= MAX_REQUEST_MS) {
+            Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+                "SID $%02X request ended with answers still arriving after %u ms, the most a request may take\n",
+                static_cast<unsigned>(request.Sid), static_cast<unsigned>(MAX_REQUEST_MS));
+            result |= FAIL;
+            break;
+        }
     }
 
     result |= RestartTesterPresent(entry, options);
+    // ECUs whose answers found no slot answered too.
+    round.AnswerCount += UnslottedEcuCount();
     gResponseCount = static_cast<uint8_t>(round.AnswerCount > 0 ? round.AnswerCount : 0);
 
     if (round.AnswerCount > 0) {
         if (!gLinkEstablished && !(result & REPEAT_REQUEST)) {
             Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%d OBD ECU(s) found\n", round.AnswerCount);
             if (gTestSection == 5 && gTestSubsection == 2 && round.AnswerCount > gEcuCount)
-                gEcuCount = round.AnswerCount;
+                gEcuCount = round.AnswerCount < gEcuSlots ? round.AnswerCount : gEcuSlots;  // never past the slots
             if (round.AnswerCount != gUserInput.ObdEcuCount) {
                 Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
                     "Number of OBD-II ECUs currently detected (%d) does not match the number previously entered "

@@ -27,6 +27,15 @@ constexpr uint32_t SEGMENTED_ALLOWANCE_MS = 30000;    // ISO 15765: after a firs
 constexpr uint32_t PENDING_NRC_ALLOWANCE_MS = 5000;   // ISO 15765: negative answers after response pending to $04
 constexpr uint32_t NON_CAN_PENDING_ALLOWANCE_MS = 3000;  // other protocols: after response pending
 constexpr uint32_t WRITE_TIMEOUT_MS = 500;
+// No request takes longer than the longest wait the ISO 15765 rules allow for
+// an answer (a response pending or a first frame, and the window after it):
+// on the other protocols every answer restarts the window and every response
+// pending adds 3 s, so an ECU that kept answering would hold one request for
+// ever.
+constexpr uint32_t MAX_REQUEST_MS = SEGMENTED_ALLOWANCE_MS + RESPONSE_WINDOW_MS;
+// The response-pending answers one ECU may give to one request: as many of
+// the other protocols' allowances as fit the longest ISO 15765 wait.
+constexpr int MAX_PENDING_ANSWERS = SEGMENTED_ALLOWANCE_MS / NON_CAN_PENDING_ALLOWANCE_MS;
 
 // The state of one request round, shared by the answer handlers.
 struct RequestRound {
@@ -41,6 +50,8 @@ struct RequestRound {
     uint32_t LargestNrcAllowance;  // largest negative-answer allowance of the pending ECUs
     uint8_t Pending[256];      // per slot: a response-pending answer awaits its final answer
     int PendingCount;
+    uint8_t PendingAnswers[256];  // per slot: response-pending answers so far (other protocols)
+    bool Overlong;             // an ECU gave more than MAX_PENDING_ANSWERS: the request ends
 };
 
 // Sends `request` to every ECU and collects the answers into gstResponse. PASS,

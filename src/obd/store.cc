@@ -55,6 +55,19 @@ int FreeSlot(int own, int from, int slots) {
     return slots;
 }
 
+// The ECUs of the current request that found no slot (their identifiers):
+// counted once each, so that the number of answering ECUs is the real one.
+uint32_t gUnslottedEcus[MAX_ECU_SLOTS];
+int gUnslottedEcuCount = 0;
+
+// Notes an ECU without a slot; true the first time it answers this request.
+bool NoteUnslottedEcu(uint32_t id) {
+    for (int i = 0; i < gUnslottedEcuCount; i++)
+        if (gUnslottedEcus[i] == id) return false;
+    if (gUnslottedEcuCount < MAX_ECU_SLOTS) gUnslottedEcus[gUnslottedEcuCount++] = id;
+    return true;
+}
+
 void ForgetSlotIndex() {
     for (int16_t &slot : gSlotByLowByte) slot = -1;
 }
@@ -112,19 +125,38 @@ void ReleaseEcuStores() {
     gAllocatedSlots = 0;
     ForgetSlotIndex();
     ForgetTimingIndex();
+    ForgetUnslottedEcus();
 }
 
 bool SameEcuHeader(const uint8_t *a, const uint8_t *b, int headerSize) {
     return SameHeader(a, b, headerSize, CurrentProtocol().ProtocolID);
 }
 
-uint32_t GetEcuId(int index) {
-    if (index < 0 || index >= gEcuCount || index >= gEcuSlots || !gstResponse) return 0;
-    const uint8_t *h = gstResponse[index].Header;
+namespace {
+
+// An ECU's identifier from its header: the CAN identifier on ISO 15765, else
+// the source address.
+uint32_t EcuIdOfHeader(const uint8_t *h) {
     if (IsIso15765())
         return static_cast<uint32_t>(h[0]) << 24 | static_cast<uint32_t>(h[1]) << 16 |
                static_cast<uint32_t>(h[2]) << 8 | h[3];
     return h[2];
+}
+
+// The `size` header bytes as one big-endian number.
+uint32_t HeaderNumber(const uint8_t *h, int size) {
+    uint32_t id = 0;
+    for (int b = 0; b < size; b++) id = id << 8 | h[b];
+    return id;
+}
+
+}  // namespace
+
+uint32_t GetEcuId(int index) {
+    // Every slot in use has its ECU's identifier, also one beyond the ECUs
+    // known to respond (an ECU more than the operator entered).
+    if (index < 0 || index >= gEcuSlots || !gstResponse) return 0;
+    return EcuIdOfHeader(gstResponse[index].Header);
 }
 
 void ClearEcuHeaders() {
@@ -192,9 +224,12 @@ int LookupEcuIndex(const PASSTHRU_MSG &msg, int *index) {
     const ProtocolEntry &protocol = CurrentProtocol();
     const int h = protocol.HeaderSize;
     const uint8_t lowByte = msg.Data[h - 1];
+    // During a determination every slot may be taken, so that each ECU that
+    // answers is counted and named as itself; afterwards only the slots of
+    // the ECUs known to respond.
+    const int slots = gLinkEstablished && gEcuCount < gEcuSlots ? gEcuCount : gEcuSlots;
     const int known = gSlotByLowByte[lowByte];
-    if (known >= 0 && known < gEcuCount && known < gEcuSlots &&
-        SameHeader(msg.Data, gstResponse[known].Header, h, protocol.ProtocolID)) {
+    if (known >= 0 && known < slots && SameHeader(msg.Data, gstResponse[known].Header, h, protocol.ProtocolID)) {
         *index = known;
         return PASS;
     }
@@ -206,34 +241,45 @@ int LookupEcuIndex(const PASSTHRU_MSG &msg, int *index) {
     const bool initialListApplies = gInitialEcuList.EcuCount > 0 && gInitialEcuList.ProtocolID == protocol.ProtocolID &&
                                     gInitialEcuList.HeaderSize == h;
     const int initialPosition = initialListApplies ? InitialEcuPosition(msg.Data, protocol.ProtocolID) : -1;
-    const int slots = gEcuCount < gEcuSlots ? gEcuCount : gEcuSlots;
     int i = 0;
     while (i < slots && !SameHeader(msg.Data, gstResponse[i].Header, h, protocol.ProtocolID)) i++;
     if (i == slots) {
-        // Not in a slot yet: its own slot from the initial list, else the
-        // first free one. With every slot taken by another ECU the answer is
-        // kept in the next slot without registering it.
-        i = FreeSlot(initialPosition, initialListApplies ? gInitialEcuList.EcuCount : 0, slots);
-        if (i < slots) {
-            if (gLinkEstablished && initialPosition < 0) {
-                uint32_t id = 0;
-                for (int b = 0; b < h; b++) id = id << 8 | msg.Data[b];
-                Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Response from ECU %X not in initial list\n", id);
-                return FAIL;
-            }
-            memcpy(gstResponse[i].Header, msg.Data, static_cast<size_t>(h));
+        // A new ECU: among the slots of the ECUs known to respond first (so
+        // that a determination compares it with the initial list), then,
+        // during a determination, in a spare slot.
+        const int knownSlots = gEcuCount < gEcuSlots ? gEcuCount : gEcuSlots;
+        i = FreeSlot(initialPosition, initialListApplies ? gInitialEcuList.EcuCount : 0, knownSlots);
+        if (i == knownSlots) i = FreeSlot(-1, knownSlots, slots);
+        if (i < slots && gLinkEstablished && initialPosition < 0) {
+            Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Response from ECU %X not in initial list\n",
+                HeaderNumber(msg.Data, h));
+            return FAIL;
         }
     }
-    // Past the last slot there is no room.
-    const int limit = IsIso15765() ? MAX_ECU_SLOTS - 1 : MAX_NON_CAN_ECUS - 1;
-    if (i > limit || i >= gEcuSlots) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Too many OBD ECU responses\n");
+    // Past the last slot, or past the ECUs the protocol can have, there is no
+    // room: the ECU is counted and named, its answer is not kept.
+    const int limit = IsIso15765() ? MAX_ECU_SLOTS : MAX_NON_CAN_ECUS;
+    if (i >= slots || i >= limit) {
+        const uint32_t id = EcuIdOfHeader(msg.Data);
+        if (NoteUnslottedEcu(id)) {
+            Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Too many OBD ECU responses\n");
+            if (slots < limit)
+                Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+                    "ECU %X  has no slot: kavel keeps the answers of %d ECUs (the number entered + 5)\n", id, slots);
+            else
+                Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+                    "ECU %X  has no slot: at most %d OBD ECUs answer on this protocol\n", id, limit);
+        }
         return FAIL;
     }
-    if (i < slots) gSlotByLowByte[lowByte] = static_cast<int16_t>(i);
+    memcpy(gstResponse[i].Header, msg.Data, static_cast<size_t>(h));
+    gSlotByLowByte[lowByte] = static_cast<int16_t>(i);
     *index = i;
     return PASS;
 }
+
+void ForgetUnslottedEcus() { gUnslottedEcuCount = 0; }
+int UnslottedEcuCount() { return gUnslottedEcuCount; }
 
 EcuTiming *FindEcuTiming(uint32_t id, int slots) {
     const uint8_t lowByte = static_cast<uint8_t>(id);

@@ -161,6 +161,11 @@ int ListSupportsId(const SupportList &list, unsigned id);
 // an ECU outside the initial list or more ECUs than the protocol allows.
 // Known ECUs are found at once, whatever the number of slots.
 int LookupEcuIndex(const PASSTHRU_MSG &msg, int *index);
+// The ECUs of the current request that answered without finding a slot (more
+// than there are slots): counted once each by LookupEcuIndex, so that the
+// number of answering ECUs stays the real one. Forgotten at each request.
+void ForgetUnslottedEcus();
+int UnslottedEcuCount();
 // PASS when `header` is the header of an ECU of gInitialEcuList, else FAIL.
 int IsInInitialEcuList(const uint8_t *header);
 // The position of `header` in gInitialEcuList on a protocol of `protocolID`

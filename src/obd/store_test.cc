@@ -24,7 +24,7 @@ TEST_F(StoreTest, EcuIdIsTheCanIdentifierOrTheSourceAddress) {
     EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x18, 0xDA, 0xF1, 0x7A, 0x41, 0x00})), 1);
     EXPECT_EQ(GetEcuId(0), 0x18DAF110u);
     EXPECT_EQ(GetEcuId(1), 0x18DAF17Au);
-    EXPECT_EQ(GetEcuId(2), 0u);  // not in use: gEcuCount is 2
+    EXPECT_EQ(GetEcuId(2), 0u);  // not in use
     EXPECT_EQ(GetEcuId(-1), 0u);
 
     ReleaseEcuStores();
@@ -38,9 +38,13 @@ TEST_F(StoreTest, SlotsAreTakenInTheOrderOfFirstAnswers) {
     EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE9, 0x41})), 0);
     EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE8, 0x41})), 1);
     EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xE9, 0x41})), 0);
-    // A third ECU with both known slots taken lands in slot gEcuCount, unregistered.
+    // A third ECU with both known slots taken takes a spare slot, as itself.
     EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xEA, 0x41})), 2);
-    EXPECT_EQ(gstResponse[2].Header[3], 0);
+    EXPECT_EQ(GetEcuId(2), 0x7EAu);
+    EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xEA, 0x41})), 2);
+    // Once the protocol is determined, only the slots of the ECUs known to respond.
+    gLinkEstablished = 1;
+    EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xEB, 0x41})), -1);
 }
 
 TEST_F(StoreTest, Iso14230LengthBitsDoNotMakeAnotherEcu) {
@@ -55,7 +59,10 @@ TEST_F(StoreTest, ANinthNonCanEcuIsTooMany) {
     UseProtocol(1);
     for (uint8_t i = 0; i < 8; i++) EXPECT_EQ(Lookup(DeviceMsg(J1850VPW, {0x48, 0x6B, uint8_t(0x10 + i), 0x41})), i);
     EXPECT_EQ(Lookup(DeviceMsg(J1850VPW, {0x48, 0x6B, 0x20, 0x41})), -1);
-    EXPECT_EQ(Unstamped(LogLines()), std::vector<std::string>{"FAILURE: Too many OBD ECU responses"});
+    EXPECT_EQ(Unstamped(LogLines()),
+              (std::vector<std::string>{"FAILURE: Too many OBD ECU responses",
+                                        "INFORMATION: ECU 20  has no slot: at most 8 OBD ECUs answer on this protocol"}));
+    EXPECT_EQ(UnslottedEcuCount(), 1);
 }
 
 TEST_F(StoreTest, NoAnswerIsStoredPastTheLastSlot) {
@@ -65,7 +72,12 @@ TEST_F(StoreTest, NoAnswerIsStoredPastTheLastSlot) {
     gEcuCount = gEcuSlots;
     for (uint8_t i = 0; i < 6; i++) EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, uint8_t(0xE8 + i), 0x41})), i);
     EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xEF, 0x41})), -1);
-    EXPECT_EQ(Unstamped(LogLines()), std::vector<std::string>{"FAILURE: Too many OBD ECU responses"});
+    EXPECT_EQ(Lookup(DeviceMsg(ISO15765, {0x00, 0x00, 0x07, 0xEF, 0x41})), -1);  // named once a request
+    EXPECT_EQ(Unstamped(LogLines()),
+              (std::vector<std::string>{
+                  "FAILURE: Too many OBD ECU responses",
+                  "INFORMATION: ECU 7EF  has no slot: kavel keeps the answers of 6 ECUs (the number entered + 5)"}));
+    EXPECT_EQ(UnslottedEcuCount(), 1);
 }
 
 TEST_F(StoreTest, AfterDeterminationOnlyEcusOfTheInitialListGetASlot) {

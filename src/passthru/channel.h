@@ -64,6 +64,17 @@ void LogDeviceVersions();
 // 18.000 V and the operator chooses not to go on.
 int CheckBatteryVoltage();
 
+// The messages a read returned: the count only when the status says
+// messages were read (no error, a time-out or an overflowed queue after some
+// were) and the first message was written (the caller sets its ProtocolID to
+// 0 before the call; an indication without data bytes has one too); a
+// library need not reset the count on an error, and a stale count would
+// replay the previous message.
+inline uint32_t MessagesRead(int32_t status, uint32_t count, const PASSTHRU_MSG &first) {
+    const bool read = status == STATUS_NOERROR || status == ERR_TIMEOUT || status == ERR_BUFFER_OVERFLOW;
+    return read && first.ProtocolID != 0 ? count : 0;
+}
+
 // Whether a timed read ended with nothing read: ERR_BUFFER_EMPTY, or
 // ERR_TIMEOUT without a message, which many vendors' libraries return when
 // the time-out passes on a quiet bus.

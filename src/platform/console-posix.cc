@@ -58,25 +58,114 @@ bool InputReadable(int ms) {
     return r > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
 }
 
-// Pending second code of an extended key (0 when none).
-int gPendingSecondCode = 0;
+// One byte straight from fd 0; blocks. -1 at end of input or on an error.
+int ReadInputByte() {
+    unsigned char c;
+    ssize_t n;
+    do {
+        n = read(STDIN_FILENO, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1 ? c : -1;
+}
 
-// Maps the tail of an ANSI escape sequence to the second code of a console
-// extended key; 0 when the sequence means nothing to kavel.
-int ExtendedKeyCode(const char *seq) {
-    struct KeyMap {
-        const char *sequence;  // bytes after ESC
-        int code;              // second code of the extended key
-    };
-    static const KeyMap kKeys[] = {
-        {"[5~", 0x49}, {"[6~", 0x51},                                   // Page Up, Page Down
-        {"[A", 0x48},  {"[B", 0x50},  {"[C", 0x4D}, {"[D", 0x4B},       // arrows
-        {"[H", 0x47},  {"[1~", 0x47}, {"[F", 0x4F}, {"[4~", 0x4F},      // Home, End
-        {"[2~", 0x52}, {"[3~", 0x53},                                   // Insert, Delete
-    };
-    for (const KeyMap &k : kKeys)
-        if (strcmp(seq, k.sequence) == 0) return k.code;
-    return 0;
+// Bytes the operator typed that were read from fd 0 but not used yet: the keys
+// that arrived while the terminal's cursor report was awaited, and a byte read
+// after an Escape that turned out to start the next key. Read before fd 0.
+// Main thread only.
+unsigned char gTypedAhead[64];
+size_t gTypedAheadCount = 0;
+
+void KeepTypedAhead(const char *bytes, size_t n) {
+    for (size_t i = 0; i < n && gTypedAheadCount < sizeof gTypedAhead; i++)
+        gTypedAhead[gTypedAheadCount++] = static_cast<unsigned char>(bytes[i]);
+}
+
+int TakeTypedAhead() {
+    int c = gTypedAhead[0];
+    memmove(gTypedAhead, gTypedAhead + 1, --gTypedAheadCount);
+    return c;
+}
+
+// One byte within `ms` milliseconds (typed-ahead bytes first); -1 when none came.
+int ByteWithin(int ms) {
+    if (gTypedAheadCount > 0) return TakeTypedAhead();
+    if (!InputReadable(ms)) return -1;
+    return ReadInputByte();
+}
+
+// Pending second code of an extended key (-1 when none).
+int gPendingSecondCode = -1;
+
+// The terminal's escape sequences of the keys that a Windows console reports
+// as extended keys, with the console's two codes. Columns: the bytes after
+// ESC; the first code (0 for F1 to F10, 0xE0 for the others); the second code.
+struct KeySequence {
+    const char *sequence;
+    int first;
+    int second;
+};
+const KeySequence kKeySequences[] = {
+    {"[5~", 0xE0, 0x49}, {"[6~", 0xE0, 0x51},                         // Page Up, Page Down
+    {"[A", 0xE0, 0x48},  {"[B", 0xE0, 0x50},  {"[C", 0xE0, 0x4D},     // Up, Down, Right
+    {"[D", 0xE0, 0x4B},  {"OA", 0xE0, 0x48},  {"OB", 0xE0, 0x50},     // Left; application-mode arrows
+    {"OC", 0xE0, 0x4D},  {"OD", 0xE0, 0x4B},
+    {"[H", 0xE0, 0x47},  {"OH", 0xE0, 0x47},  {"[1~", 0xE0, 0x47},    // Home (xterm, application, vt)
+    {"[7~", 0xE0, 0x47},                                               //  (rxvt)
+    {"[F", 0xE0, 0x4F},  {"OF", 0xE0, 0x4F},  {"[4~", 0xE0, 0x4F},    // End
+    {"[8~", 0xE0, 0x4F},
+    {"[2~", 0xE0, 0x52}, {"[3~", 0xE0, 0x53},                         // Insert, Delete
+    {"OP", 0, 0x3B},     {"OQ", 0, 0x3C},     {"OR", 0, 0x3D},        // F1, F2, F3
+    {"OS", 0, 0x3E},     {"[11~", 0, 0x3B},   {"[12~", 0, 0x3C},      // F4; F1, F2 (vt)
+    {"[13~", 0, 0x3D},   {"[14~", 0, 0x3E},   {"[15~", 0, 0x3F},      // F3, F4 (vt), F5
+    {"[17~", 0, 0x40},   {"[18~", 0, 0x41},   {"[19~", 0, 0x42},      // F6, F7, F8
+    {"[20~", 0, 0x43},   {"[21~", 0, 0x44},                            // F9, F10
+    {"[23~", 0xE0, 0x85}, {"[24~", 0xE0, 0x86},                       // F11, F12
+};
+
+// Reads the rest of an escape sequence whose ESC was read: CSI ("[" then
+// parameter and intermediate bytes up to a final byte) or SS3 ("O" and one
+// byte). A byte that cannot continue a sequence is kept for the next read.
+// Returns the first code of the key and sets gPendingSecondCode; a lone Escape
+// is 0x1B, a sequence that is not in the table the pair 0, 0. Escape with a
+// key behind it at once is Alt and that key, which a console reports as an
+// extended key: 0, 0 too, so that it is never taken for Escape (which ends a
+// monitor).
+int DecodeEscape() {
+    int b = ByteWithin(30);  // a terminal sends a key's sequence at once
+    if (b < 0) return 0x1B;
+    if (b == 0x1B) {
+        char kept = static_cast<char>(b);  // Escape twice: the second is a key of its own
+        KeepTypedAhead(&kept, 1);
+        return 0x1B;
+    }
+    if (b != '[' && b != 'O') {
+        gPendingSecondCode = 0;
+        return 0;
+    }
+    char seq[16];
+    size_t n = 0;
+    seq[n++] = static_cast<char>(b);
+    bool complete = false;
+    while (!complete) {
+        int c = ByteWithin(30);
+        if (c < 0) break;  // cut short: not a key kavel knows
+        complete = b == 'O' || (c >= 0x40 && c <= 0x7E);  // SS3 takes one byte; CSI ends on a final byte
+        if (!complete && (c < 0x20 || c > 0x3F)) {
+            char kept = static_cast<char>(c);  // cannot continue the sequence: the next key's
+            KeepTypedAhead(&kept, 1);
+            break;
+        }
+        if (n + 1 < sizeof seq) seq[n++] = static_cast<char>(c);
+    }
+    seq[n] = '\0';
+    int first = 0, second = 0;
+    for (const KeySequence &k : kKeySequences)
+        if (complete && strcmp(seq, k.sequence) == 0) {
+            first = k.first;
+            second = k.second;
+        }
+    gPendingSecondCode = second;
+    return first;
 }
 
 // Console attribute nibble (bit 0 blue, 1 green, 2 red, 3 intensity) to an ANSI colour 0-7.
@@ -111,51 +200,42 @@ void NativeWrite(const char *text) {
 void NativeLineInput() { LeaveRawMode(); }
 
 int NativeReadByte() {
-    unsigned char c;
-    ssize_t n;
-    do {
-        n = read(STDIN_FILENO, &c, 1);
-    } while (n < 0 && errno == EINTR);
-    return n == 1 ? c : -1;
+    if (gTypedAheadCount > 0) return TakeTypedAhead();
+    return ReadInputByte();
 }
 
 int NativeKeyPending() {
+    if (gPendingSecondCode >= 0 || gTypedAheadCount > 0) return 1;
     if (!InputIsTerminal()) return 0;
     EnterRawMode();
     return InputReadable(0) ? 1 : 0;
 }
 
 int NativeReadKey() {
-    if (gPendingSecondCode) {
+    if (gPendingSecondCode >= 0) {
         int code = gPendingSecondCode;
-        gPendingSecondCode = 0;
+        gPendingSecondCode = -1;
         return code;
     }
     EnterRawMode();
     int c = NativeReadByte();
     if (c < 0) return -1;
     if (c == '\n') return '\r';
+    if (c == 0x7F) return 0x08;  // Backspace, as the console reports it
     if (c != 0x1B) return c;
-    // An escape sequence arrives at once; a lone Escape has nothing behind it.
-    char seq[8];
-    size_t n = 0;
-    while (n + 1 < sizeof seq && InputReadable(30)) {
-        int b = NativeReadByte();
-        if (b < 0) break;
-        seq[n++] = static_cast<char>(b);
-        if (n >= 2 && ((b >= 'A' && b <= 'Z') || b == '~')) break;
-    }
-    seq[n] = '\0';
-    if (n == 0) return 0x1B;
-    int code = ExtendedKeyCode(seq);
-    if (code == 0) return 0x1B;
-    gPendingSecondCode = code;
-    return 0xE0;
+    return DecodeEscape();
 }
 
 void NativeDiscardInput() {
-    gPendingSecondCode = 0;
-    if (InputIsTerminal()) tcflush(STDIN_FILENO, TCIFLUSH);
+    gPendingSecondCode = -1;
+    gTypedAheadCount = 0;
+    if (!InputIsTerminal()) return;
+    // A question follows: what is typed from now on is its answer line, so the
+    // terminal is back in line mode first (a key poll switches it again), and
+    // a key typed as the question appears is never taken raw (unechoed, or
+    // the end-of-input key read as a character).
+    LeaveRawMode();
+    tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void NativeClearScreen(uint8_t attribute) {
@@ -171,23 +251,47 @@ void NativeSetCursor(int column, int row) {
     NativeWrite(seq);
 }
 
+// A terminal answers a cursor request at once; over a slow link it may take
+// a while. One that never answered is not asked again.
+constexpr int CURSOR_REPORT_WAIT_MS = 2000;
+bool gCursorReportsUnanswered = false;
+
 bool NativeGetCursor(int *column, int *row) {
-    if (!OutputIsTerminal() || !InputIsTerminal()) return false;
+    if (!OutputIsTerminal() || !InputIsTerminal() || gCursorReportsUnanswered) return false;
     bool wasRaw = gTermRaw;
     EnterRawMode();
-    NativeWrite("\x1b[6n");  // the terminal answers ESC [ row ; col R
-    char reply[32];
+    NativeWrite("\x1b[6n");  // the terminal answers ESC [ row ; column R
+    // Keys the operator types meanwhile arrive around the answer: they are
+    // kept for the next key read, not lost.
+    char bytes[48];
     size_t n = 0;
-    while (n + 1 < sizeof reply && InputReadable(200)) {
-        int b = NativeReadByte();
+    int r = 0, c = 0;
+    bool found = false;
+    const uint64_t start = NativeNowUs();
+    while (!found && n < sizeof bytes) {
+        const int waited = static_cast<int>((NativeNowUs() - start) / 1000);  // the terminal's own time
+        if (waited >= CURSOR_REPORT_WAIT_MS || !InputReadable(CURSOR_REPORT_WAIT_MS - waited)) break;
+        int b = ReadInputByte();
         if (b < 0) break;
-        reply[n++] = static_cast<char>(b);
-        if (b == 'R') break;
+        bytes[n++] = static_cast<char>(b);
+        if (b != 'R') continue;
+        for (size_t at = n - 1; at-- > 0;) {  // the nearest ESC before the R
+            if (bytes[at] != 0x1B) continue;
+            char reply[48];
+            memcpy(reply, bytes + at, n - at);
+            reply[n - at] = '\0';
+            char end = 0;
+            if (sscanf(reply, "\x1b[%d;%d%c", &r, &c, &end) == 3 && end == 'R') {
+                found = true;
+                n = at;  // what came before the answer
+            }
+            break;
+        }
     }
-    reply[n] = '\0';
+    KeepTypedAhead(bytes, n);
     if (!wasRaw) LeaveRawMode();
-    int r, c;
-    if (sscanf(reply, "\x1b[%d;%dR", &r, &c) != 2) return false;
+    if (!found) gCursorReportsUnanswered = true;
+    if (!found || r < 1 || c < 1) return false;
     *column = c - 1;
     *row = r - 1;
     return true;
@@ -196,6 +300,14 @@ bool NativeGetCursor(int *column, int *row) {
 void NativeSetAttribute(uint8_t attribute) {
     if (!OutputIsTerminal()) return;
     WriteAttribute(attribute);
+}
+
+void NativeSaveCursor() {
+    if (OutputIsTerminal()) NativeWrite("\x1b" "7");
+}
+
+void NativeRestoreCursor() {
+    if (OutputIsTerminal()) NativeWrite("\x1b" "8");
 }
 
 void NativeRestore() {

@@ -29,6 +29,10 @@ bool gSecondCodePending = false;
 bool gAttributeSaved = false;
 WORD gAttributeOriginal = 0;
 
+// The cell NativeSaveCursor remembered (main thread only).
+bool gCursorSaved = false;
+COORD gCursorSavedAt = {0, 0};
+
 HANDLE Input() { return GetStdHandle(STD_INPUT_HANDLE); }
 HANDLE Output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
@@ -172,6 +176,16 @@ void NativeSetAttribute(uint8_t attribute) {
     HANDLE out = Output();
     SaveAttribute(out);
     SetConsoleTextAttribute(out, attribute);
+}
+
+void NativeSaveCursor() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    gCursorSaved = GetConsoleScreenBufferInfo(Output(), &info) != 0;
+    if (gCursorSaved) gCursorSavedAt = info.dwCursorPosition;
+}
+
+void NativeRestoreCursor() {
+    if (gCursorSaved) SetConsoleCursorPosition(Output(), gCursorSavedAt);
 }
 
 void NativeRestore() {

@@ -188,4 +188,19 @@ TEST_F(ConsoleScreen, TextGoesWhereTheCursorIsInTheCurrentColour) {
     EXPECT_EQ(column, 13);
 }
 
+TEST_F(ConsoleScreen, TheSavedCursorCellComesBack) {
+    ConsoleClearScreen(7);
+    ConsoleSetCursor(0, 33);  // below a monitor's layout
+    ConsoleSaveCursor();
+    ConsoleSetCursor(73, 18);
+    ConsoleWrite("Normal ");
+    ConsoleRestoreCursor();
+    int column = -1, row = -1;
+    ASSERT_TRUE(ConsoleGetCursor(&column, &row));
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, 33);
+    EXPECT_EQ(Cell(73, 18), 'N');
+    EXPECT_EQ(Cell(78, 18), 'l');
+}
+
 }  // namespace

@@ -8,8 +8,18 @@
 namespace {
 
 std::atomic<const PlatformConsole *> gConsoleOverride{nullptr};  // tests' scripted console
+std::atomic<const PlatformScreen *> gScreenOverride{nullptr};    // its screen, when it keeps one
 
 const PlatformConsole *Override() { return gConsoleOverride.load(); }
+
+// The test's screen while a test's console is installed: null members of the
+// record, or no record, make the screen operations do nothing.
+const PlatformScreen kNoScreen = {};
+const PlatformScreen *ScreenOverride() {
+    if (!Override()) return nullptr;
+    const PlatformScreen *s = gScreenOverride.load();
+    return s ? s : &kNoScreen;
+}
 
 // One line, byte by byte, so that nothing typed ahead is buffered where the
 // key test cannot see it. A carriage return (Windows line ends, a terminal's
@@ -31,6 +41,14 @@ int NativeReadLine(char *buf, size_t size) {
     return static_cast<int>(len);
 }
 
+// The real console's end of input: when the terminal went away, nobody is
+// there to answer, and the program ends as for a closed terminal (the
+// handler does not return); otherwise the operator or the pipe ended it.
+int EndOfRealInput() {
+    if (NativeInputHungUp()) NativeCtrlPressed();
+    return -1;
+}
+
 }  // namespace
 
 void ConsoleWrite(const char *text) {
@@ -43,7 +61,9 @@ void ConsoleWrite(const char *text) {
 
 int ConsoleReadLine(char *buf, size_t size) {
     const PlatformConsole *c = Override();
-    return c && c->read_line ? c->read_line(buf, size) : NativeReadLine(buf, size);
+    if (c && c->read_line) return c->read_line(buf, size);
+    int n = NativeReadLine(buf, size);
+    return n < 0 ? EndOfRealInput() : n;
 }
 
 int ConsoleKeyPending() {
@@ -53,7 +73,9 @@ int ConsoleKeyPending() {
 
 int ConsoleReadKey() {
     const PlatformConsole *c = Override();
-    return c && c->read_key ? c->read_key() : NativeReadKey();
+    if (c && c->read_key) return c->read_key();
+    int key = NativeReadKey();
+    return key < 0 ? EndOfRealInput() : key;
 }
 
 void ConsoleDiscardInput() {
@@ -67,19 +89,54 @@ void ConsoleDiscardInput() {
 // With a scripted console installed the screen belongs to the test: no cell
 // operation reaches the real terminal.
 void ConsoleClearScreen(uint8_t attribute) {
-    if (!Override()) NativeClearScreen(attribute);
+    const PlatformScreen *c = ScreenOverride();
+    if (!c)
+        NativeClearScreen(attribute);
+    else if (c->clear_screen)
+        c->clear_screen(attribute);
 }
 
 void ConsoleSetCursor(int column, int row) {
-    if (!Override()) NativeSetCursor(column, row);
+    if (column < 0 || row < 0) return;
+    const PlatformScreen *c = ScreenOverride();
+    if (!c)
+        NativeSetCursor(column, row);
+    else if (c->set_cursor)
+        c->set_cursor(column, row);
 }
 
-bool ConsoleGetCursor(int *column, int *row) { return !Override() && NativeGetCursor(column, row); }
+bool ConsoleGetCursor(int *column, int *row) {
+    const PlatformScreen *c = ScreenOverride();
+    if (!c) return NativeGetCursor(column, row);
+    return c->get_cursor && c->get_cursor(column, row);
+}
 
 void ConsoleSetAttribute(uint8_t attribute) {
-    if (!Override()) NativeSetAttribute(attribute);
+    const PlatformScreen *c = ScreenOverride();
+    if (!c)
+        NativeSetAttribute(attribute);
+    else if (c->set_attribute)
+        c->set_attribute(attribute);
+}
+
+void ConsoleSaveCursor() {
+    const PlatformScreen *c = ScreenOverride();
+    if (!c)
+        NativeSaveCursor();
+    else if (c->save_cursor)
+        c->save_cursor();
+}
+
+void ConsoleRestoreCursor() {
+    const PlatformScreen *c = ScreenOverride();
+    if (!c)
+        NativeRestoreCursor();
+    else if (c->restore_cursor)
+        c->restore_cursor();
 }
 
 void ConsoleRestore() { NativeRestore(); }
 
 void PlatformSetConsole(const PlatformConsole *console) { gConsoleOverride.store(console); }
+
+void PlatformSetScreen(const PlatformScreen *screen) { gScreenOverride.store(screen); }

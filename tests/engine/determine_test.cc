@@ -384,3 +384,55 @@ TEST_F(DetermineTest, EcusKeepTheirSlotsWhateverOrderTheyAnswerIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// More ECUs answer than the operator entered, more even than there are slots
+// (the number entered + 5): the count and every identifier are the real ones.
+struct TooManyCase {
+    const char *protocol;
+    std::vector<std::string> ecus;  // in answer order
+    int entered;
+    const char *keyBytes;
+    Lines block;  // the found entry's lines
+} const kTooManyCases[] = {
+    {"500K ISO15765 11 Bit",
+     {"7E8", "7E9", "7EA", "7EB", "7EC", "7ED", "7EE", "7EF"},
+     1,
+     nullptr,
+     {"INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol", "FAILURE: Too many OBD ECU responses",
+      "INFORMATION: ECU 7EE  has no slot: kavel keeps the answers of 6 ECUs (the number entered + 5)",
+      "FAILURE: Too many OBD ECU responses",
+      "INFORMATION: ECU 7EF  has no slot: kavel keeps the answers of 6 ECUs (the number entered + 5)",
+      "INFORMATION: 8 OBD ECU(s) found",
+      "FAILURE: Number of OBD-II ECUs currently detected (8) does not match the number previously entered (1)."}},
+    {"500K ISO15765 11 Bit",
+     {"7E8", "7E9", "7EA"},
+     1,
+     nullptr,
+     {"INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol", "INFORMATION: 3 OBD ECU(s) found",
+      "FAILURE: Number of OBD-II ECUs currently detected (3) does not match the number previously entered (1)."}},
+};
+
+}  // namespace
+
+TEST_F(DetermineTest, MoreEcusThanEnteredAreCountedAndNamed) {
+    for (const TooManyCase &c : kTooManyCases) {
+        SCOPED_TRACE(c.ecus.size());
+        ResetEngineGlobals();
+        answers_.Ecus = c.entered;
+        Answer(answers_);
+        UnbindSimulator();
+        BindSimulator();
+        std::vector<std::string> ecus;
+        for (const std::string &id : c.ecus) ecus.push_back(EcuJson(id, c.keyBytes ? c.keyBytes : ""));
+        LoadVehicleJson(VehicleJson(c.protocol, ecus));
+        MarkLog();
+        EXPECT_EQ(DetermineProtocol(), FAIL);
+        Lines block = Block(c.protocol);
+        // The first request of the check (PID $00) is what counts the ECUs.
+        block.resize(std::min(block.size(), c.block.size()));
+        EXPECT_EQ(block, c.block);
+        for (const std::string &line : Findings()) EXPECT_EQ(line.find("ECU 0 "), std::string::npos) << line;
+    }
+}

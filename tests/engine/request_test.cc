@@ -451,3 +451,84 @@ TEST_F(RequestTest, ManyEcusAnswerOneFrameApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// An ECU that will not stop: answering Response Pending every 2 s, or
+// sending answer after answer. Every answer restarts the K-line window, so
+// without a bound the request would never end. Columns: what the ECU does;
+// the FAILURE that ends the request; the longest the request may take.
+struct EndlessCase {
+    const char *name;
+    std::string override;
+    const char *failure;
+    uint64_t maxMs;
+};
+
+// Two long K-line answers: the PID and 120 more bytes, 0.18 s on the bus each.
+std::string LongAnswers() {
+    std::string text = "\"41 05";
+    for (int i = 0; i < 120; i++) text += " 7B";
+    text += "\"";
+    return "[" + text + ", " + text + "]";
+}
+
+const EndlessCase kEndlessCases[] = {
+    {"pending for ever", R"({"request": "01 05", "pending": 100, "pending_interval_ms": 2000})",
+     "FAILURE: ECU 10  answered Response Pending more than 10 times: the request ends", 10 * 2000 + 2500},
+    {"a flood of answers", R"({"request": "01 05", "answer": )" + LongAnswers() + R"(, "repeat": 100})",
+     "FAILURE: SID $01 request ended with answers still arriving after 30250 ms, the most a request may take",
+     MAX_REQUEST_MS + 1000},  // and the inter-request delay, the request itself, the answer then arriving
+};
+
+}  // namespace
+
+TEST_F(RequestTest, NoRequestRunsWithoutBound) {
+    for (const EndlessCase &c : kEndlessCases) {
+        SCOPED_TRACE(c.name);
+        ResetEngineGlobals();
+        UnbindSimulator();
+        BindSimulator();
+        answers_.ModelYear = 2005;
+        Connect(VehicleJson("ISO9141", {EcuJson("10", "08 08", Override(c.override))}));
+        const Timed t = TimedRequest({0x01, 1, {0x05}}, 0);
+        EXPECT_EQ(t.result, FAIL);
+        EXPECT_LE(t.ms, c.maxMs);
+        const Lines findings = FindingLines();
+        EXPECT_NE(std::find(findings.begin(), findings.end(), c.failure), findings.end());
+    }
+}
+
+namespace {
+
+// A library that reports an error but leaves the message count it was given
+// (1) and the previous message in place: nothing may be read twice.
+int32_t (J2534_API *gRealRead)(uint32_t, PASSTHRU_MSG *, uint32_t *, uint32_t) = nullptr;
+int gStaleReads = 0;
+int32_t J2534_API ReadWithStaleCount(uint32_t channel, PASSTHRU_MSG *msgs, uint32_t *count, uint32_t timeout) {
+    const int32_t status = gRealRead(channel, msgs, count, timeout);
+    if (status == STATUS_NOERROR || gStaleReads <= 0) return status;
+    gStaleReads--;
+    *count = 1;  // stale: the caller's message is untouched
+    return ERR_FAILED;
+}
+
+}  // namespace
+
+TEST_F(RequestTest, AFailedReadNeverReplaysOldData) {
+    Connect(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8")}));
+    gRealRead = gPassThruApi.PassThruReadMsgs;
+    gPassThruApi.PassThruReadMsgs = ReadWithStaleCount;
+    gStaleReads = 3;
+    EXPECT_EQ(RequestSid({0x01, 1, {0x05}}, 0), FAIL);
+    gPassThruApi.PassThruReadMsgs = gRealRead;
+    Lines rx;
+    for (const std::string &line : Logged())
+        if (line.rfind("NETWORK: RX MSG:", 0) == 0 || line.rfind("NETWORK: TX MSG:", 0) == 0) rx.push_back(line);
+    EXPECT_EQ(rx.size(), 3u);  // transmitted, the echo and the answer, once each
+    int failures = 0;
+    for (const std::string &line : Logged())
+        failures += line.rfind("J2534 FAILURE:  In RequestSid - Loop PassThruReadMsgs returned 7", 0) == 0;
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(gstResponse[0].Sid01Size, 2);
+}

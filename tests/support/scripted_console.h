@@ -1,31 +1,59 @@
-// scripted_console.h - a console for tests: scripted operator answers, captured screen text
+// scripted_console.h - a console for tests: scripted operator answers and keys, the screen recorded
 #pragma once
 
+#include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Installs itself as the console for as long as it lives. Lines are answered
-// from the script in order; when the script is used up, reading reports end of
-// input. Keys for the key-polling monitors come from their own queue.
+#include "tests/support/screen_cells.h"
+
+// Installs itself as the console (and its screen) for as long as it lives.
+// Lines are answered from the script in order; when the script is used up,
+// reading reports end of input. Keys for the key-polling monitors come from
+// their own queue, each from a tick of the platform clock on.
+//
+// What kavel writes is kept twice: as the text stream (Screen(), what a
+// line-oriented console shows), and on a screen buffer of cells that the
+// cell operations act on as a Windows console's would: text goes where the
+// cursor is in the current attribute, a line end goes to the start of the
+// next row, the last row scrolls up. Operations() lists every call in order.
 class ScriptedConsole {
   public:
+    static constexpr int kColumns = 80;  // the screen buffer of a classic console
+    static constexpr int kRows = 300;
+
     explicit ScriptedConsole(std::vector<std::string> answers = {});
     ~ScriptedConsole();
     ScriptedConsole(const ScriptedConsole &) = delete;
     ScriptedConsole &operator=(const ScriptedConsole &) = delete;
 
     void Answer(const std::string &line) { answers_.push_back(line); }
-    void Key(int code) { keys_.push_back(code); }
+    // One key code, waiting at once / from the millisecond tick `tickMs` on.
+    void Key(int code) { keys_.emplace_back(0u, code); }
+    void KeyAt(uint32_t tickMs, int code) { keys_.emplace_back(tickMs, code); }
     // When the answers are used up, `action` runs (once) instead of end of input
     // (for example the Ctrl-C handler, as if the operator pressed it then).
     void WhenDone(void (*action)()) { whenDone_ = action; }
     size_t AnswersLeft() const { return answers_.size(); }
+    size_t KeysLeft() const { return keys_.size(); }
 
-    // Everything written to the screen so far.
+    // Everything written to the screen so far, as a text stream.
     const std::string &Screen() const { return screen_; }
     void ClearScreen() { screen_.clear(); }
+
+    // The screen buffer: a cell's character and attribute, a row's text
+    // without its trailing blanks, the cursor and the current attribute.
+    char Cell(int x, int y) const { return cells_.Cell(x, y); }
+    uint8_t Attribute(int x, int y) const { return cells_.Attribute(x, y); }
+    std::string Row(int y) const { return cells_.Row(y); }
+    std::pair<int, int> Cursor() const { return {cursorX_, cursorY_}; }
+    uint8_t CurrentAttribute() const { return attribute_; }
+    // "clear 7", "cursor 26,15", "attribute 248", "save cursor",
+    // "restore cursor", "text <the text>"; in call order.
+    const std::vector<std::string> &Operations() const { return operations_; }
+    void ClearOperations() { operations_.clear(); }
 
   private:
     static void Write(const char *text);
@@ -33,9 +61,23 @@ class ScriptedConsole {
     static int KeyPending();
     static int ReadKey();
     static void Discard();
+    static void ClearCells(uint8_t attribute);
+    static void SetCursor(int column, int row);
+    static bool GetCursor(int *column, int *row);
+    static void SetAttribute(uint8_t attribute);
+    static void SaveCursor();
+    static void RestoreCursor();
+
+    void Put(char c);
 
     std::deque<std::string> answers_;
-    std::deque<int> keys_;
+    std::deque<std::pair<uint32_t, int>> keys_;  // from which tick, the code
     std::string screen_;
     void (*whenDone_)() = nullptr;
+
+    ScreenCells cells_{kColumns, kRows};
+    int cursorX_ = 0, cursorY_ = 0;
+    int savedX_ = 0, savedY_ = 0;
+    uint8_t attribute_ = 7;
+    std::vector<std::string> operations_;
 };

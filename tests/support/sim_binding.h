@@ -40,6 +40,12 @@ struct VehicleAnswers {
     bool TesterPresent = true;             // Q13 answered No
 };
 
+// The answers for a vehicle of `ecus` OBD ECUs (all reprogrammable), the
+// compliance type and model year given, and the other answers given or left
+// at their defaults.
+VehicleAnswers DescribedVehicle(int ecus, int compliance, int year, int engine = GASOLINE, int vehicleType = LD,
+                                int powertrain = CONV);
+
 // Fills gUserInput (and the flags derived from it) as the questions do, sets
 // gEcuCount and gEcuSlots, allocates the four per-ECU stores, clears the
 // protocol list and the reverse-order state. Returns the store allocation's result.

@@ -18,6 +18,10 @@ constexpr size_t CVN_LENGTH = 4;     // bytes of one CVN
 extern char gVIN[VIN_LENGTH + 1];  // the VIN of the latest VIN answer processed; written by the INF $02
                                    // step and ReadVin, read by VerifyVin and the dynamic log's name
 
+// Whether `code` is a model-year character (the tenth of a VIN); the years it
+// stands for into *first and *second (0: none).
+bool FindVinYear(char code, int *first, int *second);
+
 // Asks every ECU for one INF (service $09, no options); RequestSid's result.
 int RequestInf(uint8_t inf);
 

@@ -20,14 +20,6 @@ using Lines = std::vector<std::string>;
 constexpr const char *CAN11 = "500K ISO15765 11 Bit";
 constexpr const char *KLINE = "ISO9141";
 
-VehicleAnswers Operator(int ecus, int compliance, int year) {
-    VehicleAnswers a;
-    a.Ecus = ecus;
-    a.ComplianceType = compliance;
-    a.ModelYear = year;
-    return a;
-}
-
 // An ECU of `protocol` (K-line ECUs get the key bytes 08 08) with further keys.
 std::string Ecu(const char *protocol, const std::string &id, const std::string &more) {
     return EcuJson(id, std::string(protocol) == KLINE ? "08 08" : "", more);
@@ -161,12 +153,12 @@ const std::string kCalid = "\"calids\": [\"KAVELECM22000001\"]";
 
 const ReadVinCase kReadVinCases[] = {
     {"one ECU on CAN", VehicleJson(CAN11, {Ecu(CAN11, "7E8", kVin), Ecu(CAN11, "7E9", kCalid)}),
-     Operator(2, US_OBDII, 2022), nullptr, PASS,
+     DescribedVehicle(2, US_OBDII, 2022), nullptr, PASS,
      {"INFORMATION: ECU 7E8 Responded to INF $2 (VIN) request.",
       "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042"},
      "1KAVLSM25NC000042"},
     {"two ECUs, US", VehicleJson(CAN11, {Ecu(CAN11, "7E8", kVin), Ecu(CAN11, "7E9", kVin)}),
-     Operator(2, US_OBDII, 2022), nullptr, FAIL,
+     DescribedVehicle(2, US_OBDII, 2022), nullptr, FAIL,
      {"INFORMATION: ECU 7E8 Responded to INF $2 (VIN) request.",
       "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042",
       "INFORMATION: ECU 7E9 Responded to INF $2 (VIN) request.",
@@ -174,21 +166,22 @@ const ReadVinCase kReadVinCases[] = {
       "FAILURE: 2 ECUs responded to INF $2 (VIN).  Only 1 is allowed."},
      "1KAVLSM25NC000042"},
     {"two ECUs, European", VehicleJson(CAN11, {Ecu(CAN11, "7E8", kVin), Ecu(CAN11, "7E9", kVin)}),
-     Operator(2, EOBD_WITH_IUMPR, 2022), nullptr, PASS,
+     DescribedVehicle(2, EOBD_WITH_IUMPR, 2022), nullptr, PASS,
      {"INFORMATION: ECU 7E8 Responded to INF $2 (VIN) request.",
       "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042",
       "INFORMATION: ECU 7E9 Responded to INF $2 (VIN) request.",
       "INFORMATION: ECU 7E9  INF $02  VIN = 1KAVLSM25NC000042"},
      "1KAVLSM25NC000042"},
-    {"no VIN, US", VehicleJson(CAN11, {Ecu(CAN11, "7E8", kCalid)}), Operator(1, US_OBDII, 2022), "1KAVLSM25NC000042",
+    {"no VIN, US", VehicleJson(CAN11, {Ecu(CAN11, "7E8", kCalid)}), DescribedVehicle(1, US_OBDII, 2022),
+     "1KAVLSM25NC000042",
      FAIL, {"FAILURE: INF $2 (VIN) must be reported by one ECU"}, ""},
     // No VIN is a failed read under every compliance type: the dynamic log is
     // named after the VIN, so an earlier vehicle's VIN must not stay.
-    {"no VIN, European", VehicleJson(CAN11, {Ecu(CAN11, "7E8", kCalid)}), Operator(1, EOBD_NO_IUMPR, 2022),
+    {"no VIN, European", VehicleJson(CAN11, {Ecu(CAN11, "7E8", kCalid)}), DescribedVehicle(1, EOBD_NO_IUMPR, 2022),
      "1KAVLSM25NC000042", FAIL, {"WARNING: INF $2 (VIN) not reported by any ECUs"}, ""},
     {"only a negative answer, European",
      VehicleJson(CAN11, {Ecu(CAN11, "7E8", kVin + ", \"overrides\": [{\"request\": \"09 02\", \"nrc\": \"22\"}]")}),
-     Operator(1, EOBD_NO_IUMPR, 2022), "1KAVLSM25NC000042", FAIL,
+     DescribedVehicle(1, EOBD_NO_IUMPR, 2022), "1KAVLSM25NC000042", FAIL,
      {"INFORMATION: ECU 7E8  Received negative response code",
       "INFORMATION: ECU 7E8  SID $09 supported. Conditions not correct."},
      ""},
@@ -196,14 +189,24 @@ const ReadVinCase kReadVinCases[] = {
      VehicleJson(CAN11, {Ecu(CAN11, "7E8",
                              kVin + ", \"overrides\": [{\"request\": \"09 02\", \"answer\": \"49 02 01 00 00 00 31 4B 41 "
                                     "56 4C 53 4D 32 35 4E 43 30 30 30 30 34 32\"}]")}),
-     Operator(1, US_OBDII, 2022), nullptr, FAIL,
+     DescribedVehicle(1, US_OBDII, 2022), nullptr, FAIL,
      {"FAILURE: ECU 7E8  INF $2 (VIN) format error, must be 17 chars!",
       "INFORMATION: ECU 7E8 Responded to INF $2 (VIN) request.", "INFORMATION: ECU 7E8  INF $02  VIN = ",
       "FAILURE: ECU 7E8  Invalid VIN information",
       "FAILURE: ECU 7E8  VIN year character (M) does not match user entry (2022)"},
      ""},
+    // An 18th character is as wrong as a missing 17th.
+    {"eighteen characters on CAN",
+     VehicleJson(CAN11, {Ecu(CAN11, "7E8",
+                             kVin + ", \"overrides\": [{\"request\": \"09 02\", \"answer\": \"49 02 01 31 4B 41 56 4C "
+                                    "53 4D 32 35 4E 43 30 30 30 30 34 32 39\"}]")}),
+     DescribedVehicle(1, US_OBDII, 2022), nullptr, FAIL,
+     {"FAILURE: ECU 7E8  INF $2 (VIN) format error, must be 17 chars!",
+      "INFORMATION: ECU 7E8 Responded to INF $2 (VIN) request.",
+      "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042"},
+     "1KAVLSM25NC000042"},
     {"K-line with its message count", VehicleJson(KLINE, {Ecu(KLINE, "10", "\"vin\": \"1KAVLSM2X3C000903\"")}),
-     Operator(1, US_OBDII, 2003), nullptr, PASS,
+     DescribedVehicle(1, US_OBDII, 2003), nullptr, PASS,
      {"INFORMATION: ECU 10  Responded to INF $1 (VIN COUNT) request.",
       "INFORMATION: ECU 10 Responded to INF $2 (VIN) request.",
       "INFORMATION: ECU 10  INF $02  VIN = 1KAVLSM2X3C000903"},
@@ -212,7 +215,7 @@ const ReadVinCase kReadVinCases[] = {
      VehicleJson(KLINE, {Ecu(KLINE, "10",
                              "\"vin\": \"1KAVLSM2X3C000903\", \"overrides\": [{\"request\": \"09 01\", \"answer\": "
                              "\"49 01 04\"}]")}),
-     Operator(1, US_OBDII, 2003), nullptr, FAIL,
+     DescribedVehicle(1, US_OBDII, 2003), nullptr, FAIL,
      {"INFORMATION: ECU 10  Responded to INF $1 (VIN COUNT) request.",
       "FAILURE: ECU 10  INF $1 (VIN Count) NODI = 4 (should be 5)",
       "INFORMATION: ECU 10 Responded to INF $2 (VIN) request.",
@@ -223,7 +226,7 @@ const ReadVinCase kReadVinCases[] = {
      VehicleJson(KLINE, {Ecu(KLINE, "10",
                              "\"vin\": \"1KAVLSM2X3C000903\", \"overrides\": [{\"request\": \"09 00\", \"answer\": "
                              "\"49 00 01 54 00 00 00\"}]")}),
-     Operator(1, US_OBDII, 2003), nullptr, FAIL,
+     DescribedVehicle(1, US_OBDII, 2003), nullptr, FAIL,
      {"FAILURE: ECU 10  INF $2 (VIN) is supported but not INF $1 (VIN msg count)",
       "INFORMATION: ECU 10 Responded to INF $2 (VIN) request.",
       "INFORMATION: ECU 10  INF $02  VIN = 1KAVLSM2X3C000903"},
@@ -233,13 +236,13 @@ const ReadVinCase kReadVinCases[] = {
      VehicleJson(KLINE, {Ecu(KLINE, "10",
                              "\"vin\": \"1KAVLSM2X3C000903\", \"overrides\": [{\"request\": \"09 02\", \"answer\": "
                              "[\"49 02 01 00 00 00 31\", \"49 02 02 4B 41 56 4C\", \"49 02 03 53 4D 32 58\"]}]")}),
-     Operator(1, US_OBDII, 2003), "9ZZZZZZZZZZ999999", FAIL,
+     DescribedVehicle(1, US_OBDII, 2003), "9ZZZZZZZZZZ999999", FAIL,
      {"INFORMATION: ECU 10  Responded to INF $1 (VIN COUNT) request.",
       "INFORMATION: ECU 10 Responded to INF $2 (VIN) request.", "INFORMATION: ECU 10  INF $02  VIN = 1KAVLSM2X",
       "FAILURE: ECU 10  Invalid VIN information"},
      "1KAVLSM2X"},
     {"year character of another year, US",
-     VehicleJson(CAN11, {Ecu(CAN11, "7E8", kVin)}), Operator(1, US_OBDII, 2021), nullptr, FAIL,
+     VehicleJson(CAN11, {Ecu(CAN11, "7E8", kVin)}), DescribedVehicle(1, US_OBDII, 2021), nullptr, FAIL,
      {"INFORMATION: ECU 7E8 Responded to INF $2 (VIN) request.",
       "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042",
       "FAILURE: ECU 7E8  VIN year character (N) does not match user entry (2021)"},
@@ -290,6 +293,21 @@ struct Inf02Case {
       "FAILURE: ECU 7E8  INF $2 NODI = 2 (Must be 1)", "INFORMATION: ECU 7E8  INF $02  VIN = ",
       "FAILURE: ECU 7E8  Invalid VIN information",
       "FAILURE: ECU 7E8  VIN year character (M) does not match user entry (2022)"}},
+    // Exactly 17 characters: one more, or one fewer, is a format error.
+    {"eighteen characters on CAN",
+     VehicleJson(CAN11, {Ecu(CAN11, "7E8",
+                             kVin + ", \"overrides\": [{\"request\": \"09 02\", \"answer\": \"49 02 01 31 4B 41 56 4C "
+                                    "53 4D 32 35 4E 43 30 30 30 30 34 32 39\"}]")}),
+     1, US_OBDII,
+     {"FAILURE: ECU 7E8  INF $2 format error! (Must be 17 chars and no pad bytes)",
+      "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042"}},
+    {"sixteen characters on CAN",
+     VehicleJson(CAN11, {Ecu(CAN11, "7E8",
+                             kVin + ", \"overrides\": [{\"request\": \"09 02\", \"answer\": \"49 02 01 31 4B 41 56 4C "
+                                    "53 4D 32 35 4E 43 30 30 30 30 34\"}]")}),
+     1, US_OBDII,
+     {"FAILURE: ECU 7E8  INF $2 format error! (Must be 17 chars and no pad bytes)",
+      "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC00004", "FAILURE: ECU 7E8  Invalid VIN information"}},
     {"K-line without INF $01",
      VehicleJson(KLINE, {Ecu(KLINE, "10",
                              "\"vin\": \"1KAVLSM2X3C000903\", \"overrides\": [{\"request\": \"09 00\", \"answer\": "
@@ -302,7 +320,7 @@ struct Inf02Case {
 TEST_F(IdentificationTest, Inf02StepOfEachAnsweringEcu) {
     for (const Inf02Case &c : kInf02Cases) {
         SCOPED_TRACE(c.name);
-        ConnectWithSupport(c.vehicle, Operator(c.ecus, c.compliance, 2022));
+        ConnectWithSupport(c.vehicle, DescribedVehicle(c.ecus, c.compliance, 2022));
         ASSERT_EQ(RequestInf(0x02), PASS);
         MarkLog();
         bool failed = false;
@@ -321,11 +339,6 @@ TEST_F(IdentificationTest, Inf02StepOfEachAnsweringEcu) {
 
 std::string Answer(const std::string &request, const std::string &hex) {
     return "{\"request\": \"" + request + "\", \"answer\": \"" + hex + "\"}";
-}
-std::string Overrides(const std::vector<std::string> &list) {
-    std::string out = "\"overrides\": [";
-    for (size_t i = 0; i < list.size(); i++) out += (i ? ", " : "") + list[i];
-    return out + "]";
 }
 std::string CalidInf(const std::string &hex) { return "\"infs\": {\"04\": \"" + hex + "\"}"; }
 
@@ -380,7 +393,7 @@ const ItemCase kCalidCases[] = {
     // NODI 2 with 31 bytes: nothing is saved.
     {"NODI and data size differ", CAN11,
      {kCalid + ", " +
-      Overrides({Answer("09 04", "49 04 02 4B 41 56 45 4C 45 43 4D 32 32 30 30 30 30 30 31 4B 41 56 45 4C 45 43 4D "
+      OverridesJson({Answer("09 04", "49 04 02 4B 41 56 45 4C 45 43 4D 32 32 30 30 30 30 30 31 4B 41 56 45 4C 45 43 4D "
                                  "32 32 30 30 30 30 30")})},
      2022, PASS, FAIL,
      {"FAILURE: ECU 7E8  INF $4, All CALIDs must contain 16 HEX bytes.",
@@ -406,12 +419,12 @@ const ItemCase kCalidCases[] = {
       "approved)"},
      {"KAVEL9141ECM0003", "KAVEL9141ECM0004"}},
     {"K-line: the count INF says otherwise", KLINE,
-     {"\"calids\": [\"KAVEL9141ECM0003\"], " + Overrides({Answer("09 03", "49 03 08")})}, 2003, PASS, PASS,
+     {"\"calids\": [\"KAVEL9141ECM0003\"], " + OverridesJson({Answer("09 03", "49 03 08")})}, 2003, PASS, PASS,
      {"INFORMATION: ECU 10  CALID: KAVEL9141ECM0003",
       "WARNING: ECU 10  INF $4 (CALID) NODI = 4 (should match INF $3 CALID Count 8)"},
      {"KAVEL9141ECM0003"}},
     {"K-line: a count that is no multiple of 4", KLINE,
-     {"\"calids\": [\"KAVEL9141ECM0003\"], " + Overrides({Answer("09 03", "49 03 06")})}, 2003, FAIL, PASS,
+     {"\"calids\": [\"KAVEL9141ECM0003\"], " + OverridesJson({Answer("09 03", "49 03 06")})}, 2003, FAIL, PASS,
      {"FAILURE: ECU 10  INF $3 (CALID Count) NODI = 6 (should be a multiple of 4)"}, {}},
 };
 
@@ -427,8 +440,8 @@ std::string CaseVehicle(const ItemCase &c) {
 // US OBD II on CAN; on the K-line (no longer allowed there from 2008 under
 // the US rules) European OBD.
 VehicleAnswers CaseOperator(const ItemCase &c) {
-    return Operator(static_cast<int>(c.ecus.size()), std::string(c.protocol) == KLINE ? EOBD_NO_IUMPR : US_OBDII,
-                    c.modelYear);
+    return DescribedVehicle(static_cast<int>(c.ecus.size()),
+                            std::string(c.protocol) == KLINE ? EOBD_NO_IUMPR : US_OBDII, c.modelYear);
 }
 
 TEST_F(IdentificationTest, ReadCalids) {
@@ -446,10 +459,10 @@ TEST_F(IdentificationTest, ReadCalids) {
 
 TEST_F(IdentificationTest, AnIncompleteLastCalidIsReadAsFarAsItGoes) {
     ConnectWithSupport(VehicleJson(KLINE, {Ecu(KLINE, "10",
-                                    "\"calids\": [\"KAVEL9141ECM0003\"], " + Overrides({"{\"request\": \"09 04\", \"answer\": [\"49 04 01 4B 41 56 45\", "
+                                    "\"calids\": [\"KAVEL9141ECM0003\"], " + OverridesJson({"{\"request\": \"09 04\", \"answer\": [\"49 04 01 4B 41 56 45\", "
                                                "\"49 04 02 4C 39 31 34\", \"49 04 03 31 45 43 4D\", \"49 04 04 30 30 "
                                                "30 33\", \"49 04 05 58 59 5A 57\", \"49 04 06 31 32 00 00\"]}"}))}),
-            Operator(1, US_OBDII, 2003));
+            DescribedVehicle(1, US_OBDII, 2003));
     ASSERT_EQ(RequestInf(0x04), PASS);
     MarkLog();
     EXPECT_EQ(VerifyCalid(0, 6), PASS);
@@ -465,7 +478,7 @@ const ItemCase kCvnCases[] = {
       "WARNING: ECU 7E8  INF $06 (CVN) NODI = 2 (should be 1 for MY 2009 and later, unless EO approved)"},
      {"$1A $2B $3C $4D", "$00 $FF $00 $01"}},
     {"NODI and data size differ", CAN11,
-     {"\"cvns\": [\"1A2B3C4D\"], " + Overrides({Answer("09 06", "49 06 02 1A 2B 3C 4D")})}, 2022, PASS, FAIL,
+     {"\"cvns\": [\"1A2B3C4D\"], " + OverridesJson({Answer("09 06", "49 06 02 1A 2B 3C 4D")})}, 2022, PASS, FAIL,
      {"FAILURE: ECU 7E8  INF $06 (CVN) NODI = 2 mis-matched with Data Size"}, {}},
     // Only the ECUs that announce CVNs are read.
     {"an ECU without CVN", CAN11, {"\"cvns\": [\"1A2B3C4D\"]", kCalid}, 2022, PASS, PASS,
@@ -479,7 +492,7 @@ const ItemCase kCvnCases[] = {
       "WARNING: ECU 10  INF $6 (CVN) NODI = 2 (should be 1 for MY 2009 and later, unless EO approved)"},
      {"$0A $0B $0C $0D", "$01 $02 $03 $04"}},
     {"K-line: the count INF says otherwise", KLINE,
-     {"\"cvns\": [\"0A0B0C0D\"], " + Overrides({Answer("09 05", "49 05 02")})}, 2003, PASS, PASS,
+     {"\"cvns\": [\"0A0B0C0D\"], " + OverridesJson({Answer("09 05", "49 05 02")})}, 2003, PASS, PASS,
      {"INFORMATION: ECU 10  CVN: $0A $0B $0C $0D",
       "WARNING: ECU 10  INF $06 NODI = 1 (should match INF $5 CVN Count 2)"},
      {"$0A $0B $0C $0D"}},
@@ -499,13 +512,13 @@ TEST_F(IdentificationTest, ReadCvns) {
 }
 
 TEST_F(IdentificationTest, OutsideTheUsRulesNoCvnAnswerIsNoFinding) {
-    ConnectWithSupport(VehicleJson(CAN11, {Ecu(CAN11, "7E8", kCalid)}), Operator(1, EOBD_WITH_IUMPR, 2022));
+    ConnectWithSupport(VehicleJson(CAN11, {Ecu(CAN11, "7E8", kCalid)}), DescribedVehicle(1, EOBD_WITH_IUMPR, 2022));
     EXPECT_EQ(ReadCvns(), PASS);
     EXPECT_EQ(FindingLines(), (Lines{"WARNING: No response to OBD request"}));
 }
 
 TEST_F(IdentificationTest, ARereadReplacesTheSavedLists) {
-    ConnectWithSupport("compliant-car.json", Operator(2, US_OBDII, 2022));
+    ConnectWithSupport("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022));
     ASSERT_EQ(ReadCalids(), PASS);
     ASSERT_EQ(ReadCvns(), PASS);
     EXPECT_EQ(SavedCalids(1), (Lines{"KAVELTCM22000001"}));
@@ -528,7 +541,7 @@ TEST_F(IdentificationTest, ARereadReplacesTheSavedLists) {
 TEST_F(IdentificationTest, RequestCalidsAndCvnsWithoutCounts) {
     ConnectWithSupport(VehicleJson(KLINE, {Ecu(KLINE, "10", "\"calids\": [\"KAVEL9141ECM0003\"], \"cvns\": [\"0A0B0C0D\"]"),
                                 Ecu(KLINE, "18", "\"calids\": [\"KAVEL9141TCM0003\"]")}),
-            Operator(2, EOBD_NO_IUMPR, 2003));
+            DescribedVehicle(2, EOBD_NO_IUMPR, 2003));
     EXPECT_EQ(RequestCalids(), PASS);
     EXPECT_EQ(RequestCvns(), PASS);
     EXPECT_EQ(FindingLines(), (Lines{"INFORMATION: ECU 10  CALID: KAVEL9141ECM0003",
@@ -541,7 +554,7 @@ TEST_F(IdentificationTest, RequestCalidsAndCvnsWithoutCounts) {
 
 TEST_F(IdentificationTest, RequestCalidsFailsForAnEcuWithoutCalid) {
     ConnectWithSupport(VehicleJson(CAN11, {Ecu(CAN11, "7E8", kCalid), Ecu(CAN11, "7E9", "\"cvns\": [\"1A2B3C4D\"]")}),
-            Operator(2, US_OBDII, 2022));
+            DescribedVehicle(2, US_OBDII, 2022));
     EXPECT_EQ(RequestCalids(), FAIL);
     EXPECT_EQ(FindingLines(), (Lines{"INFORMATION: ECU 7E8  INF $04  CALID   = KAVELECM22000001",
                                  "FAILURE: ECU 7E9  No INF $04 data"}));
