@@ -1,6 +1,7 @@
 // life_words.cc - read, write, check and do the operator's actions on the vehicle's life
 #include "sim/life_words.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "sim/life.h"
@@ -53,65 +54,57 @@ bool Name(const std::string &word) {
 
 bool SimIsLifeWord(const std::string &word) { return FindVerb(word) != nullptr; }
 
-bool SimParseLifeWords(const std::vector<std::string> &words, SimLifeWords *out, std::string *error) {
-    const VerbWord *verb = words.empty() ? nullptr : FindVerb(words[0]);
-    if (verb == nullptr) {
-        *error = (words.empty() ? std::string("no action") : "\"" + words[0] + "\" is not an action") +
-                 " of the vehicle's life (" + kSimLifeActions + ")";
+bool SimParseLifeWords(const std::vector<std::string> &words, SimLifeWords *out, std::string *error,
+                       size_t *badWord) {
+    size_t bad = 0;
+    auto fail = [&](size_t at, const std::string &what) {
+        bad = std::min(at, words.size());
+        *error = what;
+        if (badWord) *badWord = bad;
         return false;
-    }
+    };
+    const VerbWord *verb = words.empty() ? nullptr : FindVerb(words[0]);
+    if (verb == nullptr)
+        return fail(0, (words.empty() ? std::string("no action") : "\"" + words[0] + "\" is not an action") +
+                           " of the vehicle's life (" + kSimLifeActions + ")");
     SimLifeWords w{verb->Verb, false, "", 0};
     size_t used = 1;
     const std::string second = words.size() > 1 ? words[1] : "";
     switch (verb->Verb) {
         case SIM_LIFE_KEY:
         case SIM_LIFE_ENGINE:
-            if (second != verb->OnWord && second != verb->OffWord) {
-                *error = std::string(verb->Word) + " takes " + verb->OnWord + " or " + verb->OffWord;
-                return false;
-            }
+            if (second != verb->OnWord && second != verb->OffWord)
+                return fail(1, std::string(verb->Word) + " takes " + verb->OnWord + " or " + verb->OffWord);
             w.On = second == verb->OnWord;
             used = 2;
             break;
         case SIM_LIFE_DRIVE:
             if (words.size() > 1) {
-                if (!Name(second)) {
-                    *error = "\"" + second + "\" is not the name of a drive";
-                    return false;
-                }
+                if (!Name(second)) return fail(1, "\"" + second + "\" is not the name of a drive");
                 w.Name = second;
                 used = 2;
             }
             break;
         case SIM_LIFE_IDLE:
-            if (!Number(second, 1, SIM_MAX_IDLE_S, &w.Number)) {
-                *error = "idle takes seconds from 1 to " + std::to_string(SIM_MAX_IDLE_S);
-                return false;
-            }
+            if (!Number(second, 1, SIM_MAX_IDLE_S, &w.Number))
+                return fail(1, "idle takes seconds from 1 to " + std::to_string(SIM_MAX_IDLE_S));
             used = 2;
             break;
         case SIM_LIFE_INDUCE:
         case SIM_LIFE_REPAIR:
-            if ((second != "induce" && second != "repair") || words.size() < 3 || !Name(words[2])) {
-                *error = "fault takes induce or repair and the fault's name";
-                return false;
-            }
+            if (second != "induce" && second != "repair") return fail(1, "fault takes induce or repair and the fault's name");
+            if (words.size() < 3 || !Name(words[2])) return fail(2, "fault takes induce or repair and the fault's name");
             w.Verb = second == "induce" ? SIM_LIFE_INDUCE : SIM_LIFE_REPAIR;
             w.Name = words[2];
             used = 3;
             break;
         case SIM_LIFE_TIME_SCALE:
-            if (!Number(second, 1, SIM_MAX_TIME_SCALE, &w.Number)) {
-                *error = "time-scale takes a whole number from 1 to " + std::to_string(SIM_MAX_TIME_SCALE);
-                return false;
-            }
+            if (!Number(second, 1, SIM_MAX_TIME_SCALE, &w.Number))
+                return fail(1, "time-scale takes a whole number from 1 to " + std::to_string(SIM_MAX_TIME_SCALE));
             used = 2;
             break;
     }
-    if (words.size() > used) {
-        *error = "\"" + words[used] + "\" is one word too many for " + verb->Word;
-        return false;
-    }
+    if (words.size() > used) return fail(used, "\"" + words[used] + "\" is one word too many for " + verb->Word);
     *out = w;
     return true;
 }

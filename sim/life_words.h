@@ -35,8 +35,11 @@ extern const char *const kSimLifeActions;
 // True when `word` starts an action of the life.
 bool SimIsLifeWord(const std::string &word);
 
-// Reads one action from its words; false with what is wrong in *error.
-bool SimParseLifeWords(const std::vector<std::string> &words, SimLifeWords *out, std::string *error);
+// Reads one action from its words; false with what is wrong in *error and,
+// when `badWord` is given, the index of the first word not understood in it
+// (words.size() when one is missing).
+bool SimParseLifeWords(const std::vector<std::string> &words, SimLifeWords *out, std::string *error,
+                       size_t *badWord = nullptr);
 // The same from one text of words separated by blanks.
 bool SimParseLifeText(const std::string &text, SimLifeWords *out, std::string *error);
 // The action's words as SimParseLifeText reads them ("fault induce ect-open").
