@@ -169,10 +169,10 @@ std::string SimFormatControl(const SimControlSettings &s) {
     if (s.Ignition >= 0) out << "ignition " << (s.Ignition ? "on" : "off") << "\n";
     if (s.Engine >= 0) out << "engine " << (s.Engine ? "running" : "off") << "\n";
     if (!s.Vehicle.empty()) out << "vehicle " << s.Vehicle << "\nreload " << s.Reload << "\n";
-    if (s.FlowControlFiltersJ2534_1 >= 0) out << "limit fc1 " << s.FlowControlFiltersJ2534_1 << "\n";
-    if (s.FlowControlFiltersJ2534_2 >= 0) out << "limit fc2 " << s.FlowControlFiltersJ2534_2 << "\n";
     if (s.TimeScale >= 0) out << "time-scale " << s.TimeScale << "\n";
     for (const std::string &name : s.Induced) out << "induced " << name << "\n";
+    if (s.FlowControlFiltersJ2534_1 >= 0) out << "limit fc1 " << s.FlowControlFiltersJ2534_1 << "\n";
+    if (s.FlowControlFiltersJ2534_2 >= 0) out << "limit fc2 " << s.FlowControlFiltersJ2534_2 << "\n";
     if (s.KAndLLineInit >= 0) out << "limit kl " << (s.KAndLLineInit ? "on" : "off") << "\n";
     if (s.EmptyReadTimesOut >= 0) out << "limit empty " << (s.EmptyReadTimesOut ? "timeout" : "empty") << "\n";
     for (const SimControlFault &f : s.Faults)
