@@ -79,21 +79,14 @@ class SimLifeTest : public ::testing::Test {
         ASSERT_TRUE(SimLoadVehicleText(json.c_str(), "(life test)", error, sizeof error)) << error;
     }
 
-    // A script of the operator's actions separated by ';': the life's words,
-    // "wait N" (N seconds pass), "clear" (service $04).
+    // SimLifeScript, with "clear" for a service $04 to the ECU.
     void Run(const std::string &script) {
         std::stringstream in(script);
         for (std::string step; std::getline(in, step, ';');) {
-            step.erase(0, step.find_first_not_of(' '));
-            unsigned seconds;
-            if (sscanf(step.c_str(), "wait %u", &seconds) == 1) {
-                clock.AdvanceUs(uint64_t{seconds} * 1000000);
-            } else if (step == "clear") {
+            if (step.find("clear") != std::string::npos)
                 ASSERT_EQ(Hex(Answer("04")), "44");
-            } else {
-                char error[256] = "";
-                ASSERT_TRUE(SimLifeAction(step.c_str(), error, sizeof error)) << step << ": " << error;
-            }
+            else
+                ASSERT_NO_FATAL_FAILURE(SimLifeScript(step));
         }
     }
 
