@@ -1,12 +1,13 @@
-// fault_life_flow_test.cc - the compliant car taken through sections 6 to 9 by the operator's actions, checked by the DTC verifiers
+// vehicle_life_flow_test.cc - the compliant car's life through the checks of sections 6 to 11, by the operator's actions
 //
-// The steps' verifiers with the expectation flags the sequences set, after
+// The steps' verifiers, with the expectation flags the sequences set, after
 // the actions an operator takes at each step's instructions (kavel-sim's
-// words): the vehicle's fault must mature and heal as the checks expect, so
-// that every step passes.
+// words): the vehicle's fault must mature and heal, its readiness complete
+// and its counters grow as the checks expect, so that every step passes.
 #include <string>
 #include <vector>
 
+#include "app/buffers.h"
 #include "app/user_input.h"
 #include "log/log.h"
 #include "obd/protocol.h"
@@ -17,16 +18,24 @@
 #include "tests/sid01/sid01_fixture.h"
 #include "verify/dtc/dtc.h"
 #include "verify/dtc/freeze_frame.h"
+#include "verify/sid01/diagnostic_data.h"
+#include "verify/sid01/pid_handlers.h"
+#include "verify/sid01/readiness.h"
+#include "verify/sid01/support.h"
+#include "verify/sid09/inf_ident.h"
+#include "verify/sid09/inf_ipt.h"
 #include "verify/sid09/vehicle_information.h"
 
 namespace {
 
-class FaultLifeFlowTest : public Sid01SimTest {
+class VehicleLifeFlowTest : public Sid01SimTest {
   protected:
-    FaultLifeFlowTest() { AllocateDtcList(); }
-    ~FaultLifeFlowTest() override {
+    VehicleLifeFlowTest() { AllocateDtcList(); }
+    ~VehicleLifeFlowTest() override {
         gPendingDTCExpected = gConfirmedDTCExpected = gFaultRepairedCycles = gPermanentDTCExpected = 0;
+        gAfterDriveCycle = 0;
         ReleaseDtcList();
+        ReleaseSection11Buffers();  // the counter records of the dynamic sections
     }
 
     // Test S.N begins, with the engine state it expects.
@@ -58,7 +67,7 @@ class FaultLifeFlowTest : public Sid01SimTest {
 
 }  // namespace
 
-TEST_F(FaultLifeFlowTest, TheCompliantCarPassesSectionsSixToNine) {
+TEST_F(VehicleLifeFlowTest, TheCompliantCarPassesSectionsSixToNine) {
     Connect("compliant-car.json", OperatorAnswers(2, US_OBDII, 2022));
     // Section 5 leaves the engine idling and the codes cleared.
     SimLifeScript("engine start; wait 60");
@@ -175,4 +184,61 @@ TEST_F(FaultLifeFlowTest, TheCompliantCarPassesSectionsSixToNine) {
     SimLifeScript("key off; wait 30; key on");
     Step(9, 23, 0);
     Passed({DetermineProtocol(), ClearDTCs(), VerifyVehicleInformationCounters()});
+}
+
+// Section 10 clears the codes with the engine off and takes the counters;
+// the drive the drive-cycle monitor asks for completes every monitor and
+// counts OBDCOND, IGNCNTR and the monitors' counters once; section 11 finds
+// readiness complete, EVAP_DIST no longer $FFFF, and a clear leaves the
+// counters alone.
+TEST_F(VehicleLifeFlowTest, TheCompliantCarCompletesItsDriveCycle) {
+    Connect("compliant-car.json", OperatorAnswers(2, US_OBDII, 2022));
+    ASSERT_EQ(VerifyIdSupport(ID_INF, 0), PASS);
+    AllocateDynamicBuffers();
+    Step(10, 5, 0);
+    Passed({ClearDTCs()});
+    Step(10, 6, 0);
+    Passed({VerifyImReadiness()});  // engine off after a clear: the non-continuous monitors incomplete
+    Step(10, 10, 0);
+    int iptSupported = 0;
+    Passed({CaptureIptBaseline(&iptSupported)});
+    const IptRecord baseline = *gstEcuSIDData[0].pTest10_10_Ipt;
+    ASSERT_EQ(baseline.Valid, 1);
+    // 10.10: key off for a minute, the engine started; 10.12 the drive.
+    SimLifeScript("key off; wait 60; engine start; wait 5");
+    Step(10, 11, 1);
+    Passed({DetermineProtocol()});
+    SimLifeScript("drive carb; wait 705");
+    Step(10, 13, 1);
+    gAfterDriveCycle = 1;
+    Passed({VerifyDiagnosticData(0)});
+    Step(10, 14, 1);
+    Passed({LogIptData()});
+
+    // 11.3: ignition off 30 s, key on with the engine off.
+    SimLifeScript("key off; wait 30; key on");
+    Step(11, 4, 0);
+    Passed({DetermineProtocol()});
+    Step(11, 5, 0);
+    Passed({VerifyImReadiness()});  // every supported monitor complete after the drive
+    Step(11, 7, 0);
+    ASSERT_EQ(RequestSid(SidRequest{0x09, 1, {0x08}}, 0), PASS);
+    IptRecord now{};
+    ASSERT_EQ(GetIptData(0, &now), PASS);
+    EXPECT_EQ(now.Counters[0], baseline.Counters[0] + 1);  // OBDCOND
+    EXPECT_EQ(now.Counters[1], baseline.Counters[1] + 1);  // IGNCNTR
+    // The catalyst, oxygen sensor, EVAP and secondary O2 sensor monitors ran
+    // (COMP) and were counted by the denominator (COND); unused banks stay 0.
+    for (int k : {2, 3, 6, 7, 14, 15, 16, 17}) EXPECT_EQ(now.Counters[k], baseline.Counters[k] + 1) << "counter " << k;
+    for (int k : {4, 5, 8, 9, 10, 11, 12, 13}) EXPECT_EQ(now.Counters[k], 0) << "counter " << k;
+    ASSERT_EQ(RequestSid(SidRequest{0x09, 1, {0x14}}, 0), PASS);
+    Passed({VerifyInf14(0)});
+    Step(11, 11, 0);
+    Passed({ClearDTCs()});
+    Step(11, 12, 0);
+    ASSERT_EQ(RequestSid(SidRequest{0x09, 1, {0x08}}, 0), PASS);
+    IptRecord after{};
+    ASSERT_EQ(GetIptData(0, &after), PASS);
+    for (int k = 0; k < now.Count && k < IPT_MAX_COUNTERS; k++)
+        EXPECT_EQ(after.Counters[k], now.Counters[k]) << "counter " << k;  // a clear leaves them alone
 }
