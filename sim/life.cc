@@ -111,6 +111,7 @@ enum Quantity : uint8_t {
     Q_IDLE_FUEL,     // ml while the vehicle stands
     Q_MIL_RUN,       // s running with the ECU's MIL on
     Q_MIL_DISTANCE,  // m with the ECU's MIL on
+    Q_ENERGY,        // kJ the engine gives: 10 kW at idle and 1 kW more per km/h
 };
 
 // Values of the vehicle's data that grow while it runs (big-endian fields; a
@@ -124,7 +125,7 @@ struct Counter {
     uint8_t Offset;
     uint8_t Width;
     Quantity What;
-    uint64_t Unit;  // in seconds, SIM_DISTANCE_PER_M or SIM_FUEL_PER_ML
+    uint64_t Unit;  // in seconds, SIM_DISTANCE_PER_M, SIM_FUEL_PER_ML or kJ
 };
 constexpr uint64_t KM = 1000 * SIM_DISTANCE_PER_M, HM = 100 * SIM_DISTANCE_PER_M, QUARTER_KM = 250 * SIM_DISTANCE_PER_M;
 constexpr uint64_t CL = 10 * SIM_FUEL_PER_ML, HALF_L = 500 * SIM_FUEL_PER_ML;
@@ -150,12 +151,15 @@ constexpr Counter kCounters[] = {
     {true, 0x22, 4, 4, Q_AUTO_STOP, 1},         // ISS_TIME1-L
     {true, 0x41, 0, 2, Q_ENGINE, 10},           // ERT-A, 10 s
     {true, 0x41, 2, 2, Q_DISTANCE, QUARTER_KM},        // DT-A, 0.25 km
+    {true, 0x41, 4, 2, Q_ENERGY, 3600},                // EOE-A, 0.001 MWh
     {true, 0x41, 6, 2, Q_FUEL, HALF_L},            // VFC-A, 0.5 l
     {true, 0x43, 0, 2, Q_ENGINE, 10},           // ERT-S
     {true, 0x43, 2, 2, Q_DISTANCE, QUARTER_KM},        // DT-S
+    {true, 0x43, 4, 2, Q_ENERGY, 3600},                // EOE-S
     {true, 0x43, 6, 2, Q_FUEL, HALF_L},            // VFC-S
     {true, 0x45, 0, 4, Q_ENGINE, 10},           // ERT-L
     {true, 0x45, 4, 4, Q_DISTANCE, QUARTER_KM},        // DT-L
+    {true, 0x45, 8, 4, Q_ENERGY, 3600},                // EOE-L
     {true, 0x45, 12, 4, Q_FUEL, HALF_L},           // VFC-L
     {true, 0x42, 0, 2, Q_FUEL, HALF_L},            // EFC-A
     {true, 0x42, 2, 2, Q_IDLE_ENGINE, 10},      // IERT-A
@@ -401,6 +405,8 @@ uint64_t Amount(Quantity q, const SimLife &L, const SimEcu &e) {
             return e.Mil ? 1 : 0;
         case Q_MIL_DISTANCE:
             return e.Mil ? SecondsDistance(L) : 0;
+        case Q_ENERGY:
+            return L.Turning ? 10 + uint64_t{L.Kmh} : 0;
     }
     return 0;
 }
