@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint64_t STATUS_EVERY_US = 1000000;  // the status file follows the vehicle's life so often
-std::atomic<uint64_t> gStatusWrittenUs{0};      // when SimLibraryEnter last rewrote it
+std::atomic<uint64_t> gStatusWrittenUs{0};     // when SimLibraryEnter last rewrote it
 
 void LoadDefaultVehicle() {
     const char *env = getenv("KAVEL_SIM_VEHICLE");

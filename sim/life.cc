@@ -15,11 +15,11 @@ constexpr uint64_t SECOND_US = 1000000;
 constexpr uint64_t MAX_STEPS_PER_ADVANCE = 1000000;
 constexpr uint8_t AT_SPEED_KMH = 40;  // 25 mph
 constexpr int WARM_UPS_TO_FORGET = 40;
-constexpr double WARM_UP_RISE_C = 22;  // 40 F
+constexpr double WARM_UP_RISE_C = 22;   // 40 F
 constexpr double WARM_UP_REACH_C = 70;  // 160 F
-constexpr double WARM_UP_S = 60;       // a cold engine reaches its running temperature after a minute
-constexpr double COOL_DOWN_S = 1800;   // and is cold again after so long off
-constexpr uint32_t FUELED_S = 10;      // FEOCNTR: fueled engine operation in an ignition cycle
+constexpr double WARM_UP_S = 60;        // a cold engine reaches its running temperature after a minute
+constexpr double COOL_DOWN_S = 1800;    // and is cold again after so long off
+constexpr uint32_t FUELED_S = 10;       // FEOCNTR: fueled engine operation in an ignition cycle
 
 // The general denominator's conditions: idle without a break, at 40 km/h or
 // more in all, running in all (seconds).
@@ -127,56 +127,57 @@ struct Counter {
     Quantity What;
     uint64_t Unit;  // in seconds, SIM_DISTANCE_PER_M, SIM_FUEL_PER_ML or kJ
 };
+// The units of its rows.
 constexpr uint64_t KM = 1000 * SIM_DISTANCE_PER_M, HM = 100 * SIM_DISTANCE_PER_M, QUARTER_KM = 250 * SIM_DISTANCE_PER_M;
 constexpr uint64_t CL = 10 * SIM_FUEL_PER_ML, HALF_L = 500 * SIM_FUEL_PER_ML;
 constexpr Counter kCounters[] = {
-    {false, 0x21, 0, 2, Q_MIL_DISTANCE, KM},  // distance with the MIL on, km
-    {false, 0x31, 0, 2, Q_DISTANCE, KM},      // distance since codes were cleared, km
-    {false, 0x4D, 0, 2, Q_MIL_RUN, 60},         // run time with the MIL on, min
-    {false, 0x4E, 0, 2, Q_RUN, 60},             // time since codes were cleared, min
-    {false, 0xA6, 0, 4, Q_DISTANCE, HM},       // odometer, 0.1 km
-    {true, 0x16, 16, 4, Q_ENGINE, 1},           // ERT-R
-    {true, 0x16, 20, 4, Q_ENGINE, 1},           // ERT-L
-    {true, 0x16, 24, 4, Q_IDLE_ENGINE, 1},      // IERT-R
-    {true, 0x16, 28, 4, Q_IDLE_ENGINE, 1},      // IERT-L
-    {true, 0x17, 0, 4, Q_DISTANCE, HM},        // DT-R, 0.1 km
-    {true, 0x17, 4, 4, Q_DISTANCE, HM},        // DT-L
-    {true, 0x17, 8, 4, Q_FUEL, CL},             // FC-R, 0.01 l
-    {true, 0x17, 12, 4, Q_FUEL, CL},            // FC-L
-    {true, 0x19, 0, 4, Q_RUN, 1},               // PSA-R
-    {true, 0x19, 4, 4, Q_RUN, 1},               // PSA-L
-    {true, 0x19, 8, 4, Q_IDLE_RUN, 1},          // IPSA-R
-    {true, 0x19, 12, 4, Q_IDLE_RUN, 1},         // IPSA-L
-    {true, 0x22, 0, 4, Q_AUTO_STOP, 1},         // ISS_TIME1-R
-    {true, 0x22, 4, 4, Q_AUTO_STOP, 1},         // ISS_TIME1-L
-    {true, 0x41, 0, 2, Q_ENGINE, 10},           // ERT-A, 10 s
-    {true, 0x41, 2, 2, Q_DISTANCE, QUARTER_KM},        // DT-A, 0.25 km
-    {true, 0x41, 4, 2, Q_ENERGY, 3600},                // EOE-A, 0.001 MWh
-    {true, 0x41, 6, 2, Q_FUEL, HALF_L},            // VFC-A, 0.5 l
-    {true, 0x43, 0, 2, Q_ENGINE, 10},           // ERT-S
-    {true, 0x43, 2, 2, Q_DISTANCE, QUARTER_KM},        // DT-S
-    {true, 0x43, 4, 2, Q_ENERGY, 3600},                // EOE-S
-    {true, 0x43, 6, 2, Q_FUEL, HALF_L},            // VFC-S
-    {true, 0x45, 0, 4, Q_ENGINE, 10},           // ERT-L
-    {true, 0x45, 4, 4, Q_DISTANCE, QUARTER_KM},        // DT-L
-    {true, 0x45, 8, 4, Q_ENERGY, 3600},                // EOE-L
-    {true, 0x45, 12, 4, Q_FUEL, HALF_L},           // VFC-L
-    {true, 0x42, 0, 2, Q_FUEL, HALF_L},            // EFC-A
-    {true, 0x42, 2, 2, Q_IDLE_ENGINE, 10},      // IERT-A
-    {true, 0x42, 4, 2, Q_IDLE_FUEL, HALF_L},       // IEFC-A
-    {true, 0x44, 0, 2, Q_FUEL, HALF_L},            // EFC-S
-    {true, 0x44, 2, 2, Q_IDLE_ENGINE, 10},      // IERT-S
-    {true, 0x44, 4, 2, Q_IDLE_FUEL, HALF_L},       // IEFC-S
-    {true, 0x46, 0, 4, Q_FUEL, HALF_L},            // EFC-L
-    {true, 0x46, 4, 4, Q_IDLE_ENGINE, 1},       // IERT-L
-    {true, 0x46, 8, 4, Q_IDLE_FUEL, HALF_L},       // IEFC-L
+    {false, 0x21, 0, 2, Q_MIL_DISTANCE, KM},     // distance with the MIL on, km
+    {false, 0x31, 0, 2, Q_DISTANCE, KM},         // distance since codes were cleared, km
+    {false, 0x4D, 0, 2, Q_MIL_RUN, 60},          // run time with the MIL on, min
+    {false, 0x4E, 0, 2, Q_RUN, 60},              // time since codes were cleared, min
+    {false, 0xA6, 0, 4, Q_DISTANCE, HM},         // odometer, 0.1 km
+    {true, 0x16, 16, 4, Q_ENGINE, 1},            // ERT-R
+    {true, 0x16, 20, 4, Q_ENGINE, 1},            // ERT-L
+    {true, 0x16, 24, 4, Q_IDLE_ENGINE, 1},       // IERT-R
+    {true, 0x16, 28, 4, Q_IDLE_ENGINE, 1},       // IERT-L
+    {true, 0x17, 0, 4, Q_DISTANCE, HM},          // DT-R, 0.1 km
+    {true, 0x17, 4, 4, Q_DISTANCE, HM},          // DT-L
+    {true, 0x17, 8, 4, Q_FUEL, CL},              // FC-R, 0.01 l
+    {true, 0x17, 12, 4, Q_FUEL, CL},             // FC-L
+    {true, 0x19, 0, 4, Q_RUN, 1},                // PSA-R
+    {true, 0x19, 4, 4, Q_RUN, 1},                // PSA-L
+    {true, 0x19, 8, 4, Q_IDLE_RUN, 1},           // IPSA-R
+    {true, 0x19, 12, 4, Q_IDLE_RUN, 1},          // IPSA-L
+    {true, 0x22, 0, 4, Q_AUTO_STOP, 1},          // ISS_TIME1-R
+    {true, 0x22, 4, 4, Q_AUTO_STOP, 1},          // ISS_TIME1-L
+    {true, 0x41, 0, 2, Q_ENGINE, 10},            // ERT-A, 10 s
+    {true, 0x41, 2, 2, Q_DISTANCE, QUARTER_KM},  // DT-A, 0.25 km
+    {true, 0x41, 4, 2, Q_ENERGY, 3600},          // EOE-A, 0.001 MWh
+    {true, 0x41, 6, 2, Q_FUEL, HALF_L},          // VFC-A, 0.5 l
+    {true, 0x43, 0, 2, Q_ENGINE, 10},            // ERT-S
+    {true, 0x43, 2, 2, Q_DISTANCE, QUARTER_KM},  // DT-S
+    {true, 0x43, 4, 2, Q_ENERGY, 3600},          // EOE-S
+    {true, 0x43, 6, 2, Q_FUEL, HALF_L},          // VFC-S
+    {true, 0x45, 0, 4, Q_ENGINE, 10},            // ERT-L
+    {true, 0x45, 4, 4, Q_DISTANCE, QUARTER_KM},  // DT-L
+    {true, 0x45, 8, 4, Q_ENERGY, 3600},          // EOE-L
+    {true, 0x45, 12, 4, Q_FUEL, HALF_L},         // VFC-L
+    {true, 0x42, 0, 2, Q_FUEL, HALF_L},          // EFC-A
+    {true, 0x42, 2, 2, Q_IDLE_ENGINE, 10},       // IERT-A
+    {true, 0x42, 4, 2, Q_IDLE_FUEL, HALF_L},     // IEFC-A
+    {true, 0x44, 0, 2, Q_FUEL, HALF_L},          // EFC-S
+    {true, 0x44, 2, 2, Q_IDLE_ENGINE, 10},       // IERT-S
+    {true, 0x44, 4, 2, Q_IDLE_FUEL, HALF_L},     // IEFC-S
+    {true, 0x46, 0, 4, Q_FUEL, HALF_L},          // EFC-L
+    {true, 0x46, 4, 4, Q_IDLE_ENGINE, 1},        // IERT-L
+    {true, 0x46, 8, 4, Q_IDLE_FUEL, HALF_L},     // IEFC-L
 };
 static_assert(sizeof kCounters / sizeof kCounters[0] <= SIM_LIFE_COUNTER_ROWS, "SimEcu::CountRest holds every row");
 
 // The PIDs a freeze frame keeps, of those the ECU has.
-constexpr uint8_t kFreezeFramePids[] = {0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
-                                        0x0E, 0x0F, 0x10, 0x11, 0x1F, 0x2F, 0x33, 0x42, 0x43, 0x44, 0x45,
-                                        0x46, 0x47, 0x49, 0x4A, 0x4C, 0x5C, 0x5E, 0x67};
+constexpr uint8_t kFreezeFramePids[] = {0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C,
+                                        0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x1F, 0x2F, 0x33, 0x42, 0x43,
+                                        0x44, 0x45, 0x46, 0x47, 0x49, 0x4A, 0x4C, 0x5C, 0x5E, 0x67};
 
 // Drives every vehicle can follow. Columns: name, parts (seconds, km/h, rpm).
 struct BuiltInDrive {
@@ -273,7 +274,8 @@ void WriteLivePids(SimVehicle &v) {
         }
         if (!standing) {
             const SimBytes &idleLoad = e.StandingBytes[2];
-            const double load = idleLoad.size() == 1 && L.Turning ? std::min(100.0, idleLoad[0] / 2.55 + 0.35 * L.Kmh) : 0;
+            const double load =
+                idleLoad.size() == 1 && L.Turning ? std::min(100.0, idleLoad[0] / 2.55 + 0.35 * L.Kmh) : 0;
             SetLivePid(e, 0x0C, 2, static_cast<uint64_t>(L.Rpm) * 4, false, true);
             SetLivePid(e, 0x0D, 1, L.Kmh, false, true);
             SetLivePid(e, 0x04, 1, static_cast<uint64_t>(std::lround(load * 2.55)), false, true);
@@ -335,8 +337,7 @@ uint16_t SupportedSlots(const SimEcu &e) {
 bool ConditionsMet(const SimVehicle &v, int slot) {
     const SimMonitorRun &r = v.MonitorRuns[static_cast<size_t>(slot)];
     const SimLife &L = v.Life;
-    return !r.Never && v.EngineRunning && L.CycleRunS >= r.RunS && L.CycleSpeedS >= r.SpeedS &&
-           L.CycleIdleS >= r.IdleS;
+    return !r.Never && v.EngineRunning && L.CycleRunS >= r.RunS && L.CycleSpeedS >= r.SpeedS && L.CycleIdleS >= r.IdleS;
 }
 
 // The ECU's in-use performance counters of `inf`, or null.
@@ -378,9 +379,7 @@ void WriteEvapDistance(SimEcu &e) {
 // Distance in a second at the vehicle's speed now, and fuel: 0.8 l/h at
 // idle and 0.06 l/h more per km/h.
 uint64_t SecondsDistance(const SimLife &L) { return L.Kmh * 1000 * SIM_DISTANCE_PER_M / 3600; }
-uint64_t SecondsFuel(const SimLife &L) {
-    return L.Turning ? (800 + 60 * uint64_t{L.Kmh}) * SIM_FUEL_PER_ML / 3600 : 0;
-}
+uint64_t SecondsFuel(const SimLife &L) { return L.Turning ? (800 + 60 * uint64_t{L.Kmh}) * SIM_FUEL_PER_ML / 3600 : 0; }
 
 uint64_t Amount(Quantity q, const SimLife &L, const SimEcu &e) {
     const bool standing = L.Kmh == 0;
@@ -448,7 +447,7 @@ void BeginCycle(SimVehicle &v) {
     L.CoolantAtStartC = L.CoolantC;
     L.DrivingCycles++;
     for (SimEcu &e : v.Ecus) {
-        CountIpt(e, 1);           // IGNCNTR
+        CountIpt(e, 1);             // IGNCNTR
         CountInfValue(e, 0x16, 0);  // IGNCNTR-R
         CountInfValue(e, 0x16, 1);  // IGNCNTR-L
     }
@@ -676,7 +675,8 @@ std::string CodeList(const std::vector<uint16_t> &dtcs) {
 
 void SimLifeDefaultRules(SimVehicle &v) {
     for (SimMonitorRun &r : v.MonitorRuns) r = SimMonitorRun{true, 0, 0, 0};
-    for (const DefaultRun &d : kDefaultRuns) v.MonitorRuns[static_cast<size_t>(d.Slot)] = {false, d.RunS, d.SpeedS, d.IdleS};
+    for (const DefaultRun &d : kDefaultRuns)
+        v.MonitorRuns[static_cast<size_t>(d.Slot)] = {false, d.RunS, d.SpeedS, d.IdleS};
     v.Obdcond = SIM_OBDCOND_NORMAL;
     v.StopStart = SimStopStart{};
     v.Life.TimeScale = 1;
@@ -904,8 +904,8 @@ std::string SimLifeDescribe(const SimVehicle &v) {
     std::string drive = "standing";
     if (!L.Drive.empty())
         drive = "driving \"" + L.DriveName + "\", part " + std::to_string(L.Segment + 1) + " of " +
-                std::to_string(L.Drive.size()) + " (" +
-                std::to_string(L.Drive[L.Segment].Seconds - L.SegmentS) + " s left)";
+                std::to_string(L.Drive.size()) + " (" + std::to_string(L.Drive[L.Segment].Seconds - L.SegmentS) +
+                " s left)";
     snprintf(line, sizeof line, "life:     key %s, engine %s%s, %u km/h, %u rpm, run time %u s, %s; time scale %u\n",
              v.IgnitionOn ? "on" : "off", v.EngineRunning ? "running" : "off",
              v.EngineRunning && !L.Turning ? " (stopped by stop/start)" : "", L.Kmh, L.Rpm, SimLifeRunSeconds(v),
@@ -913,7 +913,8 @@ std::string SimLifeDescribe(const SimVehicle &v) {
     out += line;
     snprintf(line, sizeof line,
              "cycles:   %u ignition, %u driving, %u warm-up, %u with OBDCOND; %.1f km driven; coolant %.0f C\n",
-             L.IgnitionCycles, L.DrivingCycles, L.WarmUpCycles, L.ObdcondCycles, static_cast<double>(L.Distance) / KM, L.CoolantC);
+             L.IgnitionCycles, L.DrivingCycles, L.WarmUpCycles, L.ObdcondCycles, static_cast<double>(L.Distance) / KM,
+             L.CoolantC);
     out += line;
     if (L.InCycle) {
         snprintf(line, sizeof line, "          this cycle: %u s idle (unbroken), %u s at speed, %u s running%s%s\n",

@@ -66,7 +66,7 @@ bool SimLifeDrive(const std::string &name, std::string *error);  // "" = the veh
 bool SimLifeIdle(uint32_t seconds, std::string *error);          // stand and idle for so long
 bool SimLifeInduce(const std::string &fault, std::string *error);
 bool SimLifeRepair(const std::string &fault, std::string *error);
-bool SimLifeSetTimeScale(uint32_t scale, std::string *error);    // 1 to SIM_MAX_TIME_SCALE
+bool SimLifeSetTimeScale(uint32_t scale, std::string *error);  // 1 to SIM_MAX_TIME_SCALE
 
 // Service $04 on `ecu` (SimClearCodes calls it): what its faults and
 // counters forget with the codes.

@@ -7,9 +7,9 @@ using namespace simfile;
 
 namespace {
 
-constexpr const char *kFaultKeys[] = {"name",   "what",           "ecu",           "dtc",          "monitor",
-                                      "trips",  "detect_s",       "freeze_frame",  "mil_off_cycles",
-                                      "linger_cycles", "permanent_erase"};
+constexpr const char *kFaultKeys[] = {
+    "name",          "what",           "ecu", "dtc", "monitor", "trips", "detect_s", "freeze_frame", "mil_off_cycles",
+    "linger_cycles", "permanent_erase"};
 constexpr const char *kLifeKeys[] = {"time_scale", "obdcond", "stop_start", "monitor_runs"};
 constexpr const char *kSegmentKeys[] = {"idle", "kmh", "seconds", "rpm"};
 constexpr const char *kRunKeys[] = {"run_s", "speed_s", "idle_s"};
@@ -110,7 +110,8 @@ bool ParseFault(Reader &r, const json &v, const std::string &path, const SimVehi
         f.LingerCycles = static_cast<int>(n);
     }
     int erase = SIM_ERASE_NORMAL;
-    if (v.contains("permanent_erase") && !ParseWord(r, v["permanent_erase"], path + ".permanent_erase", kEraseWords, &erase))
+    if (v.contains("permanent_erase") &&
+        !ParseWord(r, v["permanent_erase"], path + ".permanent_erase", kEraseWords, &erase))
         return false;
     f.Erase = static_cast<SimPermanentErase>(erase);
     // The codes are the fault's own: the ECU must not list them already.
@@ -191,7 +192,8 @@ bool ParseMonitorRuns(Reader &r, const json &v, SimVehicle *vehicle) {
             run.Never = true;
         } else {
             if (!KnownKeys(r, it.value(), p, kRunKeys)) return false;
-            if (it.value().contains("run_s") && !ParseSeconds(r, it.value()["run_s"], p + ".run_s", 0, 36000, &run.RunS))
+            if (it.value().contains("run_s") &&
+                !ParseSeconds(r, it.value()["run_s"], p + ".run_s", 0, 36000, &run.RunS))
                 return false;
             if (it.value().contains("speed_s") &&
                 !ParseSeconds(r, it.value()["speed_s"], p + ".speed_s", 0, 36000, &run.SpeedS))

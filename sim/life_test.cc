@@ -154,11 +154,10 @@ TEST_F(SimLifeTest, FaultsMatureAndHeal) {
         {"a cycle in which the monitor did not run is no good cycle",
          "",
          {
-             {"fault induce ect-open; engine start; wait 10; fault repair ect-open", "MIL off; pending P0118; "
-                                                                                    "stored -; permanent -; frame "
-                                                                                    "P0118"},
-             {"key off; key on; engine start; wait 2; key off; key on", "MIL off; pending P0118; stored -; "
-                                                                        "permanent -; frame P0118"},
+             {"fault induce ect-open; engine start; wait 10; fault repair ect-open",
+              "MIL off; pending P0118; stored -; permanent -; frame P0118"},
+             {"key off; key on; engine start; wait 2; key off; key on",
+              "MIL off; pending P0118; stored -; permanent -; frame P0118"},
              {"engine start; wait 10; key off; key on", NONE.c_str()},  // the pending code and its frame go
          }},
         {"a type A fault: confirmed with the MIL in its first cycle",
@@ -173,7 +172,8 @@ TEST_F(SimLifeTest, FaultsMatureAndHeal) {
          {
              {"fault induce ect-open; engine start; wait 10; key off; engine start; wait 10",
               "MIL on; pending P0118; stored P0118; permanent P0118; frame P0118"},
-             {"fault repair ect-open; key off; key on; clear", "MIL off; pending -; stored -; permanent P0118; frame -"},
+             {"fault repair ect-open; key off; key on; clear",
+              "MIL off; pending -; stored -; permanent P0118; frame -"},
              {"engine start; wait 20; key off; key on", "MIL off; pending -; stored -; permanent P0118; frame -"},
              {"engine start; drive short; wait 200; key off; key on",
               "MIL off; pending -; stored -; permanent P0118; frame -"},
@@ -192,8 +192,8 @@ TEST_F(SimLifeTest, FaultsMatureAndHeal) {
         {"a pending code that lingers one good cycle",
          R"({"name": "slow", "dtc": "P0171", "monitor": "CCM", "linger_cycles": 1, "freeze_frame": "confirmed"})",
          {
-             {"fault induce slow; engine start; wait 10; fault repair slow", "MIL off; pending P0171; stored -; "
-                                                                           "permanent -; frame -"},
+             {"fault induce slow; engine start; wait 10; fault repair slow",
+              "MIL off; pending P0171; stored -; permanent -; frame -"},
              {NEXT, "MIL off; pending P0171; stored -; permanent -; frame -"},
              {NEXT, "MIL off; pending P0171; stored -; permanent -; frame -"},
              {NEXT, NONE.c_str()},
@@ -240,19 +240,19 @@ TEST_F(SimLifeTest, CountersCountByTheRules) {
         const char *Name;
         const char *Life;
         const char *Script;
-        int Igncntr;   // counted up by the script
-        int Obdcond;   // counted up by the script
-        int CatComp;   // catalyst bank 1 COMP, counted up
-        int CatCond;   // ... COND
+        int Igncntr;  // counted up by the script
+        int Obdcond;  // counted up by the script
+        int CatComp;  // catalyst bank 1 COMP, counted up
+        int CatCond;  // ... COND
     };
     const Case kCases[] = {
         {"an engine start counts the ignition cycle", "", "engine start; wait 5", 1, 0, 0, 0},
-        {"a restart without key off is the same ignition cycle", "", "engine start; engine stop; engine start", 1, 0,
-         0, 0},
+        {"a restart without key off is the same ignition cycle", "", "engine start; engine stop; engine start", 1, 0, 0,
+         0},
         {"key on and off without a start counts nothing", "", "key off; key on; key off; key on", 0, 0, 0, 0},
         {"two ignition cycles", "", "engine start; key off; engine start", 2, 0, 0, 0},
-        {"the drive-cycle drive meets the general denominator once", "", "engine start; drive carb; wait 705", 1, 1,
-         1, 1},
+        {"the drive-cycle drive meets the general denominator once", "", "engine start; drive carb; wait 705", 1, 1, 1,
+         1},
         {"a second drive in the same cycle counts no more", "",
          "engine start; drive carb; wait 705; drive carb; wait 705", 1, 1, 1, 1},
         {"two cycles with the drive count twice", "",
@@ -260,8 +260,8 @@ TEST_F(SimLifeTest, CountersCountByTheRules) {
         {"a short drive meets no denominator, the catalyst monitor does not run", "",
          "engine start; drive short; wait 180", 1, 0, 0, 0},
         {"idling for a quarter of an hour: never at speed", "", "engine start; idle 900; wait 900", 1, 0, 0, 0},
-        {"a vehicle that never counts OBDCOND", R"("obdcond": "never")", "engine start; drive carb; wait 705", 1, 0,
-         1, 0},
+        {"a vehicle that never counts OBDCOND", R"("obdcond": "never")", "engine start; drive carb; wait 705", 1, 0, 1,
+         0},
         {"a monitor that never runs counts no COMP", R"("monitor_runs": {"CAT": "never"})",
          "engine start; drive carb; wait 705", 1, 1, 0, 1},
     };
@@ -291,10 +291,8 @@ TEST_F(SimLifeTest, ObdcondEarlyLateOrNever) {
     };
     const Case kCases[] = {
         {R"("obdcond": "normal")", "carb", 600},  // the run time is met last
-        {R"("obdcond": "early")", "carb", 480},
-        {R"("obdcond": "late")", "carb", 660},
-        {R"("obdcond": "never")", "carb", 0},
-        {R"("obdcond": "normal")", "short", 0},
+        {R"("obdcond": "early")", "carb", 480},     {R"("obdcond": "late")", "carb", 660},
+        {R"("obdcond": "never")", "carb", 0},       {R"("obdcond": "normal")", "short", 0},
         {R"("obdcond": "normal")", "highway", 600},
     };
     for (const Case &c : kCases) {
@@ -332,7 +330,7 @@ TEST_F(SimLifeTest, TheVehicleFollowsItsDrive) {
             const uint64_t rpm = Pid("01 0C", 0, 2) / 4;
             EXPECT_EQ(rpm, part.Kmh == 0 ? 800u : 800u + 28u * part.Kmh);
             EXPECT_EQ(Pid("01 31", 0, 2), ninthsOfMm / 9000000);  // whole km
-            ninthsOfMm += part.Kmh * 2500u;  // a second at 1 km/h is 2500 ninths of a millimetre
+            ninthsOfMm += part.Kmh * 2500u;                       // a second at 1 km/h is 2500 ninths of a millimetre
             clock.AdvanceUs(1000000);
         }
     }
@@ -341,8 +339,8 @@ TEST_F(SimLifeTest, TheVehicleFollowsItsDrive) {
     EXPECT_EQ(Pid("01 0C", 0, 2) / 4, 800u);
     EXPECT_EQ(Pid("01 05"), 90u + 40);
     EXPECT_EQ(Field(Answer("01 A6"), 2, 4), 10000u + ninthsOfMm / 900000);  // 1000 km and more, in 0.1 km
-    EXPECT_EQ(Hex(Answer("01 01")), "41 01 00 07 25 00");                  // every monitor complete since the clear
-    EXPECT_EQ(Hex(Answer("01 41")), "41 41 00 07 25 00");                  // ... and in this driving cycle
+    EXPECT_EQ(Hex(Answer("01 01")), "41 01 00 07 25 00");                   // every monitor complete since the clear
+    EXPECT_EQ(Hex(Answer("01 41")), "41 41 00 07 25 00");                   // ... and in this driving cycle
     // The evaporative monitor ran at 600 s: 375 m since, at 30 km/h.
     EXPECT_EQ(Hex(Answer("09 14")), "49 14 01 00 00");
     // Key off ends the driving cycle: nothing is complete in the next one yet.
@@ -371,8 +369,9 @@ TEST_F(SimLifeTest, BadActionsChangeNothing) {
         {"", "key sideways", "key takes on or off"},
         {"", "fault fix ect-open", "fault takes induce or repair and the fault's name"},
         {"", "engine start now", "\"now\" is one word too many for engine"},
-        {"", "honk", "\"honk\" is not an action of the vehicle's life (key on|off, engine start|stop, drive "
-                     "[PROFILE], idle SECONDS, fault induce|repair NAME, time-scale N)"},
+        {"", "honk",
+         "\"honk\" is not an action of the vehicle's life (key on|off, engine start|stop, drive "
+         "[PROFILE], idle SECONDS, fault induce|repair NAME, time-scale N)"},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.Words);
@@ -443,13 +442,13 @@ TEST_F(SimLifeTest, ActivityCountersGrow) {
     Load(Car());
     Run("engine start; wait 60; drive short; wait 180");
     const SimBytes inf16 = Answer("09 16"), inf17 = Answer("09 17");
-    EXPECT_EQ(Field(inf16, 3, 4), 1u);         // IGNCNTR-R
-    EXPECT_EQ(Field(inf16, 7, 4), 101u);       // IGNCNTR-L
-    EXPECT_EQ(Field(inf16, 11, 4), 1u);        // FEOCNTR-R: the fueled engine ran 10 s
-    EXPECT_EQ(Field(inf16, 19, 4), 240u);      // ERT-R
-    EXPECT_EQ(Field(inf16, 23, 4), 1240u);     // ERT-L
-    EXPECT_EQ(Field(inf16, 27, 4), 120u);      // IERT-R: 60 s + the drive's 30 s and 30 s of idle
-    EXPECT_EQ(Field(inf17, 3, 4), 16u);        // DT-R: 120 s at 50 km/h, 1.67 km
+    EXPECT_EQ(Field(inf16, 3, 4), 1u);      // IGNCNTR-R
+    EXPECT_EQ(Field(inf16, 7, 4), 101u);    // IGNCNTR-L
+    EXPECT_EQ(Field(inf16, 11, 4), 1u);     // FEOCNTR-R: the fueled engine ran 10 s
+    EXPECT_EQ(Field(inf16, 19, 4), 240u);   // ERT-R
+    EXPECT_EQ(Field(inf16, 23, 4), 1240u);  // ERT-L
+    EXPECT_EQ(Field(inf16, 27, 4), 120u);   // IERT-R: 60 s + the drive's 30 s and 30 s of idle
+    EXPECT_EQ(Field(inf17, 3, 4), 16u);     // DT-R: 120 s at 50 km/h, 1.67 km
     EXPECT_EQ(Field(inf17, 7, 4), 1016u);
     EXPECT_EQ(Field(Answer("09 12"), 3, 2), 101u);  // FEOCNTR
     EXPECT_EQ(Pid("01 4E", 0, 2), 4u);              // minutes since the codes were cleared

@@ -54,8 +54,7 @@ bool Name(const std::string &word) {
 
 bool SimIsLifeWord(const std::string &word) { return FindVerb(word) != nullptr; }
 
-bool SimParseLifeWords(const std::vector<std::string> &words, SimLifeWords *out, std::string *error,
-                       size_t *badWord) {
+bool SimParseLifeWords(const std::vector<std::string> &words, SimLifeWords *out, std::string *error, size_t *badWord) {
     size_t bad = 0;
     auto fail = [&](size_t at, const std::string &what) {
         bad = std::min(at, words.size());
@@ -92,8 +91,10 @@ bool SimParseLifeWords(const std::vector<std::string> &words, SimLifeWords *out,
             break;
         case SIM_LIFE_INDUCE:
         case SIM_LIFE_REPAIR:
-            if (second != "induce" && second != "repair") return fail(1, "fault takes induce or repair and the fault's name");
-            if (words.size() < 3 || !Name(words[2])) return fail(2, "fault takes induce or repair and the fault's name");
+            if (second != "induce" && second != "repair")
+                return fail(1, "fault takes induce or repair and the fault's name");
+            if (words.size() < 3 || !Name(words[2]))
+                return fail(2, "fault takes induce or repair and the fault's name");
             w.Verb = second == "induce" ? SIM_LIFE_INDUCE : SIM_LIFE_REPAIR;
             w.Name = words[2];
             used = 3;

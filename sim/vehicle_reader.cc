@@ -24,7 +24,8 @@ int HexDigit(char c) {
 
 }  // namespace
 
-const char *const kMonitorNameList = "MIS, FUEL, CCM, CAT, HCAT, EVAP, AIR, GPF, O2S, HTR, EGR, HCCAT, NCAT, BP, EGS, PM";
+const char *const kMonitorNameList =
+    "MIS, FUEL, CCM, CAT, HCAT, EVAP, AIR, GPF, O2S, HTR, EGR, HCCAT, NCAT, BP, EGS, PM";
 
 bool ParseHex(Reader &r, const json &v, const std::string &path, SimBytes *out) {
     if (!v.is_string()) return r.Fail(path, "must be hex bytes in a string, like \"41 00\"");

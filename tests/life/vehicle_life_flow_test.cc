@@ -1,4 +1,4 @@
-// vehicle_life_flow_test.cc - the compliant car's life through the checks of sections 6 to 11, by the operator's actions
+// vehicle_life_flow_test.cc - the compliant car through the checks of sections 6 to 11, by the operator's actions
 //
 // The steps' verifiers, with the expectation flags the sequences set, after
 // the actions an operator takes at each step's instructions (kavel-sim's
@@ -141,8 +141,9 @@ TEST_F(VehicleLifeFlowTest, TheCompliantCarPassesSectionsSixToNine) {
     EXPECT_EQ(gSid0AEcuCount, 2);  // 9.7: the permanent-code drive cycle is offered
 
     // 9.8: the fault induced again, two cycles to confirm it, key on with the engine off.
-    SimLifeScript("key off; fault induce ect-open; engine start; wait 60; key off; wait 30; engine start; wait 60; "
-                  "key off; wait 30; key on");
+    SimLifeScript(
+        "key off; fault induce ect-open; engine start; wait 60; key off; wait 30; engine start; wait 60; "
+        "key off; wait 30; key on");
     Step(9, 9, 0);
     Passed({DetermineProtocol()});
     gPermanentDTCExpected = 1;
