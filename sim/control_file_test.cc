@@ -175,8 +175,8 @@ TEST_F(SimControlPoll, ActionsHappenAtTheirTimes) {
                                      "permanent"),
               std::string::npos)
         << text;
-    // Seen again, nothing happens twice.
-    s.Reload++;
+    // The file changed in another setting: the actions are not done twice.
+    s.FlowControlFiltersJ2534_1 = 5;
     Write(s);
     ASSERT_TRUE(SimPollControlFile());
     SimDescribe(text, sizeof text);
