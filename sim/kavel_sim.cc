@@ -111,7 +111,7 @@ int Status(const std::string &control) {
     const bool settings = SimReadControlFile(control, &requested, &error);
     const bool ran = SimReadTextFile(SimStatusPath(), &status);
     std::string waiting;
-    if (settings && !(ran && SimStatusShowsApplied(status, requested)))
+    if (settings && !requested.Vehicle.empty() && !(ran && SimStatusShowsApplied(status, requested)))
         waiting = "requested: " + requested.Vehicle + " (not presented yet: the library reads it at its next call)\n";
     if (ran) {
         // Beside the vehicle line.

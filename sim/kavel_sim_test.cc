@@ -232,4 +232,7 @@ TEST_F(SimCommandTest, LifeActionsWriteTheControlFile) {
     }
     EXPECT_EQ(actions, (std::vector<std::string>{"fault induce ect-open", "engine start", "drive", "time-scale 30",
                                                  "key off", "fault repair ect-open"}));
+    // No vehicle was requested, so the status names none as waiting.
+    ASSERT_EQ(Run("status"), 0);
+    EXPECT_EQ(Output().find("requested: "), std::string::npos) << Output();
 }
