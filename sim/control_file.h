@@ -15,10 +15,15 @@
 //                         calls (-1: always); applied once, when ID is new
 //                         to the running library; IOCTL 0 = every ioctl
 //   limit fc1 N | limit fc2 N | limit kl on|off | limit empty timeout|empty
+//   limit lasterror text|empty
 //                         flow-control filters in J2534-1 / J2534-2 mode,
-//                         ISO 9141 initialisation on K and L line, and what a
+//                         ISO 9141 initialisation on K and L line, what a
 //                         timed read that ends with nothing returns
-//                         (ERR_TIMEOUT or ERR_BUFFER_EMPTY)
+//                         (ERR_TIMEOUT or ERR_BUFFER_EMPTY), and whether
+//                         PassThruGetLastError describes the error
+//   device ready|unplugged|in-use
+//                         the interface plugged in and free, not plugged in,
+//                         or held by another program (as SimPresence)
 //   time-scale N          the vehicle's clocks run N times as fast
 //   induced NAME          a fault of the vehicle file the operator induced
 //                         (one line each)
@@ -65,7 +70,9 @@ struct SimControlSettings {
     int FlowControlFiltersJ2534_2 = -1;
     int KAndLLineInit = -1;
     int EmptyReadTimesOut = -1;  // -1 not set, 0 ERR_BUFFER_EMPTY, 1 ERR_TIMEOUT
-    int TimeScale = -1;              // -1 not set
+    int EmptyLastError = -1;  // -1 not set, 0 the error described, 1 an empty text
+    int Presence = -1;        // -1 not set, else a SimPresence
+    int TimeScale = -1;       // -1 not set
     std::vector<std::string> Induced;
     std::vector<SimControlAction> Actions;
 };
