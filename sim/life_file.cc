@@ -2,6 +2,7 @@
 #include "sim/life_file.h"
 
 #include "sim/life.h"
+#include "sim/life_words.h"
 
 using namespace simfile;
 
@@ -49,9 +50,7 @@ bool ParseWord(Reader &r, const json &v, const std::string &path, const Word (&w
 // Names the operator types: letters, digits, '-' and '_'.
 bool ParseName(Reader &r, const json &v, const std::string &path, std::string *out) {
     if (!ParseText(r, v, path, out)) return false;
-    if (out->empty() || out->size() > 40 ||
-        out->find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") != std::string::npos)
-        return r.Fail(path, "a name of up to 40 letters, digits, '-' and '_', like \"ect-open\"");
+    if (!SimIsLifeName(*out)) return r.Fail(path, "a name of up to 40 letters, digits, '-' and '_', like \"ect-open\"");
     return true;
 }
 

@@ -43,14 +43,13 @@ bool Number(const std::string &word, uint32_t lo, uint32_t hi, uint32_t *out) {
     return true;
 }
 
-// Names of faults and drives: letters, digits, '-' and '_'.
-bool Name(const std::string &word) {
+}  // namespace
+
+bool SimIsLifeName(const std::string &word) {
     return !word.empty() && word.size() <= 40 &&
            word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") ==
                std::string::npos;
 }
-
-}  // namespace
 
 bool SimIsLifeWord(const std::string &word) { return FindVerb(word) != nullptr; }
 
@@ -79,7 +78,7 @@ bool SimParseLifeWords(const std::vector<std::string> &words, SimLifeWords *out,
             break;
         case SIM_LIFE_DRIVE:
             if (words.size() > 1) {
-                if (!Name(second)) return fail(1, "\"" + second + "\" is not the name of a drive");
+                if (!SimIsLifeName(second)) return fail(1, "\"" + second + "\" is not the name of a drive");
                 w.Name = second;
                 used = 2;
             }
@@ -93,7 +92,7 @@ bool SimParseLifeWords(const std::vector<std::string> &words, SimLifeWords *out,
         case SIM_LIFE_REPAIR:
             if (second != "induce" && second != "repair")
                 return fail(1, "fault takes induce or repair and the fault's name");
-            if (words.size() < 3 || !Name(words[2]))
+            if (words.size() < 3 || !SimIsLifeName(words[2]))
                 return fail(2, "fault takes induce or repair and the fault's name");
             w.Verb = second == "induce" ? SIM_LIFE_INDUCE : SIM_LIFE_REPAIR;
             w.Name = words[2];

@@ -32,6 +32,9 @@ struct SimLifeWords {
 // "key on|off, engine start|stop, drive [PROFILE], ...": every action, for messages.
 extern const char *const kSimLifeActions;
 
+// Whether `word` can name a fault or a drive: up to 40 letters, digits, '-' and '_'.
+bool SimIsLifeName(const std::string &word);
+
 // True when `word` starts an action of the life.
 bool SimIsLifeWord(const std::string &word);
 
