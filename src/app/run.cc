@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "log/countdown.h"
 #include "log/log.h"
+#include "log/operator.h"
 #include "log/statistics.h"
 #include "obd/protocol.h"
 #include "obd/store.h"
@@ -20,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "results/beside.h"
 #include "sequences/sections.h"
 #include "verify/dtc/dtc.h"
 
@@ -51,6 +53,12 @@ const char kBanner[] =
     "\n"
     "    OBD-II compliance tester\n\n";
 
+// The exit code of a run that ended with `result`: an abort's once a log
+// file could not be written to its end (Ctrl-C keeps its own).
+int ExitCodeFor(int result) {
+    return LogWriteHasFailed() && result != EXIT_CTRL_C ? EXIT_OPERATOR_ABORT : result;
+}
+
 // A log file could not be written (its FAILURE is on the screen): the run
 // ends as an abort, without the statistics, which the log could no longer
 // take; the closing line names the file, which keeps what was written. An
@@ -68,6 +76,18 @@ void OnLogWriteFailed() {
 void OnEndOfInput() {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "End of operator input: no further answers can be read\n");
     AbortRun();
+}
+
+// An unattended run cannot go on (operator.h): no rule answers a prompt, or a
+// rule's command failed. Ends like an operator abort, with its own exit code.
+[[noreturn]] void EndUnattended(int code, const char *message) {
+    LogClaimEnd();
+    gInputClosed = 1;  // the ending's own prompts take empty answers
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s\n", message);
+    gOperatorAbort = 1;
+    if (gRunUnderWay) LogRunStatistics();
+    EndRun(code, gTestSection);
+    PlatformExit(code);
 }
 
 // The static log's name for `counter`: "%d-%s-%s-%ld.log", with make and
@@ -179,7 +199,7 @@ int CloseRun(int result) {
     LogRunStatistics();
     EndRun(result, gTestSection);
     ReleaseEcuStores();
-    return LogWriteHasFailed() ? EXIT_OPERATOR_ABORT : result;
+    return ExitCodeFor(result);
 }
 
 // Every end of the program passes here last (PlatformExit): the temporary
@@ -239,6 +259,7 @@ int KavelMain() {
     LogResetLineTick();
     gEndOfInputHandler = OnEndOfInput;
     gLogWriteFailedHandler = OnLogWriteFailed;
+    gOperatorEndHandler = EndUnattended;
     gLogHeaderDevice = nullptr;  // until the device is open
     gUserInput = UserInput{};
     gTesterPresentEnabled = 1;
@@ -294,6 +315,7 @@ int KavelMain() {
             snprintf(staticName, sizeof staticName, "%s", gLogFileName);
             UseTempLog();
             LogCloseFile(staticLog, staticName);
+            WriteResultsBeside(staticName, -1);  // the program goes on: no exit code yet
         }
         result = DynamicRun();
         return CloseRun(result);
@@ -358,6 +380,14 @@ void EndRun(int result, int section) {
     } else if (gTempLogFileName[0] && !FileDelete(gTempLogFileName)) {
         Say("Unable to delete tempfile %s.", gTempLogFileName);
     }
+    // The log that stays, whichever it is, gets its results file beside it,
+    // read back from the log itself; this is every end of a run.
+    if (section10)
+        WriteResultsBeside(gTempLogFileName, ExitCodeFor(result));
+    else if (!logIsTemp)
+        WriteResultsBeside(gLogFileName, ExitCodeFor(result));
+    else if (closingLine)
+        WriteResultsBeside(kept, ExitCodeFor(result));
     if (!UnloadPassThruLibrary()) ConsoleWrite("Unable to Free J2534 DLL\n\n");
 }
 

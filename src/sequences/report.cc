@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/run.h"
 #include "app/user_input.h"
@@ -17,6 +18,7 @@
 #include "passthru/channel.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "results/beside.h"
 #include "sequences/sections.h"
 #include "verify/dtc/dtc.h"
 #include "verify/sid01/obd_sup.h"
@@ -68,24 +70,30 @@ bool IsCompletedReport(char *date, size_t size) {
 }
 
 // A completed earlier report is kept under a name of its own, with its date
-// ("Vehicle Report 2026-12-19 04-37-39.log", " (2)" and on when that is
-// taken), never over another file, so that the new report does not empty it;
-// one that did not reach its end is replaced. PASS, or FAIL (logged) when it
-// cannot be kept.
+// ("Vehicle Report 2026-12-19 04-37-39.log", " (2)" and on when that or its
+// results file's name is taken), never over another file, so that the new
+// report does not empty it; its results file goes with it. One that did not
+// reach its end is replaced. PASS, or FAIL (logged) when it cannot be kept.
 int KeepEarlierReport() {
     char date[32];
     if (!IsCompletedReport(date, sizeof date)) return PASS;
     char base[64];
     snprintf(base, sizeof base, "Vehicle Report %s", date[0] ? date : "earlier");
+    const std::string results = ResultsPathFor(REPORT_FILE_NAME, ".json");
     char name[96];
     for (int n = 1; n <= KEPT_NAME_TRIES; n++) {
         if (n == 1)
             snprintf(name, sizeof name, "%s.log", base);
         else
             snprintf(name, sizeof name, "%s (%d).log", base, n);
-        bool existed = false;
-        if (FileRenameNew(REPORT_FILE_NAME, name, &existed)) {
+        const std::string keptResults = ResultsPathFor(name, ".json");
+        bool existed = FileExists(keptResults.c_str());
+        if (!existed && FileRenameNew(REPORT_FILE_NAME, name, &existed)) {
             Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Earlier vehicle report kept as %s\n", name);
+            bool taken = false;
+            if (FileExists(results.c_str()) && !FileRenameNew(results.c_str(), keptResults.c_str(), &taken))
+                Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot keep its results file %s as %s\n",
+                    results.c_str(), keptResults.c_str());
             return PASS;
         }
         if (!existed) break;
@@ -118,6 +126,7 @@ void CloseReport(FILE *report) {
         snprintf(why, sizeof why, "%s", strerror(errno));
     UseTempLog();
     LogCloseFile(report, REPORT_FILE_NAME);
+    WriteResultsBeside(REPORT_FILE_NAME, -1);  // the menu comes back: no exit code
     if (why[0]) LogWriteFailed(gTempLogFileName, why);
 }
 

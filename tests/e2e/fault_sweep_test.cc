@@ -28,6 +28,7 @@
 #include "tests/support/kavel_run.h"
 #include "tests/support/sim_binding.h"
 #include "tests/support/sim_library.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -366,7 +367,7 @@ TEST_P(FaultSweepTest, EveryCallFailsInTurn) {
             EXPECT_EQ(out.Files, Lines{});
         } else {
             EXPECT_TRUE(Complete(flow, out.Log)) << Tail(out.Log);
-            EXPECT_EQ(out.Files, Lines{flow.Log});
+            EXPECT_EQ(out.Files, WithResults({flow.Log}));
         }
     }
 }

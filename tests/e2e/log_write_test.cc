@@ -23,6 +23,7 @@
 #include "tests/report/report_cases.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/sim_kavel_test.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(LogWriteTest, AFullDiskEndsTheRunAsAnAbort) {
         gStaticSections[0] = TestSection5;
         EXPECT_EQ(code, EXIT_OPERATOR_ABORT);
 
-        const Lines files = run.Files();
+        const Lines files = WithoutResults(run.Files());
         EXPECT_EQ(files.size(), c.files) << ::testing::PrintToString(files);
         std::string temp;
         for (const std::string &f : files)

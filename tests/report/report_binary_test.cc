@@ -20,6 +20,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/installed_sim.h"
 #include "tests/support/pty_kavel.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_P(ReportBinaryTest, TheSampleVehicle) {
     const size_t end = kavel.Screen().find("**** END OF VECHICLE REPORT ****");
     ASSERT_NE(end, std::string::npos);
     EXPECT_NE(kavel.Screen().find(MENU, end), std::string::npos);
-    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"Vehicle Report.log"});
+    EXPECT_EQ(kavel.Files(), WithResults({"Vehicle Report.log"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ReportBinaryTest, ::testing::ValuesIn(kSampleReports),
@@ -104,11 +105,12 @@ TEST(ReportBinary, ASecondReportKeepsTheFirstAside) {
     ASSERT_TRUE(kavel.Expect("(Press Enter to continue):  ", STEP_SECONDS));
     kavel.Send("\x04");  // the operator's input ends
     EXPECT_EQ(kavel.Wait(STEP_SECONDS), 4);
-    const std::vector<std::string> files = kavel.Files();
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[1], "Vehicle Report.log");
+    const std::vector<std::string> logs = WithoutResults(kavel.Files());
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[1], "Vehicle Report.log");
+    EXPECT_EQ(kavel.Files(), WithResults(logs));  // each report with its results beside it
     // "Vehicle Report 2026-12-19 04-37-39.log": the first report's own date, whole.
-    const std::string &kept = files[0];
+    const std::string &kept = logs[0];
     std::string shape = kept;
     for (char &c : shape)
         if (isdigit(static_cast<unsigned char>(c))) c = '9';

@@ -1,6 +1,8 @@
 // report_test.cc - the vehicle report, menu choice 3: the whole program in-process on the simulated vehicle
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +17,8 @@
 #include "tests/support/sim_kavel_test.h"
 #include "tests/support/sim_library.h"
 #include "tests/support/vehicle_json.h"
+#include "results/beside.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -61,7 +65,7 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
     Vehicle("compliant-car.json");
     Answer(ReportRun({.year = 2022, .ecus = 2}));
     EXPECT_EQ(kavel.Run(), 0);
-    EXPECT_EQ(kavel.Files(), Lines{"Vehicle Report.log"});  // the temporary log went at the exit
+    EXPECT_EQ(kavel.Files(), WithResults({"Vehicle Report.log"}));  // the temporary log went at the exit
     Lines lines = WithoutTrace(Report());
     ASSERT_GT(lines.size(), 9u);
     lines[8] = "<os>";
@@ -217,7 +221,9 @@ TEST_F(ReportTest, ASecondReportReplacesTheFirst) {
               "");
     // The first report, as it was; the second says where it went.
     constexpr const char *KEPT = "Vehicle Report 2026-12-19 04-37-39.log";
-    EXPECT_EQ(kavel.Files(), (Lines{KEPT, "Vehicle Report.log"}));
+    EXPECT_EQ(kavel.Files(), WithResults({KEPT, "Vehicle Report.log"}));  // the first one's results went with it
+    EXPECT_NE(kavel.File("Vehicle Report 2026-12-19 04-37-39.json"), "");
+    EXPECT_NE(kavel.File("Vehicle Report 2026-12-19 04-37-39.json"), kavel.File("Vehicle Report.json"));
     const Lines kept = kavel.Lines(KEPT);
     EXPECT_EQ(MissingInOrder(kept, ReportFrame(2022, 2)), "");
     EXPECT_EQ(std::count(kept.begin(), kept.end(), "INFORMATION: Model Year of this vehicle? 2021"), 0);
@@ -244,8 +250,8 @@ TEST_F(ReportTest, EveryCompletedReportIsKept) {
     Answer(ReportPrompts(false));
     kavel.console.Answer("E");
     EXPECT_EQ(kavel.Run(), 0);
-    EXPECT_EQ(kavel.Files(), (Lines{"Vehicle Report 2026-12-19 04-37-39 (2).log", "Vehicle Report 2026-12-19 04-37-39.log",
-                                    "Vehicle Report.log"}));
+    EXPECT_EQ(kavel.Files(), WithResults({"Vehicle Report 2026-12-19 04-37-39 (2).log",
+                                          "Vehicle Report 2026-12-19 04-37-39.log", "Vehicle Report.log"}));
     const struct {
         const char *file;
         int year;
@@ -260,16 +266,19 @@ TEST_F(ReportTest, EveryCompletedReportIsKept) {
 
 // What is under the report's names before the program starts. Columns: what
 // the case shows; the text of "Vehicle Report.log" beforehand; another file
-// that is there (name and text; null: none); the files afterwards; the name
-// the earlier report is kept under ("" when it is replaced).
+// that is there (name and text; null: none); the logs afterwards; the name
+// the earlier report is kept under ("" when it is replaced). The earlier
+// report's results file ("Vehicle Report.json") is there too, and goes with
+// it when it is kept.
 struct EarlierCase {
     const char *name;
     const char *earlier;
     const char *otherName;
     const char *otherText;
-    Lines files;
+    Lines logs;
     const char *kept;
 };
+constexpr const char *kEarlierResults = "{\"earlier\": true}\n";
 constexpr const char *kEarlierEnd = "\n\n**** END OF VECHICLE REPORT ****\n";
 const EarlierCase kEarlierCases[] = {
     {"a completed report of another day",
@@ -301,13 +310,17 @@ TEST_F(ReportTest, AnEarlierReportOfTheFolder) {
         SimLibrary::AddDevice(run.home);
         Vehicle("compliant-car.json");
         WriteText(run.Folder() + "/Vehicle Report.log", c.earlier);
+        WriteText(run.Folder() + "/Vehicle Report.json", kEarlierResults);
         if (c.otherName) WriteText(run.Folder() + "/" + c.otherName, c.otherText);
         for (const DialogueStep &step : ReportRun({.year = 2022, .ecus = 2})) run.console.Answer(step.answer);
         EXPECT_EQ(run.Run(), 0);
-        EXPECT_EQ(run.Files(), c.files);
+        EXPECT_EQ(WithoutResults(run.Files()), c.logs);
         if (c.kept[0]) {
             EXPECT_EQ(run.File(c.kept), c.earlier);
+            const std::string keptResults = std::string(c.kept).replace(strlen(c.kept) - 4, 4, ".json");
+            EXPECT_EQ(run.File(keptResults), kEarlierResults);
         }
+        EXPECT_NE(run.File("Vehicle Report.json"), kEarlierResults);  // the new report's own
         if (c.otherName) {
             EXPECT_EQ(run.File(c.otherName), c.otherText);
         }
@@ -462,7 +475,7 @@ TEST_F(ReportTest, AFailedDeterminationClosesTheReport) {
                                    "FAILURE: Test section 5 is not available in this version of kavel"}),
               "");
     EXPECT_EQ(std::find(log.begin(), log.end(), "FAILURE: Protocol determination unsuccessful."), log.end());
-    EXPECT_EQ(kavel.Files(), (Lines{"2022-Ford-F-150-1.log", "Vehicle Report.log"}));
+    EXPECT_EQ(kavel.Files(), WithResults({"2022-Ford-F-150-1.log", "Vehicle Report.log"}));
 }
 
 TEST_F(ReportTest, AReportFileThatCannotBeOpenedEndsTheProgram) {
@@ -472,10 +485,13 @@ TEST_F(ReportTest, AReportFileThatCannotBeOpenedEndsTheProgram) {
     EXPECT_EQ(kavel.Run(), 2);
     EXPECT_NE(kavel.console.Screen().find("FAILURE: Cannot open log file Vehicle Report.log\n"), std::string::npos);
     // Beside the directory, the temporary log is kept with the reason: the closing line names it.
-    const Lines files = kavel.Files();
+    const Lines files = WithoutResults(kavel.Files());
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], "Vehicle Report.log");
     const std::string kept = files[1];
+    Lines expected = {"Vehicle Report.log", kept, ResultsPathFor(kept, ".json")};  // the folder has none
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kavel.Files(), expected);
     EXPECT_EQ(MissingInOrder(kavel.Lines(kept), {"INFORMATION: Tester Present Messages Enabled",
                                                  "FAILURE: Cannot open log file Vehicle Report.log",
                                                  "RESULTS: **** Failures detected, view " + kept + " file ****"}),
@@ -494,7 +510,7 @@ TEST_F(ReportTest, AnAbortInsideTheReport) {
                                       "FAILURE: User Aborted :: terminating application",
                                       "RESULTS: **** Failures detected, view Vehicle Report.log file ****"}),
               "");
-    EXPECT_EQ(kavel.Files(), Lines{"Vehicle Report.log"});
+    EXPECT_EQ(kavel.Files(), WithResults({"Vehicle Report.log"}));
 }
 
 }  // namespace
