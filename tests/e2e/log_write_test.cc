@@ -128,26 +128,22 @@ TEST_F(LogWriteTest, AFullDiskEndsTheRunAsAnAbort) {
     const std::string reason = strerror(ENOSPC);
     for (const WriteCase &c : kCases) {
         SCOPED_TRACE(c.name);
-        ResetEngineGlobals();
-        SimReset();
-        KavelRun run;
-        SimLibrary::AddDevice(run.home);
-        Vehicle("compliant-car.json");
+        const std::unique_ptr<KavelRun> run = FreshRun("compliant-car.json");
         gStaticSections[0] = FailingSection;
         if (c.report) {
-            for (const DialogueStep &step : ReportRun({.year = 2022, .ecus = 2})) run.console.Answer(step.answer);
+            for (const DialogueStep &step : ReportRun({.year = 2022, .ecus = 2})) run->console.Answer(step.answer);
         } else {
-            run.Answers({"1", "2022", "Ford", "F-150", "2", "2", "1", "1", "1", "1", "n", "Jo", ""});
+            run->Answers({"1", "2022", "Ford", "F-150", "2", "2", "1", "1", "1", "1", "n", "Jo", ""});
         }
         int code;
         {
             FullDisk full(c.file, c.from);
-            code = run.Run();
+            code = run->Run();
         }
         gStaticSections[0] = TestSection5;
         EXPECT_EQ(code, EXIT_OPERATOR_ABORT);
 
-        const Lines files = WithoutResults(run.Files());
+        const Lines files = WithoutResults(run->Files());
         EXPECT_EQ(files.size(), c.files) << ::testing::PrintToString(files);
         std::string temp;
         for (const std::string &f : files)
@@ -156,12 +152,12 @@ TEST_F(LogWriteTest, AFullDiskEndsTheRunAsAnAbort) {
         const std::string named = strcmp(c.named, TEMP) == 0 ? temp : c.named;
         ASSERT_FALSE(named.empty());
         // The file the closing line names is there, and holds the closing line unless that was lost.
-        const Lines log = run.Lines(named);
-        ASSERT_TRUE(run.Exists(named));
+        const Lines log = run->Lines(named);
+        ASSERT_TRUE(run->Exists(named));
 
         // The screen: the reason once, then the closing line (a failed close
         // comes after the closing line; it can only be told).
-        const std::string &screen = run.console.Screen();
+        const std::string &screen = run->console.Screen();
         const std::string failure = "FAILURE: Cannot write log file " + failing + ": " + reason + "\n";
         const std::string closing = "RESULTS: **** Failures detected, view " + named + " file ****";
         const size_t told = screen.find(failure);
@@ -180,7 +176,7 @@ TEST_F(LogWriteTest, AFullDiskEndsTheRunAsAnAbort) {
         }
 
         // What the failing file keeps, up to the failed line (a failed temporary log is kept under its name).
-        const Lines kept = run.Lines(strcmp(c.file, TEMP) == 0 ? temp : failing);
+        const Lines kept = run->Lines(strcmp(c.file, TEMP) == 0 ? temp : failing);
         if (c.kept[0]) {
             ASSERT_FALSE(kept.empty());
             EXPECT_EQ(MissingInOrder(kept, {c.kept}), "");

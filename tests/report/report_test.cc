@@ -304,27 +304,23 @@ const EarlierCase kEarlierCases[] = {
 TEST_F(ReportTest, AnEarlierReportOfTheFolder) {
     for (const EarlierCase &c : kEarlierCases) {
         SCOPED_TRACE(c.name);
-        ResetEngineGlobals();
-        SimReset();
-        KavelRun run;
-        SimLibrary::AddDevice(run.home);
-        Vehicle("compliant-car.json");
-        WriteText(run.Folder() + "/Vehicle Report.log", c.earlier);
-        WriteText(run.Folder() + "/Vehicle Report.json", kEarlierResults);
-        if (c.otherName) WriteText(run.Folder() + "/" + c.otherName, c.otherText);
-        for (const DialogueStep &step : ReportRun({.year = 2022, .ecus = 2})) run.console.Answer(step.answer);
-        EXPECT_EQ(run.Run(), 0);
-        EXPECT_EQ(WithoutResults(run.Files()), c.logs);
+        const std::unique_ptr<KavelRun> run = FreshRun("compliant-car.json");
+        WriteText(run->Folder() + "/Vehicle Report.log", c.earlier);
+        WriteText(run->Folder() + "/Vehicle Report.json", kEarlierResults);
+        if (c.otherName) WriteText(run->Folder() + "/" + c.otherName, c.otherText);
+        for (const DialogueStep &step : ReportRun({.year = 2022, .ecus = 2})) run->console.Answer(step.answer);
+        EXPECT_EQ(run->Run(), 0);
+        EXPECT_EQ(WithoutResults(run->Files()), c.logs);
         if (c.kept[0]) {
-            EXPECT_EQ(run.File(c.kept), c.earlier);
+            EXPECT_EQ(run->File(c.kept), c.earlier);
             const std::string keptResults = std::string(c.kept).replace(strlen(c.kept) - 4, 4, ".json");
-            EXPECT_EQ(run.File(keptResults), kEarlierResults);
+            EXPECT_EQ(run->File(keptResults), kEarlierResults);
         }
-        EXPECT_NE(run.File("Vehicle Report.json"), kEarlierResults);  // the new report's own
+        EXPECT_NE(run->File("Vehicle Report.json"), kEarlierResults);  // the new report's own
         if (c.otherName) {
-            EXPECT_EQ(run.File(c.otherName), c.otherText);
+            EXPECT_EQ(run->File(c.otherName), c.otherText);
         }
-        const Lines report = run.Lines("Vehicle Report.log");
+        const Lines report = run->Lines("Vehicle Report.log");
         EXPECT_EQ(MissingInOrder(report, ReportFrame(2022, 2)), "");
         EXPECT_EQ(std::count(report.begin(), report.end(), std::string("INFORMATION: Earlier vehicle report kept as ") + c.kept),
                   c.kept[0] ? 1 : 0);
