@@ -72,6 +72,15 @@ void OnLogWriteFailed() {
     PlatformExit(EXIT_OPERATOR_ABORT);
 }
 
+// A layer below cannot go on (the device cannot be opened again): the run
+// ends with its statistics and closing steps, as every ending does.
+[[noreturn]] void OnRunCannotGoOn(int code) {
+    LogClaimEnd();
+    if (gRunUnderWay) LogRunStatistics();
+    EndRun(code, gTestSection);
+    PlatformExit(ExitCodeFor(code));
+}
+
 // Operator input has ended (a pipe or file ran out, or the terminal closed).
 void OnEndOfInput() {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "End of operator input: no further answers can be read\n");
@@ -259,6 +268,7 @@ int KavelMain() {
     LogResetLineTick();
     gEndOfInputHandler = OnEndOfInput;
     gLogWriteFailedHandler = OnLogWriteFailed;
+    gEndTheRunHandler = OnRunCannotGoOn;
     gOperatorEndHandler = EndUnattended;
     gLogHeaderDevice = nullptr;  // until the device is open
     gUserInput = UserInput{};

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/sysinfo.h"
 
 FILE *gLogFile = nullptr;
@@ -44,6 +45,7 @@ int gTestSubsection = 0;
 
 void (*gEndOfInputHandler)() = nullptr;
 void (*gLogWriteFailedHandler)() = nullptr;
+void (*gEndTheRunHandler)(int code) = nullptr;
 void (*gLogHeaderDevice)(int toScreen, int toLog) = nullptr;
 
 namespace {
@@ -408,6 +410,11 @@ void LogCloseFile(FILE *file, const char *name) {
 }
 
 bool LogWriteHasFailed() { return gLogWriteFailed; }
+
+void EndTheRun(int code) {
+    if (gEndTheRunHandler) gEndTheRunHandler(code);
+    PlatformExit(code);
+}
 
 namespace {
 

@@ -89,6 +89,13 @@ bool LogWriteHasFailed();
 // ending is under way already); null in tests of Log alone: the run goes on.
 extern void (*gLogWriteFailedHandler)();
 
+// Ends the program from below the run flow, when the run cannot go on (the
+// device cannot be opened again): gEndTheRunHandler, which the run flow
+// installs, writes the statistics and the closing steps and exits with
+// `code`, so that the log is complete; without one the program exits at once.
+[[noreturn]] void EndTheRun(int code);
+extern void (*gEndTheRunHandler)(int code);
+
 // The log header (date, file name, build line, time-stamp notes, system line,
 // then the pass-thru device's identity through gLogHeaderDevice).
 void LogHeader(int toScreen, int toLog);

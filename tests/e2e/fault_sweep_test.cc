@@ -21,7 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "app/run.h"
+#include "log/log.h"
+#include "obd/protocol.h"
 #include "passthru/j2534.h"
+#include "sequences/sections.h"
 #include "sim/sim_control.h"
 #include "tests/report/report_cases.h"
 #include "tests/support/engine_fixture.h"
@@ -29,6 +33,7 @@
 #include "tests/support/sim_binding.h"
 #include "tests/support/sim_library.h"
 #include "tests/support/system.h"
+#include "verify/sid09/vin_calid_cvn.h"
 
 namespace {
 
@@ -205,12 +210,26 @@ struct Outcome {
     std::vector<SimCall> Calls;  // what the device took (a recorded run)
 };
 
+// A section 5 that stands in for the one not built yet: what a static
+// section does with the pass-thru device, a determination with the engine
+// off, the identification, a second determination (which opens the device
+// again) with the engine running, and its step verdict.
+int DeterminingTwice() {
+    gTestSubsection = 1;
+    Log(LOG_TEST_BEGIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "(Stand-in: Determine Protocol twice)");
+    const bool passed = DetermineProtocol() == PASS && ReadVin() == PASS && ReadCalids() == PASS &&
+                        ReadCvns() == PASS && DetermineProtocol() == PASS;
+    Log(passed ? LOG_TEST_PASSED : LOG_TEST_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
+    return passed ? PASS : FAIL;
+}
+
 // A flow the sweep runs. Columns: what it is; the vehicle (a file of
 // sim/vehicles, or a path); the menu choice; the operator's answers; the
 // log it writes; whether a failure makes its exit code FAIL (else it is
 // the clean run's, as the report's 0 at the menu); what a complete log
 // ends with (the last lines but for J2534 FAILURE lines of the closing
-// disconnect), one of them.
+// disconnect), one of them; the section 5 that the static run runs (null:
+// kavel's own).
 struct Flow {
     std::string Name;
     const char *Vehicle;
@@ -219,6 +238,7 @@ struct Flow {
     std::string Log;
     bool FailuresCount;
     Lines Endings;
+    int (*Section5)();
 };
 
 // One run of the flow from the program's start to its end, with the calls
@@ -234,6 +254,7 @@ Outcome RunFlow(const Flow &flow, const SimCall *failing) {
         EXPECT_TRUE(SimInjectErrorAt(failing->Entry, failing->IoctlId, FAULT, failing->Ordinal));
     else
         SimStartRecording();
+    if (flow.Section5) gStaticSections[0] = flow.Section5;
     Operator op(flow.Choice, flow.Answers);
     run.console.Respond([&op](const std::string &shown, std::string *line) { return op.Answer(shown, line); });
     run.clock.LimitUs(run.clock.NowUs() + RUN_LIMIT_US);
@@ -244,6 +265,7 @@ Outcome RunFlow(const Flow &flow, const SimCall *failing) {
         out.LimitPassed = true;
     }
     run.clock.LimitUs(0);
+    gStaticSections[0] = TestSection5;
     out.Unexpected = op.Unexpected();
     out.Screen = run.console.Screen();
     out.Files = run.Files();
@@ -306,10 +328,14 @@ std::vector<Flow> AllFlows() {
         for (const char *p = base ? base + 1 : s.file; *p && *p != '.'; p++)
             if (isalnum(static_cast<unsigned char>(*p))) name += *p;
         flows.push_back({"Report" + name, s.file, '3', s.answers, "Vehicle Report.log", false,
-                         {"**** END OF VECHICLE REPORT ****", "FAILURE: Protocol determination unsuccessful."}});
+                         {"**** END OF VECHICLE REPORT ****", "FAILURE: Protocol determination unsuccessful."},
+                         nullptr});
     }
+    const Lines staticEnd = {"RESULTS: **** Failures detected, view 2022-Ford-F-150-1.log file ****"};
     flows.push_back({"StaticCompliantcar", "compliant-car.json", '1', {.year = 2022, .ecus = 2}, "2022-Ford-F-150-1.log",
-                     true, {"RESULTS: **** Failures detected, view 2022-Ford-F-150-1.log file ****"}});
+                     true, staticEnd, nullptr});
+    flows.push_back({"StaticStandInCompliantcar", "compliant-car.json", '1', {.year = 2022, .ecus = 2},
+                     "2022-Ford-F-150-1.log", true, staticEnd, DeterminingTwice});
     return flows;
 }
 const std::vector<Flow> kFlows = AllFlows();

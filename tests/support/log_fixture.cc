@@ -17,6 +17,7 @@ void ResetLogGlobals() {
     gTestSection = gTestSubsection = 0;
     gEndOfInputHandler = nullptr;
     gLogWriteFailedHandler = nullptr;
+    gEndTheRunHandler = nullptr;
     gLogHeaderDevice = nullptr;
     LogResetShutdown();
     ResetLogRing();
