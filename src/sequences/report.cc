@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/run.h"
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/protocol.h"
 #include "obd/request.h"
