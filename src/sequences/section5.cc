@@ -4,9 +4,11 @@
 // code clear, MIL and permanent codes, services $06, $01 and $08; then with
 // the engine idling the protocol again and every legacy service, the reverse
 // order, the idle and burst message timing and the reserved services. The
-// steps hand each other what they learn through the stores: Test 5.10 saves
-// every ECU's PID $01 answer, which Tests 5.11 to 5.15 read (the monitors
-// an ECU supports); Test 5.17 keeps the activity counters Test 9.22 compares.
+// steps hand each other what they learn through the stores, so their order
+// matters: the service $01 steps (5.6, 5.10) save each ECU's PID $01 answer,
+// whose monitors the running clear of 5.9, the service $06 rules of 5.14
+// and the ignition-type check of 5.17 read; 5.17 keeps the counters and
+// totals that Test 9.22 compares with.
 #include "obd/link.h"
 #include "sequences/sections.h"
 #include "sequences/step.h"

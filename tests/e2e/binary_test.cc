@@ -61,6 +61,9 @@ TEST(KavelBinary, StaticRunWritesItsLog) {
         {"(1 to 3)? ", "1"},
         {"(Enter Yes or No):  ", "n"},
         {"(Press Enter to continue):  ", "A. Tester"},
+        {"(Press Enter to continue):  ", ""},  // Test 5.1: key off
+        {"(Press Enter to continue):  ", ""},  // key on
+        {"(Enter Yes or No):  ", "y"},         // the MIL seen; no vehicle answers in Test 5.2
     };
     for (const auto &[prompt, answer] : dialogue) {
         ASSERT_TRUE(kavel.Expect(prompt)) << prompt << "\n" << kavel.Screen();
@@ -74,7 +77,9 @@ TEST(KavelBinary, StaticRunWritesItsLog) {
              "INFORMATION: Device 2 selected\n",
              "INFORMATION: What type of powertrain is in this vehicle?  HEV\n",
              " (Press Enter to continue):  A. Tester\n",
-             "FAILURE: Test section 5 is not available in this version of kavel\n",
+             "RESULTS: **** Test 5.1 PASSED ****\n",
+             "FAILURE: Protocol determination unsuccessful.\n",
+             "RESULTS: **** Test 5.2 FAILED ****\n",
              "RESULTS: **** Kavel-3 Static Test FAILED ****\n",
              "RESULTS: **** Failures detected, view 2012-Honda-CR-V-1.log file ****\n",
          })

@@ -9,40 +9,19 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/report/report_cases.h"
-#include "tests/support/device_home.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/installed_sim.h"
 #include "tests/support/pty_kavel.h"
 
 namespace {
 
 constexpr int STEP_SECONDS = 90;  // the longest wait for the next prompt: a whole determination
 constexpr const char *MENU = "(Q02) Select the sections of test to be run from following list:";
-
-// A fresh $HOME with the simulated device installed by its own command.
-class InstalledSim {
-  public:
-    InstalledSim() {
-        const std::string cmd = std::string("'") + KAVEL_SIM_COMMAND + "' install >/dev/null";
-        installed = std::system(cmd.c_str()) == 0;
-    }
-    DeviceHome home;
-    bool installed;
-};
-
-std::vector<std::string> FileLines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::stringstream ss(text);
-    std::string line;
-    while (std::getline(ss, line)) lines.push_back(line);
-    return Unstamped(lines);
-}
 
 // Types each answer once its prompt is on the screen; false (with a
 // message) when a prompt does not come.
@@ -65,7 +44,7 @@ TEST_P(ReportBinaryTest, TheSampleVehicle) {
     PtyKavel kavel(sim.home.Path(), {"KAVEL_SIM_VEHICLE=" + file});
     ASSERT_TRUE(Converse(kavel, ReportRun(c.answers, c.batteryQuestion)));
     EXPECT_EQ(kavel.Wait(), 0);
-    const Lines lines = FileLines(kavel.File("Vehicle Report.log"));
+    const Lines lines = kavel.Lines("Vehicle Report.log");
     EXPECT_EQ(MissingInOrder(lines, {"INFORMATION: Device = kavel SIMULATED VEHICLE (not a real vehicle)"}), "");
     EXPECT_EQ(MissingInOrder(lines, ReportFrame(c.answers.engineYear ? c.answers.engineYear : c.answers.year,
                                                 c.answers.ecus)),
@@ -95,12 +74,12 @@ TEST(ReportBinary, ASecondReportReplacesTheFirst) {
     ASSERT_TRUE(Converse(kavel, ReportQuestions({.year = 2022, .ecus = 2})));
     ASSERT_TRUE(Converse(kavel, ReportPrompts(false)));
     ASSERT_TRUE(kavel.Expect("**** END OF VECHICLE REPORT ****", STEP_SECONDS));
-    const Lines first = FileLines(kavel.File("Vehicle Report.log"));
+    const Lines first = kavel.Lines("Vehicle Report.log");
     ASSERT_TRUE(Converse(kavel, ReportQuestions({.year = 2021, .ecus = 2, .askEcus = false})));
     ASSERT_TRUE(Converse(kavel, ReportPrompts(false)));
     ASSERT_TRUE(Converse(kavel, {{"(E to exit): ", "E"}}));
     EXPECT_EQ(kavel.Wait(), 0);
-    const Lines second = FileLines(kavel.File("Vehicle Report.log"));
+    const Lines second = kavel.Lines("Vehicle Report.log");
     EXPECT_EQ(MissingInOrder(first, ReportFrame(2022, 2)), "");
     EXPECT_EQ(MissingInOrder(second, ReportFrame(2021, 2)), "");
     EXPECT_EQ(std::count(second.begin(), second.end(), "INFORMATION: **** LOG FILENAME Vehicle Report.log ****"), 1);

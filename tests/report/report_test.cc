@@ -343,7 +343,7 @@ TEST_F(ReportTest, AFailedDeterminationClosesTheReport) {
     Answer(ReportQuestions({.year = 2022, .ecus = 1}));
     kavel.console.Answer("");  // key on
     Answer({{"", "1"}, {"", "2022"}, {"", "Ford"}, {"", "F-150"}, {"", "1"}, {"", "1"}, {"", "1"}, {"", "1"},
-            {"", "n"}, {"", "Jo Tester"}});  // then the static tests
+            {"", "n"}, {"", "Jo Tester"}, {"", ""}, {"", ""}, {"", "y"}});  // then the static tests to Test 5.2
     EXPECT_EQ(kavel.Run(), FAIL);
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
     const Lines report = Report();
@@ -351,13 +351,15 @@ TEST_F(ReportTest, AFailedDeterminationClosesTheReport) {
     EXPECT_EQ(report.back(), "FAILURE: Protocol determination unsuccessful.");
     EXPECT_EQ(std::find(report.begin(), report.end(), "TEST: **** Test 0.2 Vehicle Report: Read VIN ****"),
               report.end());
-    // The static run's log starts with what was logged after the report.
+    // The static run's log starts with what was logged after the report:
+    // its only failed determination is its own, in Test 5.2.
     const Lines log = kavel.Lines("2022-Ford-F-150-1.log");
     EXPECT_EQ(MissingInOrder(log, {"INFORMATION: **** LOG FILENAME 2022-Ford-F-150-1.log ****",
                                    "INFORMATION: Model Year of this vehicle? 2022",
-                                   "FAILURE: Test section 5 is not available in this version of kavel"}),
+                                   "TEST: **** Test 5.2 (Determine Protocol, Ignition On, Engine Off) ****",
+                                   "FAILURE: Protocol determination unsuccessful."}),
               "");
-    EXPECT_EQ(std::find(log.begin(), log.end(), "FAILURE: Protocol determination unsuccessful."), log.end());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "FAILURE: Protocol determination unsuccessful."), 1);
     EXPECT_EQ(kavel.Files(), (Lines{"2022-Ford-F-150-1.log", "Vehicle Report.log"}));
 }
 

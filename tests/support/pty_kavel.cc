@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/engine_fixture.h"  // Unstamped
+
 PtyKavel::PtyKavel(const std::string &home, const std::vector<std::string> &env, const std::string &program) {
     char pattern[] = "/tmp/kavel-ptyXXXXXX";
     folder_ = mkdtemp(pattern);
@@ -69,6 +71,14 @@ std::string PtyKavel::File(const std::string &name) const {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::vector<std::string> PtyKavel::Lines(const std::string &name) const {
+    std::vector<std::string> lines;
+    std::stringstream ss(File(name));
+    std::string line;
+    while (std::getline(ss, line)) lines.push_back(line);
+    return Unstamped(lines);
 }
 
 std::vector<std::string> PtyKavel::Files() const {

@@ -26,6 +26,8 @@ class PtyKavel {
 
     // A file of the working folder ("" when it does not exist), and the names there.
     std::string File(const std::string &name) const;
+    // A file's lines with the log's "+000000ms " stamps removed.
+    std::vector<std::string> Lines(const std::string &name) const;
     std::vector<std::string> Files() const;
     const std::string &Folder() const { return folder_; }
     const std::string &Screen() const { return screen_; }
