@@ -62,6 +62,7 @@ SECTION = [
     ("stop the engine without regard to ignition position.", "", True),
     ("Pending DTCs have been cleared", "", False),
     ("Would you like to run dynamic tests?", "n", False),
+    ("Type a comment (639 chars max)", "", False),  # the statistics block
 ]
 STEP_SECONDS = 600  # the longest wait for the next prompt
 

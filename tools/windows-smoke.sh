@@ -37,10 +37,11 @@ ALL_PROTOCOLS="CAN,ISO9141,ISO14230,ISO15765,J1850VPW,J1850PWM,"
 # A static run: menu 1, model year, make, model, ECUs, reprogrammable ECUs,
 # the vehicle's kind, tester present, the tester's name; Test 5.1's key off,
 # key on and the MIL seen. Then, once Test 5.8 asks for it and the engine
-# is started: Enter there, Enter at Test 5.15's note, No to the dynamic tests.
+# is started: Enter there, Enter at Test 5.15's note, No to the dynamic
+# tests, Enter at the statistics' comment prompt.
 STATIC_ANSWERS=$'1\n2022\nKavel\nSim\n2\n2\n1\n1\n1\n1\nn\nA. Tester\n\n\ny\n'
 STATIC_ENGINE_PROMPT="stop the engine without regard to ignition position."
-STATIC_AFTER_ENGINE=$'\n\nn\n'
+STATIC_AFTER_ENGINE=$'\n\nn\n\n'
 STATIC_LOG=2022-Kavel-Sim-1.log
 STATIC_SECONDS=600  # section 5 takes about four minutes of mandated waits in real time
 # The vehicle report: menu 3 and its questions, then Enter at every prompt
@@ -81,10 +82,10 @@ check_device_key() {
     key=$(reg32 query "$DEVICE_KEY" || true)
     printf '%s\n' "$key" | sed 's/^/  reg: /'
     for value in "Name    REG_SZ    $DEVICE_NAME" "FunctionLibrary    REG_SZ    $SIM_DLL_WINDOWS"; do
-        printf '%s\n' "$key" | grep -qxF -- "    $value" || fail "registry: $DEVICE_KEY lacks $value"
+        grep -qxF -- "    $value" <<<"$key" || fail "registry: $DEVICE_KEY lacks $value"
     done
     for value in ${ALL_PROTOCOLS//,/ }; do
-        printf '%s\n' "$key" | grep -qxF -- "    $value    REG_DWORD    0x1" || fail "registry: $value is not the DWORD 1"
+        grep -qxF -- "    $value    REG_DWORD    0x1" <<<"$key" || fail "registry: $value is not the DWORD 1"
     done
 }
 
@@ -166,14 +167,17 @@ static_ended() {
 }
 
 # expect NAME FILE TEXT...: every TEXT is a whole line of FILE (CR LF line ends and
-# the log's time stamps allowed). grep reads the whole file: one that stopped at
-# the first match would end the pipe early, which pipefail counts as a failure.
+# the log's time stamps allowed).
 expect() {
     local name=$1 file=$RUNS/$1/$2 text
     shift 2
     [ -f "$file" ] || { fail "$name: no file $(basename "$file")"; return; }
+    # Read whole first: with pipefail, grep -q leaving early would fail the
+    # pipe when the writer gets SIGPIPE, and a present line would look missing.
+    local lines
+    lines=$(unstamped "$file")
     for text in "$@"; do
-        unstamped "$file" | grep -xF -- "$text" >/dev/null || fail "$name: $(basename "$file") lacks the line: $text"
+        grep -qxF -- "$text" <<<"$lines" || fail "$name: $(basename "$file") lacks the line: $text"
     done
 }
 
@@ -200,7 +204,7 @@ unstamped() { tr -d '\r' <"$1" | sed -E 's/^\+[0-9]{6}ms //'; }
 # time: the engine's run times and the number of requests the burst test
 # got out in its 30 seconds.
 comparable_log() {
-    unstamped "$1" | grep -vE '^(INFORMATION: ((Mon|Tue|Wed|Thu|Fri|Sat|Sun) |Windows NT/|Linux |Searching for pass-thru devices|Loading .* library$)|NETWORK: )' |
+    unstamped "$1" | grep -vE '^(INFORMATION: ((Mon|Tue|Wed|Thu|Fri|Sat|Sun) |Windows NT/|Linux |Searching for pass-thru devices|Loading .* library$|\*\*\*\* Library: )|NETWORK: )' |
         sed -E '/PID \$1F  RUNTM|INF \$16  (ERT|IERT)|INF \$19  (PSA|IPSA)/s/[0-9]+/N/g' |
         sed -E 's/^(INFORMATION: Burst test result: Total Number of Requests = )[0-9]+/\1N/'
 }
@@ -276,6 +280,8 @@ for step in $(seq 1 21); do section5_verdicts+=("RESULTS: **** Test 5.$step PASS
 expect static "$STATIC_LOG" \
     "INFORMATION: **** LOG FILENAME $STATIC_LOG ****" \
     "INFORMATION: Windows NT/2K/XP/7/8/10" \
+    "INFORMATION: **** Pass-thru device: $DEVICE_NAME ****" \
+    "INFORMATION: **** Library: $SIM_DLL_WINDOWS  LONG_SIZE 4 ****" \
     "INFORMATION: Device = $DEVICE_NAME" \
     "INFORMATION: ProtocolsSupported = $ALL_PROTOCOLS" \
     "INFORMATION: Loading $SIM_DLL_WINDOWS library" \
@@ -285,6 +291,7 @@ expect static "$STATIC_LOG" \
     "${section5_verdicts[@]}" \
     "FAILURE: Test section 6 is not available in this version of kavel" \
     "RESULTS: **** Kavel-3 Static Test FAILED ****" \
+    "RESULTS: Total number of FAILURES = 1." \
     "RESULTS: **** Failures detected, view $STATIC_LOG file ****"
 if unstamped "$RUNS/static/$STATIC_LOG" | grep -E '^RESULTS: \*\*\*\* Test 5\.[0-9]+ FAILED'; then
     fail "static: a step of section 5 failed"

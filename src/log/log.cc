@@ -40,15 +40,18 @@ int gTestSection = 0;
 int gTestSubsection = 0;
 
 void (*gEndOfInputHandler)() = nullptr;
+void (*gLogHeaderDevice)(int toScreen, int toLog) = nullptr;
 
 namespace {
 
 // Serialises whole lines between the main thread and the Ctrl-C thread. Never
-// held while the operator's answer is read.
+// held while the operator's answer is read, nor while a thread waits for the
+// end of the program (the ending thread needs it for its own lines).
 std::recursive_mutex gLogMutex;
 
-// The thread that ends the program after Ctrl-C; every other thread that logs
-// afterwards waits for the end instead.
+// The thread that owns the end of the program (LogClaimEnd); every other
+// thread that logs or claims the end afterwards waits for the end instead.
+std::mutex gClaimMutex;  // serialises the claims of the main and the Ctrl-C thread
 std::atomic<bool> gShutdown{false};
 std::thread::id gShutdownThread;
 
@@ -59,7 +62,41 @@ void WaitIfShutDown() {
         for (;;) PlatformSleepMs(1000);  // the Ctrl-C thread ends the process
 }
 
+// Takes gLogMutex for one line; when another thread claimed the end of the
+// program meanwhile, lets go of it and waits for the end instead.
+std::unique_lock<std::recursive_mutex> LockForLine() {
+    WaitIfShutDown();
+    std::unique_lock<std::recursive_mutex> lock(gLogMutex);
+    if (gShutdown.load() && std::this_thread::get_id() != gShutdownThread) {
+        lock.unlock();
+        WaitIfShutDown();
+    }
+    return lock;
+}
+
+// WriteLogLine's work, with gLogMutex held.
+void WriteLogLineLocked(const char *text, LogType type);
+
 void Screen(const char *text) { ConsoleWrite(text); }
+
+constexpr size_t DEVICE_ERROR_TEXT_MAX = 255;  // what kavel reads of PassThruGetLastError's text
+
+// What the device says about its last error, shown safely. Many libraries
+// give no text at all: that is shown as such, so that the line never ends in
+// a bare "=" that reads like a cut-off log. A text from a failed call is not
+// the device's description and is not shown.
+void DeviceErrorText(char *out, size_t size) {
+    char raw[DEVICE_ERROR_TEXT_MAX + 1] = "";
+    int32_t status = STATUS_NOERROR;
+    if (gPassThruApi.PassThruGetLastError) status = gPassThruApi.PassThruGetLastError(raw);
+    raw[sizeof raw - 1] = '\0';
+    if (status != STATUS_NOERROR)
+        snprintf(out, size, "(not available: PassThruGetLastError returned %ld)", static_cast<long>(status));
+    else if (raw[0] == '\0')
+        snprintf(out, size, "%s", DEVICE_TEXT_EMPTY);
+    else
+        snprintf(out, size, "%s", Showable<sizeof raw>(raw).c_str());
+}
 
 // The prompt line text that follows "PROMPT: " for a message of `type`.
 void PromptText(LogType type, int kind, const char *message, char *out, size_t size) {
@@ -180,8 +217,11 @@ char Ask(LogType type, int toScreen, int toLog, int kind, const char *message) {
         result = AskUntil(line, "CQ", 'Q', screen, answer, sizeof answer);
         break;
     case PROMPT_NO_WAIT:
+        // The caller reads (and logs) the answer itself: the log gets the
+        // prompt as the screen shows it.
         snprintf(line, sizeof line, "PROMPT: %s", text);
         ShowPrompt(line, screen);
+        if (toLog) WriteLogLine(line, LOG_PROMPT);
         return 'Y';
     case PROMPT_COMMENT:
         if (!screen) return 'Y';
@@ -269,11 +309,9 @@ char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, 
         snprintf(text, sizeof text, "RESULTS: %s", message);
         break;
     case LOG_J2534_FAILURE: {
-        char deviceText[256] = "";
-        if (gPassThruApi.PassThruGetLastError) gPassThruApi.PassThruGetLastError(deviceText);
-        deviceText[sizeof deviceText - 1] = '\0';
-        snprintf(text, sizeof text, "%s  %s  PassThruGetLastError=%s\n", "J2534 FAILURE:", message,
-                 Showable<sizeof deviceText>(deviceText).c_str());
+        char deviceText[PrintableSize(DEVICE_ERROR_TEXT_MAX) + 64];
+        DeviceErrorText(deviceText, sizeof deviceText);
+        snprintf(text, sizeof text, "%s  %s  PassThruGetLastError=%s\n", "J2534 FAILURE:", message, deviceText);
         gJ2534FailureCount++;
         gTestStepFailed = gRunFailureSeen = gProgramFailed = 1;
         break;
@@ -281,17 +319,22 @@ char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, 
     }
 
     if (type != LOG_PROMPT) {
-        std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+        std::unique_lock<std::recursive_mutex> lock = LockForLine();
         if (toScreen == 1 && !gScreenEchoOff) Screen(text);
-        if (toLog == 1) WriteLogLine(text, type);
+        if (toLog == 1) WriteLogLineLocked(text, type);
     }
     if (prompt == PROMPT_NONE) return 'Y';
     return Ask(type, toScreen, toLog, prompt, message);
 }
 
 void WriteLogLine(const char *text, LogType type) {
-    WaitIfShutDown();
-    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+    std::unique_lock<std::recursive_mutex> lock = LockForLine();
+    WriteLogLineLocked(text, type);
+}
+
+namespace {
+
+void WriteLogLineLocked(const char *text, LogType type) {
     if (!gLogFile) return;
     char line[LOG_MESSAGE_MAX + ANSWER_LINE_MAX + 128];
     if (type == LOG_PLAIN) {
@@ -316,6 +359,8 @@ void WriteLogLine(const char *text, LogType type) {
     }
 }
 
+}  // namespace
+
 void LogResetLineTick() { gLastLogTick = PlatformTickMs(); }
 
 void LogHeader(int toScreen, int toLog) {
@@ -330,11 +375,17 @@ void LogHeader(int toScreen, int toLog) {
     char os[256];
     bool warn = PlatformOsLine(os, sizeof os);
     Log(warn ? LOG_WARNING : LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "%s", os);
+    if (gLogHeaderDevice) gLogHeaderDevice(toScreen, toLog);
 }
 
 void LogBuildBanner(int toScreen, int toLog) {
     Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** Norvik %s Build Revision %s  (Build Date: %s) ****\n\n",
         "Kavel-3", "17.07.00", "Jun 20 2025");
+}
+
+void WriteScreenText(const char *text) {
+    auto lock = LockForLine();
+    Screen(text);
 }
 
 void FlushKeyboard() {
@@ -353,14 +404,45 @@ int ReadOperatorLine(char *buf, size_t size) {
     if (n >= 0) return n;
     buf[0] = '\0';
     gInputClosed = 1;
-    if (gEndOfInputHandler) gEndOfInputHandler();
+    // While the program ends, the ending goes on with empty answers.
+    if (gEndOfInputHandler && !gShutdown.load()) gEndOfInputHandler();
     return -1;
 }
 
+void LogClaimEnd() {
+    bool mine;
+    {
+        std::lock_guard<std::mutex> lock(gClaimMutex);
+        if (!gShutdown.load()) {
+            gShutdownThread = std::this_thread::get_id();
+            gShutdown.store(true);
+        }
+        mine = gShutdownThread == std::this_thread::get_id();
+    }
+    if (!mine) WaitIfShutDown();  // never returns: the owner ends the program
+}
+
+bool LogEndIsMine() {
+    std::lock_guard<std::mutex> lock(gClaimMutex);
+    return gShutdown.load() && gShutdownThread == std::this_thread::get_id();
+}
+
 void LogBeginShutdown() {
-    gShutdownThread = std::this_thread::get_id();
-    gShutdown.store(true);
+    LogClaimEnd();
     gInputClosed = 1;
+}
+
+void LogResetShutdown() {
+    std::lock_guard<std::mutex> lock(gClaimMutex);
+    gShutdown.store(false);
+    gShutdownThread = std::thread::id();
+}
+
+void ResetMessageCounters() { gUserWarningCount = gFailureCount = gJ2534FailureCount = gWarningCount = 0; }
+
+void LogStartOver() {
+    ResetMessageCounters();
+    gTestStepFailed = gRunFailureSeen = gProgramFailed = 0;
 }
 
 uint32_t GetFailureCount() { return gFailureCount; }

@@ -37,8 +37,11 @@ TEST(KavelBinary, CtrlCEndsWithCode32) {
     kavel.Send("\x03");  // Ctrl-C while kavel waits for the answer
     EXPECT_EQ(kavel.Wait(), 32);
     EXPECT_NE(kavel.Screen().find("FAILURE: Ctrl-C :: terminating application"), std::string::npos);
-    EXPECT_NE(kavel.Screen().find("RESULTS: **** Failures detected, view kavel"), std::string::npos);
-    EXPECT_TRUE(kavel.Files().empty());
+    // The run had no log of its own yet: the temporary log is kept, and named.
+    const std::vector<std::string> files = kavel.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(kavel.Screen().find("RESULTS: **** Failures detected, view " + files[0] + " file ****"),
+              std::string::npos);
 }
 
 // A whole static run with a device whose library uses 64-bit longs.
@@ -64,6 +67,7 @@ TEST(KavelBinary, StaticRunWritesItsLog) {
         {"(Press Enter to continue):  ", ""},  // Test 5.1: key off
         {"(Press Enter to continue):  ", ""},  // key on
         {"(Enter Yes or No):  ", "y"},         // the MIL seen; no vehicle answers in Test 5.2
+        {"Type a comment (639 chars max) (Press Enter to continue):  ", "no comment"},  // the statistics
     };
     for (const auto &[prompt, answer] : dialogue) {
         ASSERT_TRUE(kavel.Expect(prompt)) << prompt << "\n" << kavel.Screen();
@@ -74,6 +78,9 @@ TEST(KavelBinary, StaticRunWritesItsLog) {
     for (const char *line : {
              "INFORMATION: **** LOG FILENAME 2012-Honda-CR-V-1.log ****\n",
              "INFORMATION: Device = Wide pass-thru\n",
+             // The header names the device in use and the width of its library's longs.
+             "INFORMATION: **** Pass-thru device: Wide pass-thru ****\n",
+             "INFORMATION: **** Library: " FAKE_PASSTHRU_64 "  LONG_SIZE 8 (64-bit) ****\n",
              "INFORMATION: Device 2 selected\n",
              "INFORMATION: What type of powertrain is in this vehicle?  HEV\n",
              " (Press Enter to continue):  A. Tester\n",
@@ -81,6 +88,8 @@ TEST(KavelBinary, StaticRunWritesItsLog) {
              "FAILURE: Protocol determination unsuccessful.\n",
              "RESULTS: **** Test 5.2 FAILED ****\n",
              "RESULTS: **** Kavel-3 Static Test FAILED ****\n",
+             "COMMENT: no comment\n",
+             "RESULTS: Total number of FAILURES = 1.\n",
              "RESULTS: **** Failures detected, view 2012-Honda-CR-V-1.log file ****\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line;

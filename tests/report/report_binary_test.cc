@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,19 +21,7 @@
 
 namespace {
 
-constexpr int STEP_SECONDS = 90;  // the longest wait for the next prompt: a whole determination
 constexpr const char *MENU = "(Q02) Select the sections of test to be run from following list:";
-
-// Types each answer once its prompt is on the screen; false (with a
-// message) when a prompt does not come.
-::testing::AssertionResult Converse(PtyKavel &kavel, const Dialogue &dialogue) {
-    for (const DialogueStep &step : dialogue) {
-        if (!kavel.Expect(step.prompt, STEP_SECONDS))
-            return ::testing::AssertionFailure() << "no prompt \"" << step.prompt << "\"\n" << kavel.Screen();
-        kavel.Send(step.answer + "\n");
-    }
-    return ::testing::AssertionSuccess();
-}
 
 class ReportBinaryTest : public ::testing::TestWithParam<SampleReport> {};
 
@@ -41,10 +30,10 @@ TEST_P(ReportBinaryTest, TheSampleVehicle) {
     InstalledSim sim;
     ASSERT_TRUE(sim.installed);
     const std::string file = strchr(c.file, '/') ? c.file : std::string(KAVEL_SIM_VEHICLES) + "/" + c.file;
-    PtyKavel kavel(sim.home.Path(), {"KAVEL_SIM_VEHICLE=" + file});
+    PtyKavel kavel(sim.home.Path(), sim.Environment(file));
     ASSERT_TRUE(Converse(kavel, ReportRun(c.answers, c.batteryQuestion)));
     EXPECT_EQ(kavel.Wait(), 0);
-    const Lines lines = kavel.Lines("Vehicle Report.log");
+    const Lines lines = FileLines(kavel.File("Vehicle Report.log"));
     EXPECT_EQ(MissingInOrder(lines, {"INFORMATION: Device = kavel SIMULATED VEHICLE (not a real vehicle)"}), "");
     EXPECT_EQ(MissingInOrder(lines, ReportFrame(c.answers.engineYear ? c.answers.engineYear : c.answers.year,
                                                 c.answers.ecus)),
@@ -66,26 +55,64 @@ INSTANTIATE_TEST_SUITE_P(Samples, ReportBinaryTest, ::testing::ValuesIn(kSampleR
                              return name;
                          });
 
-// Two reports in one program run: the file holds only the second.
+// As the operator sees it on a terminal: each wait of the determination on
+// one self-overwriting line, and the log line for line as without them.
+TEST(ReportBinary, KLineWaitsCountDownOnTheScreenOnly) {
+    InstalledSim sim;
+    ASSERT_TRUE(sim.installed);
+    PtyKavel kavel(sim.home.Path(), sim.Environment(std::string(KAVEL_SIM_VEHICLES) + "/iso9141-car.json"));
+    ASSERT_TRUE(Converse(kavel, ReportRun({.year = 2003, .ecus = 1})));
+    EXPECT_EQ(kavel.Wait(), 0);
+    const std::string &screen = kavel.Screen();
+    for (const char *protocol : {"ISO9141", "ISO14230 Fast Init", "ISO14230"})
+        EXPECT_NE(screen.find(KLineRestOnScreen(protocol)), std::string::npos) << protocol << "\n" << screen;
+    for (const char *protocol : {"ISO9141", "ISO14230"})
+        EXPECT_NE(screen.find(FiveBaudInitOnScreen(protocol)), std::string::npos) << protocol;
+    const std::string log = kavel.File("Vehicle Report.log");
+    EXPECT_EQ(log.find("Time Remaining"), std::string::npos);
+    const Lines lines = WithoutTrace(FileLines(log));
+    const auto q13 = std::find(lines.begin(), lines.end(), Iso9141ReportBody()[0]);
+    EXPECT_EQ(Lines(q13, lines.end()), Iso9141ReportBody());
+}
+
+// Two reports in one program run: the second empties the file. Each line
+// reaches the screen before the file, so the first report is read only once
+// the menu is back (the report file is closed by then). The second report is
+// cut short at its first prompt, before its determination (each takes the
+// protocols' own waits, some 20 s): what it wrote replaces the first report
+// whole, and the abort ends the file it names. The in-process test follows a
+// second report to its end.
 TEST(ReportBinary, ASecondReportReplacesTheFirst) {
     InstalledSim sim;
     ASSERT_TRUE(sim.installed);
-    PtyKavel kavel(sim.home.Path(), {std::string("KAVEL_SIM_VEHICLE=") + KAVEL_SIM_VEHICLES + "/compliant-car.json"});
+    PtyKavel kavel(sim.home.Path(), sim.Environment(std::string(KAVEL_SIM_VEHICLES) + "/compliant-car.json"));
     ASSERT_TRUE(Converse(kavel, ReportQuestions({.year = 2022, .ecus = 2})));
     ASSERT_TRUE(Converse(kavel, ReportPrompts(false)));
     ASSERT_TRUE(kavel.Expect("**** END OF VECHICLE REPORT ****", STEP_SECONDS));
-    const Lines first = kavel.Lines("Vehicle Report.log");
-    ASSERT_TRUE(Converse(kavel, ReportQuestions({.year = 2021, .ecus = 2, .askEcus = false})));
-    ASSERT_TRUE(Converse(kavel, ReportPrompts(false)));
-    ASSERT_TRUE(Converse(kavel, {{"(E to exit): ", "E"}}));
-    EXPECT_EQ(kavel.Wait(), 0);
-    const Lines second = kavel.Lines("Vehicle Report.log");
+    ASSERT_TRUE(kavel.Expect(MENU, STEP_SECONDS));
+    ASSERT_TRUE(kavel.Expect("(E to exit): ", STEP_SECONDS));
+    const Lines first = FileLines(kavel.File("Vehicle Report.log"));
     EXPECT_EQ(MissingInOrder(first, ReportFrame(2022, 2)), "");
-    EXPECT_EQ(MissingInOrder(second, ReportFrame(2021, 2)), "");
-    EXPECT_EQ(std::count(second.begin(), second.end(), "INFORMATION: **** LOG FILENAME Vehicle Report.log ****"), 1);
-    EXPECT_EQ(std::count(second.begin(), second.end(), "INFORMATION: Model Year of this vehicle? 2022"), 0);
-    EXPECT_EQ(MissingInOrder(second, {"FAILURE: ECU 7E8  VIN year character (N) does not match user entry (2021)"}),
+
+    kavel.Send("3\n");
+    Dialogue second = ReportQuestions({.year = 2021, .ecus = 2, .askEcus = false});
+    second.erase(second.begin());  // the menu choice is typed
+    ASSERT_TRUE(Converse(kavel, second));
+    ASSERT_TRUE(kavel.Expect("Turn key ON with engine OFF. Do not crank engine.", STEP_SECONDS));
+    ASSERT_TRUE(kavel.Expect("(Press Enter to continue):  ", STEP_SECONDS));
+    kavel.Send("\x04");  // the operator's input ends
+    EXPECT_EQ(kavel.Wait(STEP_SECONDS), 4);
+    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"Vehicle Report.log"});
+    const Lines replaced = FileLines(kavel.File("Vehicle Report.log"));
+    EXPECT_EQ(MissingInOrder(replaced, {"INFORMATION: **** LOG FILENAME Vehicle Report.log ****",
+                                        "INFORMATION: Model Year of this vehicle? 2021",
+                                        "FAILURE: User Aborted :: terminating application",
+                                        "RESULTS: **** Failures detected, view Vehicle Report.log file ****"}),
               "");
+    EXPECT_EQ(std::count(replaced.begin(), replaced.end(), "INFORMATION: **** LOG FILENAME Vehicle Report.log ****"),
+              1);
+    EXPECT_EQ(std::count(replaced.begin(), replaced.end(), "INFORMATION: Model Year of this vehicle? 2022"), 0);
+    EXPECT_EQ(std::count(replaced.begin(), replaced.end(), "TEST: **** Test 0.2 Vehicle Report: Read VIN ****"), 0);
 }
 
 }  // namespace

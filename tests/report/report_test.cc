@@ -11,6 +11,7 @@
 #include "tests/support/kavel_run.h"
 #include "sim/sim_control.h"
 #include "tests/support/sim_binding.h"
+#include "tests/support/sim_kavel_test.h"
 #include "tests/support/sim_library.h"
 #include "tests/support/vehicle_json.h"
 
@@ -18,22 +19,8 @@ namespace {
 
 // A fresh program run: the simulator behind kavel's own device loading, the
 // engine's state as at program start, a vehicle loaded.
-class ReportTest : public ::testing::Test {
+class ReportTest : public SimKavelTest {
   protected:
-    ReportTest() {
-        ResetEngineGlobals();
-        SimLibrary::AddDevice(kavel.home);
-    }
-    ~ReportTest() override { ResetEngineGlobals(); }
-
-    void Vehicle(const std::string &file) {
-        std::string error;
-        ASSERT_TRUE(LoadSimVehicle(file, &error)) << error;
-    }
-    void VehicleText(const std::string &json) {
-        std::string error;
-        ASSERT_TRUE(LoadSimVehicleJson(json, &error)) << error;
-    }
     void Answer(const Dialogue &dialogue) {
         for (const DialogueStep &step : dialogue) kavel.console.Answer(step.answer);
     }
@@ -62,9 +49,6 @@ class ReportTest : public ::testing::Test {
         for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) n++;
         return n;
     }
-
-    SimLibrary sim;
-    KavelRun kavel;
 };
 
 constexpr const char *MENU = "(Q02) Select the sections of test to be run from following list:";
@@ -78,7 +62,7 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
     Lines lines = WithoutTrace(Report());
     ASSERT_GT(lines.size(), 9u);
     lines[8] = "<os>";
-    const Lines expected = {
+    const Lines head = {
         "INFORMATION: Sat Dec 19 04:37:39 2026",
         "",
         "INFORMATION: **** LOG FILENAME Vehicle Report.log ****",
@@ -88,40 +72,18 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "INFORMATION: **** NOTE: Timestamp with messages is from the J2534 interface ****",
         "",
         "<os>",
+        "INFORMATION: **** Pass-thru device: kavel SIMULATED VEHICLE (in-process) ****",
+        std::string("INFORMATION: **** Library: ") + SIM_LIBRARY_PATH + "  LONG_SIZE 4 ****",
+        "INFORMATION: **** Versions: Firmware kavel-sim 1.0 SIMULATED VEHICLE, DLL kavel-sim 1.0 simulation library, "
+        "API 04.04 (simulated device) ****",
         "INFORMATION: Searching for pass-thru devices in " + kavel.home.DeviceFolder(),
         "INFORMATION: Device = kavel SIMULATED VEHICLE (in-process)",
         "INFORMATION: ProtocolsSupported = CAN,ISO9141,ISO14230,ISO15765,J1850VPW,J1850PWM,",
         std::string("INFORMATION: Loading ") + SIM_LIBRARY_PATH + " library",
         "",
         "",
-        "PROMPT: (Q13) Disable Tester Present Messages for ISO15765 vehicles?",
-        "(All other protocols will send Tester Present Messages regardless",
-        "of the response to this prompt)   (Enter Yes or No):  n",
-        "",
-        "INFORMATION: Model Year of this vehicle? 2022",
-        "INFORMATION: Engine Certification Year of this vehicle?  2022",
-        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  2",
-        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  2",
-        "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
-        "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
-        "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
-        "INFORMATION: What type of ISO15765 is to be used?  ISO15765 @ 500k only",
-        "INFORMATION: What type of compliance test is to be performed?  US OBD II",
-        "",
-        "INFORMATION: Tester Present Messages Enabled",
-        "",
-        "INFORMATION: Model Year of this vehicle? 2022",
-        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  2",
-        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  2",
-        "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
-        "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
-        "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
-        "INFORMATION: What type of compliance test is to be performed?  US OBD II",
-        "",
-        "",
-        "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
-        " (Press Enter to continue):  ",
-        "",
+    };
+    const Lines steps = {
         "TEST: **** Test 0.1 Vehicle Report: Determine Protocol ****",
         "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
         "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
@@ -177,6 +139,7 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "TEST: **** Test 0.8 Vehicle Report: Read SID $01  PID $1C ****",
         "INFORMATION: SID $01 PID $1C = 1",
         "INFORMATION: ECU 7E8  PID $F41C  OBDSUP   = $01 (OBD II)",
+        "INFORMATION: ECU 7E9  PID $F41C  OBDSUP   = $01 (OBD II)",
         "",
         "PROMPT: Turn key OFF.",
         " (Press Enter to continue):  ",
@@ -185,13 +148,31 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "",
         "**** END OF VECHICLE REPORT ****",
     };
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lines, JoinLines({head, ReportAnswerLines(2022, 2), steps}));
     // The menu comes back after the report, and the operator leaves there.
     const std::string &screen = kavel.console.Screen();
     const size_t end = screen.find("**** END OF VECHICLE REPORT ****");
     ASSERT_NE(end, std::string::npos);
     EXPECT_NE(screen.find(MENU, end), std::string::npos);
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
+}
+
+// The report of a K-line car from the questions on, line for line. The
+// waits of the determination show on the screen only: the bus rest after
+// each K-line check and each five-baud initialisation.
+TEST_F(ReportTest, TheReportOfAKLineCar) {
+    Vehicle("iso9141-car.json");
+    Answer(ReportRun({.year = 2003, .ecus = 1}));
+    EXPECT_EQ(kavel.Run(), 0);
+    const Lines lines = WithoutTrace(Report());
+    const auto q13 = std::find(lines.begin(), lines.end(), Iso9141ReportBody()[0]);
+    EXPECT_EQ(Lines(q13, lines.end()), Iso9141ReportBody());
+    const std::string &screen = kavel.console.Screen();
+    for (const char *protocol : {"ISO9141", "ISO14230 Fast Init", "ISO14230"})
+        EXPECT_NE(screen.find(KLineRestOnScreen(protocol)), std::string::npos) << protocol;
+    for (const char *protocol : {"ISO9141", "ISO14230"})
+        EXPECT_NE(screen.find(FiveBaudInitOnScreen(protocol)), std::string::npos) << protocol;
+    EXPECT_EQ(kavel.File("Vehicle Report.log").find("Time Remaining"), std::string::npos);
 }
 
 TEST_F(ReportTest, EverySampleVehicle) {
@@ -282,9 +263,24 @@ const FaultCase kFaultCases[] = {
      {.year = 2022, .ecus = 1},
      {"INFORMATION: ECU 7E8  DTC P0301 detected", "FAILURE: ECU 7E8  SID $07 indicates DTC pending",
       "PROMPT: Test failed with DTC pending", "TEST: **** Test 0.6 Vehicle Report: Read Stored DTCs ****",
-      "FAILURE: ECU 7E8  SID $03 indicates DTC stored", "TEST: **** Test 0.7 Vehicle Report: Read Permanent DTCs ****",
-      "FAILURE: ECU 7E8  SID $0A reports Permanent DTC stored", "**** END OF VECHICLE REPORT ****"},
+      "FAILURE: ECU 7E8  SID $03 indicates DTC stored", "INFORMATION: ECU 7E8  Stored DTC P0420 detected",
+      "TEST: **** Test 0.7 Vehicle Report: Read Permanent DTCs ****",
+      "FAILURE: ECU 7E8  SID $0A reports Permanent DTC stored", "INFORMATION: ECU 7E8  Permanent DTC P0420 detected",
+      "**** END OF VECHICLE REPORT ****"},
      {}},
+    // Every ECU's codes are named, also those after the first ECU with a code.
+    {"stored and permanent codes of two ECUs",
+     VehicleJson(CAN11,
+                 {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid +
+                                    ", \"dtcs\": {\"stored\": [\"P0420\", \"P0171\"], \"permanent\": [\"P0420\"]}"),
+                  CanEcu("7E9", kCalid + ", \"dtcs\": {\"stored\": [\"U0101\"], \"permanent\": [\"U0101\"]}")}),
+     {.year = 2022, .ecus = 2},
+     {"FAILURE: ECU 7E8  SID $03 indicates DTC stored", "INFORMATION: ECU 7E8  Stored DTC P0420 detected",
+      "INFORMATION: ECU 7E8  Stored DTC P0171 detected", "INFORMATION: ECU 7E9  Stored DTC U0101 detected",
+      "FAILURE: ECU 7E8  SID $0A reports Permanent DTC stored",
+      "FAILURE: ECU 7E9  SID $0A reports Permanent DTC stored",
+      "INFORMATION: ECU 7E8  Permanent DTC P0420 detected", "INFORMATION: ECU 7E9  Permanent DTC U0101 detected"},
+     {"FAILURE: ECU 7E9  SID $03 indicates DTC stored"}},
     {"a CALID NODI that does not match the data size",
      VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid +
                                            ", \"overrides\": [{\"request\": \"09 04\", \"answer\": \"49 04 02 4B 41 56 "
@@ -309,14 +305,15 @@ const FaultCase kFaultCases[] = {
       "INFORMATION: ECU 10 Responded to INF $2 (VIN) request.",
       "INFORMATION: ECU 10  INF $02  VIN = 1KAVLSM2X3C000903"},
      {"INFORMATION: ECU 10  Responded to INF $1 (VIN COUNT) request."}},
-    // Only the first ECU's OBD type is logged and checked.
+    // The first ECU's value is the report's; every ECU's OBD type is named and checked.
     {"two ECUs answer PID $1C",
      VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid),
                          EcuJson("7E9", "", "\"pids\": {\"1C\": \"06\"}, " + kCalid)}),
      {.year = 2022, .ecus = 2},
      {"INFORMATION: SID $01 PID $1C = 1", "INFORMATION: ECU 7E8  PID $F41C  OBDSUP   = $01 (OBD II)",
+      "INFORMATION: ECU 7E9  PID $F41C  OBDSUP   = $06 (EOBD)", "FAILURE: ECU 7E9  Not a Light Duty OBD II ECU",
       "**** END OF VECHICLE REPORT ****"},
-     {"INFORMATION: SID $01 PID $1C = 6", "INFORMATION: ECU 7E9  PID $F41C  OBDSUP   = $06 (EOBD)"}},
+     {"INFORMATION: SID $01 PID $1C = 6"}},
     {"no ECU answers PID $1C",
      VehicleJson(CAN11, {EcuJson("7E8", "", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid)}),
      {.year = 2022, .ecus = 1},
@@ -346,9 +343,11 @@ TEST_F(ReportTest, AFailedDeterminationClosesTheReport) {
             {"", "n"}, {"", "Jo Tester"}, {"", ""}, {"", ""}, {"", "y"}});  // then the static tests to Test 5.2
     EXPECT_EQ(kavel.Run(), FAIL);
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
+    // The report ends with what the determination tried and what to check.
     const Lines report = Report();
-    ASSERT_FALSE(report.empty());
-    EXPECT_EQ(report.back(), "FAILURE: Protocol determination unsuccessful.");
+    const Lines tail = SilentVehicleAccount("12.600V");
+    ASSERT_GE(report.size(), tail.size());
+    EXPECT_EQ(Lines(report.end() - static_cast<long>(tail.size()), report.end()), tail);
     EXPECT_EQ(std::find(report.begin(), report.end(), "TEST: **** Test 0.2 Vehicle Report: Read VIN ****"),
               report.end());
     // The static run's log starts with what was logged after the report:
@@ -369,7 +368,15 @@ TEST_F(ReportTest, AReportFileThatCannotBeOpenedEndsTheProgram) {
     Answer(ReportQuestions({.year = 2022, .ecus = 2}));
     EXPECT_EQ(kavel.Run(), 2);
     EXPECT_NE(kavel.console.Screen().find("FAILURE: Cannot open log file Vehicle Report.log\n"), std::string::npos);
-    EXPECT_EQ(kavel.Files(), Lines{"Vehicle Report.log"});  // the directory; the temporary log is gone
+    // Beside the directory, the temporary log is kept with the reason: the closing line names it.
+    const Lines files = kavel.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "Vehicle Report.log");
+    const std::string kept = files[1];
+    EXPECT_EQ(MissingInOrder(kavel.Lines(kept), {"INFORMATION: Tester Present Messages Enabled",
+                                                 "FAILURE: Cannot open log file Vehicle Report.log",
+                                                 "RESULTS: **** Failures detected, view " + kept + " file ****"}),
+              "");
 }
 
 // The operator's input ends at the report's first prompt: the program ends

@@ -29,12 +29,12 @@ constexpr int END_SECONDS = 60;  // from the last answer to the program's end
 // Types each answer once its prompt is on the screen, starting the engine
 // first where the script says so; false (with a message) when a prompt does
 // not come.
-::testing::AssertionResult Converse(PtyKavel &kavel, const InstalledSim &sim, const OperatorScript &script) {
+::testing::AssertionResult Converse(PtyKavel &kavel, InstalledSim &sim, const OperatorScript &script) {
     for (const OperatorStep &step : script) {
         for (const char *text : {step.marker, step.prompt})
             if (text && !kavel.Expect(text, PROMPT_SECONDS))
                 return ::testing::AssertionFailure() << "no prompt \"" << text << "\"\n" << kavel.Screen();
-        if (step.startEngine && !sim.Command("engine start"))
+        if (step.startEngine && !sim.Command({"engine", "start"}))
             return ::testing::AssertionFailure() << "kavel-sim engine start failed";
         kavel.Send(step.answer + "\n");
     }
@@ -56,11 +56,11 @@ TEST_P(Section5BinaryTest, TheWholeSection) {
     const Section5Sample &c = GetParam();
     InstalledSim sim;
     ASSERT_TRUE(sim.installed);
-    PtyKavel kavel(sim.home.Path(), {std::string("KAVEL_SIM_VEHICLE=") + KAVEL_SIM_VEHICLES + "/" + c.file});
+    PtyKavel kavel(sim.home.Path(), sim.Environment(std::string(KAVEL_SIM_VEHICLES) + "/" + c.file));
     ASSERT_TRUE(Converse(kavel, sim, StaticRunScript(c.answers, CompliantSection())));
     EXPECT_EQ(kavel.Wait(END_SECONDS), FAIL);
 
-    const Lines log = kavel.Lines(StaticLogName(c.answers));
+    const Lines log = FileLines(kavel.File(StaticLogName(c.answers)));
     EXPECT_EQ(StepLines(log), Section5Verdicts());
     Lines findings = c.warnings;
     findings.push_back(SECTION6_MISSING);
@@ -99,13 +99,13 @@ TEST(Section5Binary, YesGoesOnAndNoEndsTheSection) {
     ASSERT_NE(f, nullptr);
     fputs(FaultyCarJson().c_str(), f);
     fclose(f);
-    PtyKavel kavel(sim.home.Path(), {"KAVEL_SIM_VEHICLE=" + vehicle});
+    PtyKavel kavel(sim.home.Path(), sim.Environment(vehicle));
     const ReportAnswers &answers = kSection5Samples[0].answers;
     const OperatorScript section =
         Then(MilBulbCheck(), {StartEngine(), Continue("y"), Continue("n"), NoDynamicTests()});
     ASSERT_TRUE(Converse(kavel, sim, StaticRunScript(answers, section)));
     EXPECT_EQ(kavel.Wait(END_SECONDS), FAIL);
-    const Lines log = kavel.Lines(StaticLogName(answers));
+    const Lines log = FileLines(kavel.File(StaticLogName(answers)));
     EXPECT_EQ(StepLines(log), Section5Verdicts({11, 13}, 13));
     Lines findings = kFaultyCar511;
     findings.insert(findings.end(), kFaultyCar513.begin(), kFaultyCar513.end());

@@ -54,7 +54,7 @@ OperatorScript StaticRunScript(const ReportAnswers &a, const OperatorScript &sec
     OperatorScript script;
     for (const DialogueStep &q : questions) script.push_back({nullptr, q.prompt, q.answer});
     script.push_back({"(Q12) Enter your name", ENTER, "A. Tester"});
-    return Then(script, section);
+    return Then(Then(script, section), {{"Type a comment (639 chars max)", ENTER, ""}});
 }
 
 OperatorScript MilBulbCheck(const char *milSeen) {

@@ -29,7 +29,8 @@ std::string StaticLogName(const ReportAnswers &a);
 
 // A static run (menu choice 1) of the vehicle `a` describes: the
 // questions with STATIC_MAKE and STATIC_MODEL, the tester's name, then
-// `section`, the operator's part in the tests.
+// `section`, the operator's part in the tests, and last Enter at the
+// statistics' comment prompt, which every end of a run asks.
 OperatorScript StaticRunScript(const ReportAnswers &a, const OperatorScript &section);
 // Test 5.1: the key off and on, and `milSeen` to "Was the MIL ON ...?".
 OperatorScript MilBulbCheck(const char *milSeen = "y");

@@ -9,6 +9,7 @@
 #include "obd/store.h"
 #include "passthru/channel.h"
 #include "tests/support/sim_binding.h"
+#include "verify/sid01/pid_handlers.h"
 #include "verify/sid01/support.h"
 
 void ResetEngineGlobals() {
@@ -27,10 +28,17 @@ void ResetEngineGlobals() {
     gJ2534Mode2 = 0;
     gChannelOpen = 0;
     gInterRequestDelay = 100;
+    gBatteryMillivolts = -1;
+    gConnectOutcome = {CONNECT_DONE, nullptr, STATUS_NOERROR};
+    gLastJ2534Failure = {"", STATUS_NOERROR};
+    gProtocolAttemptCount = 0;
     gLinkCheckMode = 0;
     gReverseOrderState = {};
     gUnsupportedIdWarningOff = 0;
     gO2SensorLayout = 0;
+    gAfterDriveCycle = 0;
+    std::fill(&gPid4FScaling[0][0], &gPid4FScaling[0][0] + sizeof gPid4FScaling, uint8_t{0});
+    std::fill(&gPid50Scaling[0][0], &gPid50Scaling[0][0] + sizeof gPid50Scaling, uint8_t{0});
     ResetPaddingErrorReport();
     gUserInput = {};
     gTesterPresentEnabled = 1;

@@ -1,22 +1,28 @@
-// installed_sim.h - a fresh $HOME with the simulated vehicle installed as a pass-thru device by its own command
-//
-// The way the README's run command installs it: `kavel-sim install` writes
-// $HOME/.passthru/kavel-sim.json for the shared library. The real binary
-// then finds the simulator as it would a vendor's library, and `kavel-sim`
-// steers it through the control file in the same $HOME, as the operator does.
+// installed_sim.h - the simulator installed in a fresh $HOME as `make run` installs it, steered by its own command
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/device_home.h"
 
+// A fresh $HOME whose device file `kavel-sim install` wrote, and a control
+// file of its own in it, so that tests that run at the same time never steer
+// each other's simulator.
 class InstalledSim {
   public:
     InstalledSim();
 
-    // Runs `kavel-sim <args>` (for example "engine start"); true when it succeeded.
-    bool Command(const std::string &args) const;
+    // Runs `kavel-sim <words>` on this home's control file, as an operator
+    // steers the simulator; true when it succeeded.
+    bool Command(const std::vector<std::string> &words);
+    // What the real binary needs in its environment for this simulator (its
+    // control file), and KAVEL_SIM_VEHICLE when `vehicle` (a path) is given.
+    std::vector<std::string> Environment(const std::string &vehicle = "") const;
 
     DeviceHome home;
-    bool installed;  // kavel-sim install succeeded
+    bool installed;
+
+  private:
+    std::string control_;
 };
