@@ -84,20 +84,6 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "",
     };
     const Lines steps = {
-        "TEST: **** Test 0.1 Vehicle Report: Determine Protocol ****",
-        "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
-        "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
-        "INFORMATION: API Version: 04.04 (simulated device)",
-        "INFORMATION: Battery = 12.600V",
-        "INFORMATION: Checking for OBD on J1850PWM protocol",
-        "INFORMATION: Checking for OBD on J1850VPW protocol",
-        "INFORMATION: Checking for OBD on ISO9141 protocol",
-        "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
-        "INFORMATION: Checking for OBD on ISO14230 protocol",
-        "INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol",
-        "INFORMATION: 2 OBD ECU(s) found",
-        "INFORMATION: OBD on 500K ISO15765 11 Bit protocol detected",
-        "INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol",
         "",
         "",
         "TEST: **** Test 0.2 Vehicle Report: Read VIN ****",
@@ -148,7 +134,9 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "",
         "**** END OF VECHICLE REPORT ****",
     };
-    EXPECT_EQ(lines, JoinLines({head, ReportAnswerLines(2022, 2), steps}));
+    EXPECT_EQ(lines, JoinLines({head, ReportAnswerLines(2022, 2),
+                                {"TEST: **** Test 0.1 Vehicle Report: Determine Protocol ****"},
+                                CompliantCarDetermination(), steps}));
     // The menu comes back after the report, and the operator leaves there.
     const std::string &screen = kavel.console.Screen();
     const size_t end = screen.find("**** END OF VECHICLE REPORT ****");

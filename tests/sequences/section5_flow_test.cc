@@ -105,11 +105,6 @@ Lines State(bool running) {
                            "INFORMATION: VerifyVehicleState - Expected State: Off, RPM: 0, Hybrid: No"};
 }
 Lines Link() { return LinkActiveLines("500K ISO15765 11 Bit", {"7E8", "7E9"}); }
-Lines Device(const char *battery) {
-    return {"INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
-            "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
-            "INFORMATION: API Version: 04.04 (simulated device)", std::string("INFORMATION: Battery = ") + battery};
-}
 Lines Readiness(const char *ecu, const char *bcd, const std::vector<const char *> &monitors) {
     Lines lines = {std::string("INFORMATION: ECU ") + ecu +
                    "  PID $01  IM Readiness (from the last SID $01 PID $01 request)  " + bcd};
@@ -148,17 +143,7 @@ const struct {
                     "PROMPT: Turn key ON with engine OFF. Do not crank engine.", " (Press Enter to continue):  ", "",
                     "", "PROMPT: Was the MIL ON for at least 15 seconds? (Enter Yes or No):  y", ""},
                    Passed(1)})},
-    {2, JoinLines({Header(2), Device("12.600V"),
-                   {"INFORMATION: Checking for OBD on J1850PWM protocol",
-                    "INFORMATION: Checking for OBD on J1850VPW protocol",
-                    "INFORMATION: Checking for OBD on ISO9141 protocol",
-                    "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
-                    "INFORMATION: Checking for OBD on ISO14230 protocol",
-                    "INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol",
-                    "INFORMATION: 2 OBD ECU(s) found",
-                    "INFORMATION: OBD on 500K ISO15765 11 Bit protocol detected",
-                    "INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol"},
-                   State(false), Passed(2)})},
+    {2, JoinLines({Header(2), CompliantCarDetermination(), State(false), Passed(2)})},
     {3, JoinLines({Header(3), Cleared("7E8"), Cleared("7E9"), State(false), Passed(3)})},
     {4, JoinLines({Header(4), Mil(), State(false), Passed(4)})},
     {5, JoinLines({Header(5), State(false), Passed(5)})},
@@ -168,7 +153,9 @@ const struct {
                     "Let idle for one (1) minute.", "",
                     "Note: Some powertrain control systems have engine controls that can start and",
                     "stop the engine without regard to ignition position.", " (Press Enter to continue):  ", ""},
-                   Device("14.200V"),
+                   {"INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
+                    "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
+                    "INFORMATION: API Version: 04.04 (simulated device)", "INFORMATION: Battery = 14.200V"},
                    {"INFORMATION: Checking for OBD on J1850PWM protocol",
                     "INFORMATION: Checking for OBD on J1850VPW protocol",
                     "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
