@@ -296,7 +296,7 @@ expect static "$STATIC_LOG" \
 if unstamped "$RUNS/static/$STATIC_LOG" | grep -E '^RESULTS: \*\*\*\* Test 5\.[0-9]+ FAILED'; then
     fail "static: a step of section 5 failed"
 fi
-only_files static "$STATIC_LOG"
+only_files static "${STATIC_LOG%.log}.json" "$STATIC_LOG"
 
 # The report has no verdict: it ends at the menu, and E ends kavel with 0.
 # Its answer lines are in "Vehicle Report.log" (on the screen as long as the

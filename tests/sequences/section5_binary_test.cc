@@ -83,7 +83,7 @@ TEST_P(Section5BinaryTest, TheWholeSection) {
         "INFORMATION: Burst test result: Total Number of Requests = [1-9][0-9]*,  Total Number of Errors = 0,  "
         "Error Percentage = 0\\.00%");
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string &l) { return std::regex_match(l, result); }));
-    EXPECT_EQ(kavel.Files(), std::vector<std::string>{StaticLogName(c.answers)});
+    EXPECT_EQ(kavel.Files(), WithResults({StaticLogName(c.answers)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, Section5BinaryTest, ::testing::ValuesIn(kSection5Samples),
