@@ -201,11 +201,11 @@ unstamped() { tr -d '\r' <"$1" | sed -E 's/^\+[0-9]{6}ms //'; }
 # The log without what differs by system and run: stamps, date, system line,
 # where the devices are, the library's path, and the trace of the messages
 # (the device's own time stamps); and the figures that follow the real
-# time: the engine's run times and the number of requests the burst test
-# got out in its 30 seconds.
+# time: the engine's run times, the number of requests the burst test got
+# out in its 30 seconds and the response times measured over all requests.
 comparable_log() {
     unstamped "$1" | grep -vE '^(INFORMATION: ((Mon|Tue|Wed|Thu|Fri|Sat|Sun) |Windows NT/|Linux |Searching for pass-thru devices|Loading .* library$|\*\*\*\* Library: )|NETWORK: )' |
-        sed -E '/PID \$1F  RUNTM|INF \$16  (ERT|IERT)|INF \$19  (PSA|IPSA)/s/[0-9]+/N/g' |
+        sed -E '/PID \$1F  RUNTM|INF \$16  (ERT|IERT)|INF \$19  (PSA|IPSA)|^RESULTS: (Average|Longest) Initial Response Time/s/[0-9]+/N/g' |
         sed -E 's/^(INFORMATION: Burst test result: Total Number of Requests = )[0-9]+/\1N/'
 }
 
