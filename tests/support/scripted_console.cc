@@ -67,7 +67,7 @@ int ScriptedConsole::ReadLine(char *buf, size_t size) {
     std::string asked;
     if (gActive->answers_.empty() && gActive->responder_ &&
         gActive->responder_(gActive->screen_.substr(gActive->answeredAt_), &asked))
-        gActive->answers_.push_back(asked);
+        gActive->answers_.push_back({asked, nullptr});
     if (gActive->answers_.empty()) {
         if (void (*action)() = gActive->whenDone_) {
             gActive->whenDone_ = nullptr;
