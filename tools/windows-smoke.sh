@@ -7,8 +7,9 @@
 # kavel-sim.exe registers the simulated vehicle's DLL in the 32-bit view of
 # the registry, as a vendor's installer registers its J2534 DLL, and kavel.exe
 # runs with answers piped in: a missing and an empty device key, E at the
-# menu, a static run to its verdict, the vehicle report (menu choice 3) and
-# back to the menu. kavel-sim.exe then steers the DLL through its control
+# menu, a static run through section 5 to its verdict (the engine started
+# with kavel-sim.exe when Test 5.8 asks), the vehicle report (menu choice 3)
+# and back to the menu. kavel-sim.exe then steers the DLL through its control
 # file. Last, kavel.exe runs in a terminal (tmux) where the screen is read
 # back and keys are typed, ending with Ctrl-C; the console screen tests of
 # kavel_tests.exe and the screen probe (a monitor's layout, fields, colours,
@@ -34,9 +35,15 @@ ALL_PROTOCOLS="CAN,ISO9141,ISO14230,ISO15765,J1850VPW,J1850PWM,"
 # car with two ECUs: spark ignition, conventional powertrain, US OBD-II,
 # light duty, tester present on.
 # A static run: menu 1, model year, make, model, ECUs, reprogrammable ECUs,
-# the vehicle's kind, tester present, the tester's name.
-STATIC_ANSWERS=$'1\n2022\nKavel\nSim\n2\n2\n1\n1\n1\n1\nn\nA. Tester\n'
+# the vehicle's kind, tester present, the tester's name; Test 5.1's key off,
+# key on and the MIL seen. Then, once Test 5.8 asks for it and the engine
+# is started: Enter there, Enter at Test 5.15's note, No to the dynamic
+# tests, Enter at the statistics' comment prompt.
+STATIC_ANSWERS=$'1\n2022\nKavel\nSim\n2\n2\n1\n1\n1\n1\nn\nA. Tester\n\n\ny\n'
+STATIC_ENGINE_PROMPT="stop the engine without regard to ignition position."
+STATIC_AFTER_ENGINE=$'\n\nn\n\n'
 STATIC_LOG=2022-Kavel-Sim-1.log
+STATIC_SECONDS=600  # section 5 takes about four minutes of mandated waits in real time
 # The vehicle report: menu 3 and its questions, then Enter at every prompt
 # of the report (key on, key off, ...), spare ones only asking the menu
 # again, and E at the menu it comes back to.
@@ -107,6 +114,58 @@ run_linux() {
     [ "$code" = "$expected" ] || fail "$name: exit code $code, expected $expected"
 }
 
+# run_static SYSTEM NAME: a static run of the default vehicle by kavel.exe
+# (SYSTEM windows) or the Linux kavel (linux) in $RUNS/NAME, its answers fed
+# through a FIFO: the engine is started only when Test 5.8 asks, then the
+# rest is typed. Meant for the background; the exit code goes to
+# $RUNS/NAME/code.
+run_static() {
+    local system=$1 name=$2 dir=$RUNS/$2 code=0 waited=0 pid
+    rm -rf "${RUNS:?}/$name"
+    mkdir -p "$dir"
+    mkfifo "$dir/answers"
+    if [ "$system" = windows ]; then
+        (cd "$dir" && exec timeout "$STATIC_SECONDS" "$TOOLS/wine.sh" "$WIN_BUILD" wine "$KAVEL_EXE" \
+            <answers >screen.txt 2>wine-errors.txt) &
+    else
+        mkdir -p "$dir/home"
+        HOME=$dir/home "$LINUX_BUILD/sim/kavel-sim" install >/dev/null
+        (cd "$dir" && HOME=$dir/home KAVEL_SIM_CONTROL=$dir/home/control exec timeout "$STATIC_SECONDS" \
+            "$LINUX_BUILD/kavel" <answers >screen.txt) &
+    fi
+    pid=$!
+    exec 3>"$dir/answers"
+    printf '%s' "$STATIC_ANSWERS" >&3
+    until grep -qF -- "$STATIC_ENGINE_PROMPT" "$dir/screen.txt" 2>/dev/null; do
+        waited=$((waited + 1))
+        if [ "$waited" -gt "$STATIC_SECONDS" ] || ! kill -0 "$pid" 2>/dev/null; then break; fi
+        sleep 1
+    done
+    if [ "$system" = windows ]; then
+        w wine "$SIM_EXE" engine start >/dev/null 2>&1 || true
+    else
+        HOME=$dir/home KAVEL_SIM_CONTROL=$dir/home/control "$LINUX_BUILD/sim/kavel-sim" engine start >/dev/null
+    fi
+    printf '%s' "$STATIC_AFTER_ENGINE" >&3
+    exec 3>&-
+    wait "$pid" || code=$?
+    echo "$code" >"$dir/code"
+    rm -f "$dir/answers"
+    if [ "$system" = windows ]; then
+        tr -d '\r' <"$dir/screen.txt" | screen_lines >"$dir/screen"
+    else
+        screen_lines <"$dir/screen.txt" >"$dir/screen"
+        rm -rf "$dir/home" "$dir/screen.txt"
+    fi
+}
+
+# static_ended NAME EXPECTED_CODE: the static run NAME ended with EXPECTED_CODE.
+static_ended() {
+    local code
+    code=$(cat "$RUNS/$1/code" 2>/dev/null || echo none)
+    [ "$code" = "$2" ] || fail "$1: exit code $code, expected $2"
+}
+
 # expect NAME FILE TEXT...: every TEXT is a whole line of FILE (CR LF line ends and
 # the log's time stamps allowed).
 expect() {
@@ -122,8 +181,8 @@ expect() {
     done
 }
 
-# The files a run left (besides the captured screen), one a line.
-files_left() { (cd "$RUNS/$1" && ls | grep -vxE 'screen|screen.txt|wine-errors.txt' || true); }
+# The files a run left (besides the captured screen and exit code), one a line.
+files_left() { (cd "$RUNS/$1" && ls | grep -vxE 'screen|screen.txt|wine-errors.txt|code' || true); }
 
 # only_files NAME FILES...: the run left exactly these files.
 only_files() {
@@ -141,9 +200,13 @@ unstamped() { tr -d '\r' <"$1" | sed -E 's/^\+[0-9]{6}ms //'; }
 
 # The log without what differs by system and run: stamps, date, system line,
 # where the devices are, the library's path, and the trace of the messages
-# (the device's own time stamps).
+# (the device's own time stamps); and the figures that follow the real
+# time: the engine's run times, the number of requests the burst test got
+# out in its 30 seconds and the response times measured over all requests.
 comparable_log() {
-    unstamped "$1" | grep -vE '^(INFORMATION: ((Mon|Tue|Wed|Thu|Fri|Sat|Sun) |Windows NT/|Linux |Searching for pass-thru devices|Loading .* library$|\*\*\*\* Library: )|NETWORK: )'
+    unstamped "$1" | grep -vE '^(INFORMATION: ((Mon|Tue|Wed|Thu|Fri|Sat|Sun) |Windows NT/|Linux |Searching for pass-thru devices|Loading .* library$|\*\*\*\* Library: )|NETWORK: )' |
+        sed -E '/PID \$1F  RUNTM|INF \$16  (ERT|IERT)|INF \$19  (PSA|IPSA)|^RESULTS: (Average|Longest) Initial Response Time/s/[0-9]+/N/g' |
+        sed -E 's/^(INFORMATION: Burst test result: Total Number of Requests = )[0-9]+/\1N/'
 }
 
 # The operator's answers as the log or the screen repeats them.
@@ -200,8 +263,20 @@ expect menu-exit screen "INFORMATION: Device = $DEVICE_NAME" "INFORMATION: Proto
     "INFORMATION: Loading $SIM_DLL_WINDOWS library" "$MENU"
 only_files menu-exit
 
-echo "windows-smoke: a static run with piped answers"
-run_piped static "$STATIC_ANSWERS" 2
+# Section 5 takes minutes of real time: the Linux kavel's run of the same
+# answers goes on beside it, compared below.
+echo "windows-smoke: a static run with piped answers, section 5 in real time"
+run_static windows static &
+static_pid=$!
+if [ -n "$LINUX_BUILD" ]; then
+    run_static linux linux-static &
+    linux_static_pid=$!
+fi
+wait "$static_pid" || true
+sim reset  # the engine the static run started
+static_ended static 2
+section5_verdicts=()
+for step in $(seq 1 21); do section5_verdicts+=("RESULTS: **** Test 5.$step PASSED ****"); done
 expect static "$STATIC_LOG" \
     "INFORMATION: **** LOG FILENAME $STATIC_LOG ****" \
     "INFORMATION: Windows NT/2K/XP/7/8/10" \
@@ -213,9 +288,14 @@ expect static "$STATIC_LOG" \
     "INFORMATION: Model Year of this vehicle? 2022" \
     "INFORMATION: What type of engine is in this vehicle?  GASOLINE" \
     " (Press Enter to continue):  A. Tester" \
-    "FAILURE: Test section 5 is not available in this version of kavel" \
+    "${section5_verdicts[@]}" \
+    "FAILURE: Test section 6 is not available in this version of kavel" \
     "RESULTS: **** Kavel-3 Static Test FAILED ****" \
+    "RESULTS: Total number of FAILURES = 1." \
     "RESULTS: **** Failures detected, view $STATIC_LOG file ****"
+if unstamped "$RUNS/static/$STATIC_LOG" | grep -E '^RESULTS: \*\*\*\* Test 5\.[0-9]+ FAILED'; then
+    fail "static: a step of section 5 failed"
+fi
 only_files static "${STATIC_LOG%.log}.json" "$STATIC_LOG"
 
 # The report has no verdict: it ends at the menu, and E ends kavel with 0.
@@ -235,7 +315,8 @@ menus=$(grep -cxF -- "$MENU" "$RUNS/report/screen" || true)
 
 if [ -n "$LINUX_BUILD" ]; then
     echo "windows-smoke: the same answers to the Linux kavel"
-    run_linux static "$STATIC_ANSWERS" 2
+    wait "$linux_static_pid" || true
+    static_ended linux-static 2
     same static "log" "$RUNS/linux-static/$STATIC_LOG" "$RUNS/static/$STATIC_LOG" comparable_log
     run_linux report "$REPORT_ANSWERS" 0 "$REPORT_SECONDS"
     [ "$(files_left report)" = "$(files_left linux-report)" ] ||

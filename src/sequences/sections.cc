@@ -16,7 +16,6 @@ int NotAvailable(int section) {
 
 }  // namespace
 
-int TestSection5() { return NotAvailable(5); }
 int TestSection6() { return NotAvailable(6); }
 int TestSection7() { return NotAvailable(7); }
 int TestSection8() { return NotAvailable(8); }

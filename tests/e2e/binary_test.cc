@@ -66,6 +66,9 @@ TEST(KavelBinary, StaticRunWritesItsLog) {
         {"(1 to 3)? ", "1"},
         {"(Enter Yes or No):  ", "n"},
         {"(Press Enter to continue):  ", "A. Tester"},
+        {"(Press Enter to continue):  ", ""},  // Test 5.1: key off
+        {"(Press Enter to continue):  ", ""},  // key on
+        {"(Enter Yes or No):  ", "y"},         // the MIL seen; no vehicle answers in Test 5.2
         {"Type a comment (639 chars max) (Press Enter to continue):  ", "no comment"},  // the statistics
     };
     for (const auto &[prompt, answer] : dialogue) {
@@ -83,7 +86,9 @@ TEST(KavelBinary, StaticRunWritesItsLog) {
              "INFORMATION: Device 2 selected\n",
              "INFORMATION: What type of powertrain is in this vehicle?  HEV\n",
              " (Press Enter to continue):  A. Tester\n",
-             "FAILURE: Test section 5 is not available in this version of kavel\n",
+             "RESULTS: **** Test 5.1 PASSED ****\n",
+             "FAILURE: Protocol determination unsuccessful.\n",
+             "RESULTS: **** Test 5.2 FAILED ****\n",
              "RESULTS: **** Kavel-3 Static Test FAILED ****\n",
              "COMMENT: no comment\n",
              "RESULTS: Total number of FAILURES = 1.\n",

@@ -75,10 +75,20 @@ const Dialogue kToQ12 = {
     {"(1 to 2)? ", "1"},      {"(1 to 4)? ", "1"},                  {"(1 to 10)? ", "1"},
     {"(1 to 3)? ", "1"},      {"(Enter Yes or No):  ", "n"},
 };
-// The same run to its end, where its closing steps ask for a comment.
-Dialogue ToStatistics() {
+// The same run into section 5: the tester's name, and Test 5.1's key off.
+Dialogue ToSection5() {
     Dialogue d = kToQ12;
     d.push_back({"(Press Enter to continue):  ", "A. Tester"});
+    d.push_back({"(Press Enter to continue):  ", ""});
+    return d;
+}
+// The same run through Test 5.1, on to Test 5.2's determination: with the
+// test device, which has no vehicle behind it, to the run's end, where its
+// closing steps ask for a comment.
+Dialogue ToStatistics() {
+    Dialogue d = ToSection5();
+    d.push_back({"(Press Enter to continue):  ", ""});  // key on
+    d.push_back({"(Enter Yes or No):  ", "y"});         // the MIL seen
     return d;
 }
 const char *const STATIC_LOG = "2012-Honda-CR-V-1.log";
@@ -105,10 +115,6 @@ Dialogue ReportThenMenu() {
     return d;
 }
 
-// A "during section 5" row joins here once section 5 exists: the static
-// dialogue kToQ12 with its answer, then the first prompt of section 5, e.g.
-//   {"Ctrl-C in section 5", DEVICE_SIM, <to Q12 + answer>, {"<a 5.x prompt>"}, END_CTRL_C, 32, STATIC_LOG,
-//    {STATIC_LOG}, true},
 const std::vector<EndingCase> kEndings = {
     // Start-up failures: nothing is named, nothing is left.
     {"no device file", DEVICE_NONE, {}, {}, END_ITSELF, 2, "", {}, false},
@@ -129,6 +135,10 @@ const std::vector<EndingCase> kEndings = {
     {"Ctrl-C in a static run", DEVICE_FAKE, kToQ12, Q12, END_CTRL_C, 32, STATIC_LOG, {STATIC_LOG}, true},
     {"terminal closed in a static run", DEVICE_FAKE, kToQ12, Q12, END_CLOSE, 32, STATIC_LOG, {STATIC_LOG}, true},
     {"termination in a static run", DEVICE_FAKE, kToQ12, Q12, END_SIGTERM, 32, STATIC_LOG, {STATIC_LOG}, true},
+    // In section 5, at an operator's prompt and during a determination.
+    {"Ctrl-C in section 5", DEVICE_SIM, ToSection5(), KEY_ON, END_CTRL_C, 32, STATIC_LOG, {STATIC_LOG}, true},
+    {"Ctrl-C during section 5's determination", DEVICE_SIM, ToStatistics(), DETERMINING, END_CTRL_C, 32, STATIC_LOG,
+     {STATIC_LOG}, true},
     // The run's own end goes on when its comment prompt finds no operator.
     {"end of input at the statistics", DEVICE_FAKE, ToStatistics(), COMMENT, END_OF_INPUT, 2, STATIC_LOG,
      {STATIC_LOG}, true},

@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/run.h"
@@ -41,6 +43,8 @@ constexpr int32_t FAULT = ERR_FAILED;               // what the swept call retur
 constexpr uint64_t RUN_LIMIT_US = 3600ull * 1000000;  // virtual time a run may take at the most
 constexpr size_t MAX_ANSWERS = 200;                  // an operator who answers more is going round in circles
 constexpr int SHARDS = 4;                            // parts of a flow's sweep, run as tests of their own
+constexpr size_t ALL_SWEPT = 1000;                   // a recording of at most so many calls is swept whole,
+constexpr size_t SAMPLE_SWEPT = 300;                 // a longer one at about so many calls (see SweptCalls)
 
 // How kavel tells the failure of one call.
 enum Told {
@@ -340,6 +344,32 @@ std::vector<Flow> AllFlows() {
 }
 const std::vector<Flow> kFlows = AllFlows();
 
+// The calls of a recording that the sweep fails, by their index: all of
+// them, or, for a run that makes more than ALL_SWEPT (a whole section 5
+// makes some 16 000, most of them the same request again in a loop), the
+// first two and the last of each kind (entry point, ioctl id, protocol) and
+// calls spread evenly over the run, SAMPLE_SWEPT in all, so that every kind
+// and every step's share of the run is swept within the tests' time.
+std::vector<size_t> SweptCalls(const std::vector<SimCall> &calls) {
+    std::vector<size_t> swept;
+    if (calls.size() <= ALL_SWEPT) {
+        for (size_t i = 0; i < calls.size(); i++) swept.push_back(i);
+        return swept;
+    }
+    using Kind = std::tuple<int, uint32_t, uint32_t>;
+    auto kindOf = [&](size_t i) { return Kind{calls[i].Entry, calls[i].IoctlId, calls[i].ProtocolID}; };
+    std::map<Kind, size_t> seen, last;
+    for (size_t i = 0; i < calls.size(); i++) last[kindOf(i)] = i;
+    std::vector<bool> chosen(calls.size(), false);
+    for (size_t i = 0; i < calls.size(); i++) chosen[i] = seen[kindOf(i)]++ < 2 || last[kindOf(i)] == i;
+    const size_t count = static_cast<size_t>(std::count(chosen.begin(), chosen.end(), true));
+    const size_t room = count < SAMPLE_SWEPT ? SAMPLE_SWEPT - count : 0;
+    for (size_t k = 0; k < room; k++) chosen[k * calls.size() / room] = true;
+    for (size_t i = 0; i < calls.size(); i++)
+        if (chosen[i]) swept.push_back(i);
+    return swept;
+}
+
 // The sweep of one flow, one part of its calls per test.
 struct SweepPart {
     const Flow *Of;
@@ -359,7 +389,9 @@ TEST_P(FaultSweepTest, EveryCallFailsInTurn) {
     ASSERT_EQ(clean.Log.find("J2534 FAILURE:  "), std::string::npos);
     ASSERT_GE(calls.size(), 2u);  // the device's open and more
 
-    for (size_t i = static_cast<size_t>(GetParam().Shard); i < calls.size(); i += SHARDS) {
+    const std::vector<size_t> swept = SweptCalls(calls);
+    for (size_t k = static_cast<size_t>(GetParam().Shard); k < swept.size(); k += SHARDS) {
+        const size_t i = swept[k];
         const SimCall &c = calls[i];
         SCOPED_TRACE(Describe(c) + ", call " + std::to_string(i + 1) + " of " + std::to_string(calls.size()));
         const DesignRow *design = DesignFor(calls, i);

@@ -68,7 +68,8 @@ TEST_F(OptionsBinaryTest, TheLogFolder) {
     home.AddDevice("fake.json", "Fake pass-thru", FAKE_PASSTHRU_32);
     const std::string logs = folder_ + "/logs";
     std::filesystem::create_directory(logs);
-    // The answers come from rules: the static run to its verdict.
+    // The answers come from rules: the static run to its verdict (section 5
+    // ends at its determination: the test device has no vehicle behind it).
     const std::string rules = Write("rules.json", R"({"rules": [
         {"question": "Q02", "answer": "1"}, {"question": "Q03", "answer": "2012"},
         {"question": "Q04", "answer": "Honda"}, {"question": "Q05", "answer": "CR-V"},
@@ -76,7 +77,8 @@ TEST_F(OptionsBinaryTest, TheLogFolder) {
         {"question": "Q08", "answer": "1"}, {"question": "Q09", "answer": "1"},
         {"question": "Q10", "answer": "1"}, {"question": "Q11", "answer": "1"},
         {"question": "Q13", "answer": "n"}, {"question": "Q12", "answer": "unattended"},
-        {"starts": "The statistics for the test so far"}]})");
+        {"starts": "Turn key OFF"}, {"starts": "Turn key ON"}, {"prompt": "Was the MIL ON for at least 15 seconds?",
+        "answer": "y"}, {"starts": "The statistics for the test so far"}]})");
     ScopedEnv env("HOME", home.Path().c_str());
     std::string output;
     EXPECT_EQ(Run(KAVEL_BINARY, {"--operator", rules, "--log-dir", logs}, &output), 2) << output;

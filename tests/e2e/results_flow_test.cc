@@ -272,6 +272,7 @@ TEST_F(ResultsFlowTest, TheDemoRunsUnattendedToItsVerdict) {
     const std::string sim = KAVEL_SIM_COMMAND;
     const std::string path = std::string(getenv("PATH") ? getenv("PATH") : "");
     ScopedEnv withSim("PATH", (sim.substr(0, sim.rfind('/')) + ":" + path).c_str());  // the rules name kavel-sim
+    this->sim.FollowControlFile();  // the key turned and the engine started by the rules' kavel-sim
     std::string error;
     ASSERT_TRUE(LoadOperatorRules(KAVEL_DEMO_RULES, &error)) << error;
     const int code = kavel.Run();
@@ -279,8 +280,11 @@ TEST_F(ResultsFlowTest, TheDemoRunsUnattendedToItsVerdict) {
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
     EXPECT_EQ(kavel.console.Screen().find("No operator rule"), std::string::npos);
     EXPECT_EQ(kavel.console.Screen().find("operator rule's"), std::string::npos);
-    const std::vector<std::string> logs = WithoutResults(kavel.Files());
-    ASSERT_FALSE(logs.empty());
+    std::vector<std::string> logs;  // the static log, then the dynamic run's (the kept temporary log)
+    for (const std::string &f : WithoutResults(kavel.Files()))
+        if (f.rfind("sim-control", 0) != 0) logs.push_back(f);  // the simulator's control and status files
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(Results(logs.front(), -1)["ended_by"], "continued to the dynamic tests");  // no exit code: kavel went on
     const json j = Results(logs.back(), code);
     EXPECT_EQ(j["ended_by"], "verdict");
     EXPECT_FALSE(j["runs"].empty());

@@ -1,6 +1,7 @@
 // run_flow_test.cc - the program's run flow, start to end, with a scripted operator
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,10 +60,13 @@ TEST_F(RunFlowTest, ExitAtTheMenu) {
     EXPECT_EQ(kavel.Files(), std::vector<std::string>{});  // the temporary log is gone
 }
 
-TEST_F(RunFlowTest, AStaticRunFailsWhileItsSectionsAreMissing) {
+// The test device has no vehicle behind it: section 5 ends at the
+// determination, and with it the static run.
+TEST_F(RunFlowTest, AStaticRunWithoutAVehicleEndsAtTheDetermination) {
     std::vector<std::string> answers = StaticAnswers();
     answers.push_back("no");             // Q13
     answers.push_back("Jo Tester");      // Q12
+    answers.insert(answers.end(), {"", "", "y"});  // Test 5.1: key off, key on, the MIL seen
     kavel.Answers(answers);
     EXPECT_EQ(kavel.Run(), FAIL);
     EXPECT_EQ(kavel.Files(), WithResults({"2010-Ford-F-150-1.log"}));
@@ -105,7 +109,25 @@ TEST_F(RunFlowTest, AStaticRunFailsWhileItsSectionsAreMissing) {
         "PROMPT: (Q12) Enter your name and/or contact information (optional)",
         " (Press Enter to continue):  Jo Tester",
         "",
-        "FAILURE: Test section 5 is not available in this version of kavel",
+        "TEST: **** Test 5.1 (MIL bulb check, Engine Off, No DTC set) ****",
+        "",
+        "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
+        " (Press Enter to continue):  ",
+        "",
+        "",
+        "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
+        " (Press Enter to continue):  ",
+        "",
+        "",
+        "PROMPT: Was the MIL ON for at least 15 seconds? (Enter Yes or No):  y",
+        "",
+        "RESULTS: **** Test 5.1 PASSED ****",
+        "",
+        "TEST: **** Test 5.2 (Determine Protocol, Ignition On, Engine Off) ****",
+        // (the determination's own lines)
+        "FAILURE: Protocol determination unsuccessful.",
+        "RESULTS: **** Test 5.2 FAILED ****",
+        "",
         "RESULTS: **** Kavel-3 Static Test FAILED ****",
         "",
         "",
@@ -120,6 +142,14 @@ TEST_F(RunFlowTest, AStaticRunFailsWhileItsSectionsAreMissing) {
     std::vector<std::string> lines = kavel.Lines("2010-Ford-F-150-1.log");
     ASSERT_GT(lines.size(), 8u);
     lines[8] = "<os>";
+    // What the determination tried, and its account of the failure, are its own tests' business.
+    const auto header =
+        std::find(lines.begin(), lines.end(), "TEST: **** Test 5.2 (Determine Protocol, Ignition On, Engine Off) ****");
+    auto failed = std::find(header, lines.end(), "FAILURE: Protocol determination unsuccessful.");
+    ASSERT_NE(failed, lines.end());
+    failed = lines.erase(header + 1, failed);
+    const auto verdict = std::find(failed, lines.end(), "RESULTS: **** Test 5.2 FAILED ****");
+    lines.erase(failed + 1, verdict);
     EXPECT_EQ(lines, expected);
     // The questions themselves go to the screen only.
     EXPECT_EQ(Shown("(Q02)"), 1u);
@@ -131,7 +161,8 @@ TEST_F(RunFlowTest, RangesAreAskedAgain) {
                    "Ford:T", "a/b", std::string(80, 'm'), std::string(79, 'M'),  // Q04
                    "CR-V",                              // Q05
                    "0", "240", "495", "239",            // Q06: 495 must not wrap to 239
-                   "1", "3", "1", "1", "1", "1", "n", ""});  // Q07, Q08 (3 is asked again), Q09 to Q12
+                   "1", "3", "1", "1", "1", "1", "n", "",     // Q07, Q08 (3 is asked again), Q09 to Q12
+                   "", "", "y"});                             // Test 5.1; no vehicle answers in Test 5.2
     EXPECT_EQ(kavel.Run(), FAIL);
     EXPECT_EQ(Shown("(Q03)"), 3u);
     EXPECT_EQ(Shown("(Q04)"), 4u);
@@ -259,6 +290,7 @@ TEST_F(RunFlowTest, ExistingLogsAreNeverOverwritten) {
     std::vector<std::string> answers = StaticAnswers();
     answers.push_back("n");
     answers.push_back("");
+    answers.insert(answers.end(), {"", "", "y"});  // Test 5.1; no vehicle answers in Test 5.2
     kavel.Answers(answers);
     EXPECT_EQ(kavel.Run(), FAIL);
     EXPECT_EQ(kavel.File("2010-Ford-F-150-1.log"), "earlier\n");
@@ -272,7 +304,7 @@ TEST_F(RunFlowTest, LongMakeAndModelStillGiveANewFile) {
         KavelRun k;
         k.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32);
         if (run == 2) fclose(fopen((k.Folder() + "/" + first).c_str(), "w"));  // the first run's file is there
-        k.Answers({"1", "2010", make, model, "1", "1", "1", "1", "1", "1", "n", ""});
+        k.Answers({"1", "2010", make, model, "1", "1", "1", "1", "1", "1", "n", "", "", "", "y"});
         EXPECT_EQ(k.Run(), FAIL);
         std::vector<std::string> files = WithoutResults(k.Files());
         ASSERT_EQ(files.size(), static_cast<size_t>(run));

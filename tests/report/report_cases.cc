@@ -217,6 +217,24 @@ Lines FileLines(const std::string &text) {
 
 void PrintTo(const SampleReport &c, std::ostream *os) { *os << c.file; }
 
+Lines CompliantCarDetermination() {
+    return {
+        "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
+        "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
+        "INFORMATION: API Version: 04.04 (simulated device)",
+        "INFORMATION: Battery = 12.600V",
+        "INFORMATION: Checking for OBD on J1850PWM protocol",
+        "INFORMATION: Checking for OBD on J1850VPW protocol",
+        "INFORMATION: Checking for OBD on ISO9141 protocol",
+        "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
+        "INFORMATION: Checking for OBD on ISO14230 protocol",
+        "INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol",
+        "INFORMATION: 2 OBD ECU(s) found",
+        "INFORMATION: OBD on 500K ISO15765 11 Bit protocol detected",
+        "INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol",
+    };
+}
+
 std::string MissingInOrder(const Lines &lines, const Lines &wanted) {
     auto at = lines.begin();
     for (const std::string &w : wanted) {

@@ -88,6 +88,11 @@ constexpr int STEP_SECONDS = 90;  // through the real binary, the longest wait f
 // A log file's text as lines without their "+000000ms " stamps.
 Lines FileLines(const std::string &text);
 
+// What the first determination of a program run logs on the compliant car
+// with the key on and the engine off: the device's versions, the battery,
+// each protocol in the order the first determination tries them.
+Lines CompliantCarDetermination();
+
 // `lines` holds `wanted` in this order (other lines between them allowed);
 // "" when it does, else the first wanted line missing.
 std::string MissingInOrder(const Lines &lines, const Lines &wanted);

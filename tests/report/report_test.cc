@@ -91,20 +91,6 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "",
     };
     const Lines steps = {
-        "TEST: **** Test 0.1 Vehicle Report: Determine Protocol ****",
-        "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
-        "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
-        "INFORMATION: API Version: 04.04 (simulated device)",
-        "INFORMATION: Battery = 12.600V",
-        "INFORMATION: Checking for OBD on J1850PWM protocol",
-        "INFORMATION: Checking for OBD on J1850VPW protocol",
-        "INFORMATION: Checking for OBD on ISO9141 protocol",
-        "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
-        "INFORMATION: Checking for OBD on ISO14230 protocol",
-        "INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol",
-        "INFORMATION: 2 OBD ECU(s) found",
-        "INFORMATION: OBD on 500K ISO15765 11 Bit protocol detected",
-        "INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol",
         "",
         "",
         "TEST: **** Test 0.2 Vehicle Report: Read VIN ****",
@@ -155,7 +141,9 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "",
         "**** END OF VECHICLE REPORT ****",
     };
-    EXPECT_EQ(lines, JoinLines({head, ReportAnswerLines(2022, 2), steps}));
+    EXPECT_EQ(lines, JoinLines({head, ReportAnswerLines(2022, 2),
+                                {"TEST: **** Test 0.1 Vehicle Report: Determine Protocol ****"},
+                                CompliantCarDetermination(), steps}));
     // The menu comes back after the report, and the operator leaves there.
     const std::string &screen = kavel.console.Screen();
     const size_t end = screen.find("**** END OF VECHICLE REPORT ****");
@@ -454,7 +442,7 @@ TEST_F(ReportTest, AFailedDeterminationClosesTheReport) {
     Answer(ReportQuestions({.year = 2022, .ecus = 1}));
     kavel.console.Answer("");  // key on
     Answer({{"", "1"}, {"", "2022"}, {"", "Ford"}, {"", "F-150"}, {"", "1"}, {"", "1"}, {"", "1"}, {"", "1"},
-            {"", "n"}, {"", "Jo Tester"}});  // then the static tests
+            {"", "n"}, {"", "Jo Tester"}, {"", ""}, {"", ""}, {"", "y"}});  // then the static tests to Test 5.2
     EXPECT_EQ(kavel.Run(), FAIL);
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
     // The report ends with what the determination tried and what to check.
@@ -464,13 +452,15 @@ TEST_F(ReportTest, AFailedDeterminationClosesTheReport) {
     EXPECT_EQ(Lines(report.end() - static_cast<long>(tail.size()), report.end()), tail);
     EXPECT_EQ(std::find(report.begin(), report.end(), "TEST: **** Test 0.2 Vehicle Report: Read VIN ****"),
               report.end());
-    // The static run's log starts with what was logged after the report.
+    // The static run's log starts with what was logged after the report:
+    // its only failed determination is its own, in Test 5.2.
     const Lines log = kavel.Lines("2022-Ford-F-150-1.log");
     EXPECT_EQ(MissingInOrder(log, {"INFORMATION: **** LOG FILENAME 2022-Ford-F-150-1.log ****",
                                    "INFORMATION: Model Year of this vehicle? 2022",
-                                   "FAILURE: Test section 5 is not available in this version of kavel"}),
+                                   "TEST: **** Test 5.2 (Determine Protocol, Ignition On, Engine Off) ****",
+                                   "FAILURE: Protocol determination unsuccessful."}),
               "");
-    EXPECT_EQ(std::find(log.begin(), log.end(), "FAILURE: Protocol determination unsuccessful."), log.end());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "FAILURE: Protocol determination unsuccessful."), 1);
     EXPECT_EQ(kavel.Files(), WithResults({"2022-Ford-F-150-1.log", "Vehicle Report.log"}));
 }
 

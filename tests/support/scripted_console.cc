@@ -13,7 +13,8 @@ ScriptedConsole *gActive = nullptr;  // the console installed now
 }  // namespace
 
 ScriptedConsole::ScriptedConsole(std::vector<std::string> answers)
-    : answers_(answers.begin(), answers.end()) {
+{
+    for (const std::string &a : answers) Answer(a);
     static const PlatformConsole console = {Write, ReadLine, KeyPending, ReadKey, Discard};
     static const PlatformScreen screen = {ClearCells, SetCursor, GetCursor, SetAttribute, SaveCursor, RestoreCursor};
     gActive = this;
@@ -66,7 +67,7 @@ int ScriptedConsole::ReadLine(char *buf, size_t size) {
     std::string asked;
     if (gActive->answers_.empty() && gActive->responder_ &&
         gActive->responder_(gActive->screen_.substr(gActive->answeredAt_), &asked))
-        gActive->answers_.push_back(asked);
+        gActive->answers_.push_back({asked, nullptr});
     if (gActive->answers_.empty()) {
         if (void (*action)() = gActive->whenDone_) {
             gActive->whenDone_ = nullptr;
@@ -74,8 +75,10 @@ int ScriptedConsole::ReadLine(char *buf, size_t size) {
         }
         return -1;
     }
-    std::string line = gActive->answers_.front();
+    const Line answer = gActive->answers_.front();
     gActive->answers_.pop_front();
+    if (answer.First) answer.First();
+    const std::string &line = answer.Text;
     gActive->screen_ += line + "\n";  // what the operator typed shows on the screen
     gActive->answeredAt_ = gActive->screen_.size();
     for (char c : line + "\n") gActive->Put(c);

@@ -30,7 +30,10 @@ class ScriptedConsole {
     ScriptedConsole(const ScriptedConsole &) = delete;
     ScriptedConsole &operator=(const ScriptedConsole &) = delete;
 
-    void Answer(const std::string &line) { answers_.push_back(line); }
+    void Answer(const std::string &line) { answers_.push_back({line, nullptr}); }
+    // The operator first does `first` (turns the key, starts the engine ...),
+    // then types `line`: `first` runs when kavel reads the line.
+    void Answer(const std::string &line, void (*first)()) { answers_.push_back({line, first}); }
     // One key code, waiting at once / from the millisecond tick `tickMs` on.
     void Key(int code) { keys_.emplace_back(0u, code); }
     void KeyAt(uint32_t tickMs, int code) { keys_.emplace_back(tickMs, code); }
@@ -77,7 +80,11 @@ class ScriptedConsole {
 
     void Put(char c);
 
-    std::deque<std::string> answers_;
+    struct Line {
+        std::string Text;
+        void (*First)();  // what the operator does before typing it, or null
+    };
+    std::deque<Line> answers_;
     std::deque<std::pair<uint32_t, int>> keys_;  // from which tick, the code
     std::string screen_;
     size_t answeredAt_ = 0;  // the screen's length at the last answer

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dynlib.h"
+#include "sim/control_file.h"
 #include "sim/sim_api.h"
 #include "sim/sim_control.h"
 
@@ -27,7 +28,30 @@ void *const kEntryPoints[SIM_ENTRY_COUNT] = {
     reinterpret_cast<void *>(SimPassThruClose),
 };
 
-int gLibraryToken;  // what the "loaded library" handle points at
+// The same entry points, each first applying what changed in the control
+// file, as the shared library's exports do.
+template <typename>
+struct Polling;
+template <typename... Args>
+struct Polling<int32_t J2534_API(Args...)> {
+    template <int32_t(J2534_API *Entry)(Args...)>
+    static int32_t J2534_API Call(Args... args) {
+        SimPollControlFile();
+        return Entry(args...);
+    }
+};
+#define POLLING(entry) reinterpret_cast<void *>(&Polling<decltype(entry)>::Call<entry>)
+void *const kPollingEntryPoints[SIM_ENTRY_COUNT] = {
+    POLLING(SimPassThruConnect),        POLLING(SimPassThruDisconnect),      POLLING(SimPassThruReadMsgs),
+    POLLING(SimPassThruWriteMsgs),      POLLING(SimPassThruStartPeriodicMsg), POLLING(SimPassThruStopPeriodicMsg),
+    POLLING(SimPassThruStartMsgFilter), POLLING(SimPassThruStopMsgFilter),   POLLING(SimPassThruSetProgrammingVoltage),
+    POLLING(SimPassThruReadVersion),    POLLING(SimPassThruGetLastError),    POLLING(SimPassThruIoctl),
+    POLLING(SimPassThruOpen),           POLLING(SimPassThruClose),
+};
+#undef POLLING
+
+const bool *gFollow = nullptr;  // the live SimLibrary's choice: the polling entry points
+int gLibraryToken;              // what the "loaded library" handle points at
 const char *gError = "";
 
 DynLib *Open(const char *path) {
@@ -38,7 +62,7 @@ DynLib *Open(const char *path) {
 
 void *Symbol(DynLib *, const char *name) {
     const int entry = SimFindEntryPoint(name);
-    if (entry >= 0) return kEntryPoints[entry];
+    if (entry >= 0) return gFollow && *gFollow ? kPollingEntryPoints[entry] : kEntryPoints[entry];
     gError = "no such entry point";
     return nullptr;
 }
@@ -53,11 +77,13 @@ const PlatformDynLib kLoader = {Open, Symbol, Close, Error};
 
 SimLibrary::SimLibrary() {
     SimReset();
+    gFollow = &follow_;
     PlatformSetDynLib(&kLoader);
 }
 
 SimLibrary::~SimLibrary() {
     PlatformSetDynLib(nullptr);
+    gFollow = nullptr;
     SimReset();
 }
 

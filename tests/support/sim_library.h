@@ -25,4 +25,13 @@ class SimLibrary {
 
     // Writes the device file of the simulated device, with every protocol, into `home`.
     static void AddDevice(DeviceHome &home);
+    // From now on the entry points that kavel binds first apply what changed
+    // in the simulator's control file ($KAVEL_SIM_CONTROL), as the shared
+    // library's do, so that `kavel-sim` commands (an operator rule's action:
+    // the key turned, the engine started) reach the in-process simulator.
+    // Until the SimLibrary ends.
+    void FollowControlFile() { follow_ = true; }
+
+  private:
+    bool follow_ = false;
 };
