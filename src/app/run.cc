@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/buffers.h"
+#include "sequences/buffers.h"
 #include "app/user_input.h"
 #include "config/config.h"
 #include "log/log.h"

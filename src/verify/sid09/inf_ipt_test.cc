@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/buffers.h"
+#include "sequences/buffers.h"
 #include "app/user_input.h"
 #include "log/log.h"
 #include "obd/store.h"
