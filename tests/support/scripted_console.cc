@@ -63,6 +63,13 @@ void ScriptedConsole::Write(const char *text) {
 }
 
 int ScriptedConsole::ReadLine(char *buf, size_t size) {
+    ScriptedConsole &c = *gActive;
+    const size_t promptAt = c.screen_.rfind("PROMPT: ");
+    const std::string prompt =
+        c.screen_.substr(promptAt != std::string::npos && promptAt >= c.answeredAt_ ? promptAt : c.answeredAt_);
+    for (const auto &[text, action] : c.actions_)
+        if (prompt.find(text) != std::string::npos) action();
+    if (c.answers_.empty() && c.answerAlways_) c.answers_.push_back(c.always_);
     if (gActive->answers_.empty()) {
         if (void (*action)() = gActive->whenDone_) {
             gActive->whenDone_ = nullptr;
@@ -73,6 +80,7 @@ int ScriptedConsole::ReadLine(char *buf, size_t size) {
     std::string line = gActive->answers_.front();
     gActive->answers_.pop_front();
     gActive->screen_ += line + "\n";  // what the operator typed shows on the screen
+    gActive->answeredAt_ = gActive->screen_.size();
     for (char c : line + "\n") gActive->Put(c);
     snprintf(buf, size, "%s", line.c_str());
     return static_cast<int>(line.size() < size ? line.size() : size - 1);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,18 +31,37 @@ class ScriptedConsole {
     ScriptedConsole &operator=(const ScriptedConsole &) = delete;
 
     void Answer(const std::string &line) { answers_.push_back(line); }
+    // `line` answers the question being asked now, before the scripted answers
+    // (for an action at a prompt that decides the answer).
+    void AnswerNow(const std::string &line) { answers_.push_front(line); }
+    // Once the scripted answers are used up, every question gets `line`
+    // instead of end of input.
+    void AnswerAlways(const std::string &line) {
+        always_ = line;
+        answerAlways_ = true;
+    }
     // One key code, waiting at once / from the millisecond tick `tickMs` on.
     void Key(int code) { keys_.emplace_back(0u, code); }
     void KeyAt(uint32_t tickMs, int code) { keys_.emplace_back(tickMs, code); }
     // When the answers are used up, `action` runs (once) instead of end of input
     // (for example the Ctrl-C handler, as if the operator pressed it then).
     void WhenDone(void (*action)()) { whenDone_ = action; }
+    // The operator's action at a prompt: each time kavel reads the answer to
+    // a prompt whose text (from its "PROMPT: " on) contains `prompt`, `action`
+    // runs first, as the operator does what the prompt says before answering.
+    // Every action whose text matches runs, in the order they were given.
+    void OnPrompt(const std::string &prompt, std::function<void()> action) {
+        actions_.emplace_back(prompt, std::move(action));
+    }
     size_t AnswersLeft() const { return answers_.size(); }
     size_t KeysLeft() const { return keys_.size(); }
 
     // Everything written to the screen so far, as a text stream.
     const std::string &Screen() const { return screen_; }
-    void ClearScreen() { screen_.clear(); }
+    void ClearScreen() {
+        screen_.clear();
+        answeredAt_ = 0;
+    }
 
     // The screen buffer: a cell's character and attribute, a row's text
     // without its trailing blanks, the cursor and the current attribute.
@@ -73,6 +93,10 @@ class ScriptedConsole {
     std::deque<std::string> answers_;
     std::deque<std::pair<uint32_t, int>> keys_;  // from which tick, the code
     std::string screen_;
+    std::string always_;
+    bool answerAlways_ = false;
+    size_t answeredAt_ = 0;  // how much of screen_ there was at the latest answer
+    std::vector<std::pair<std::string, std::function<void()>>> actions_;
     void (*whenDone_)() = nullptr;
 
     ScreenCells cells_{kColumns, kRows};
