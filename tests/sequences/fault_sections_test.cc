@@ -1,10 +1,12 @@
 // fault_sections_test.cc - static sections 6 to 9 against the simulated vehicle, the operator acting at each prompt
 //
-// The vehicle's fault is played by vehicle files: when the operator has done
-// what a prompt asks (induced the fault, driven a cycle with it, repaired
-// it), the vehicle takes the state of its codes that this gives.
+// The operator turns the key and starts the engine as the prompts say. The
+// fault's life is played by vehicle files: once the operator has done what a
+// prompt asks (induced the fault, driven a cycle with it, repaired it,
+// driven the cycles that heal it), the ECM reports the codes this gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,10 +17,12 @@
 #include "log/log.h"
 #include "obd/protocol.h"
 #include "platform/clock.h"
+#include "sequences/fault_steps.h"
 #include "sequences/sections.h"
 #include "sim/sim_control.h"
 #include "tests/support/engine_fixture.h"
 #include "verify/dtc/dtc.h"
+#include "verify/dtc/freeze_frame.h"
 #include "verify/sid09/vehicle_information.h"
 
 namespace {
@@ -26,9 +30,35 @@ namespace {
 using Lines = std::vector<std::string>;
 using nlohmann::json;
 
-// The codes of the ECM's fault, as the vehicle reports them.
+// What the ECM reports of its fault (P0118 on the CAN car, P0117 on the
+// K-line car), and how its counters stand.
 struct Codes {
     bool pending, stored, permanent, mil;
+    bool grown = false;        // the activity counters have grown since Test 5.17
+    bool stuckRecent = false;  // INF $16's recent counters survive a code clear
+};
+const Codes kHealthy = {false, false, false, false};
+const Codes kPending = {true, false, false, false};
+const Codes kConfirmed = {true, true, true, true};        // the MIL on, the permanent code set
+const Codes kRepairedOnce = {false, true, true, true};    // one good drive cycle after the repair
+const Codes kMilOff = {false, true, false, false};        // enough good drive cycles: MIL and permanent code gone
+const Codes kHealed = {false, false, false, false, true};  // the permanent-code drive cycle erased the rest
+
+// One change of the vehicle. Columns: the prompt whose action makes it; the
+// ECM's codes from then on.
+struct Change {
+    const char *prompt;
+    Codes codes;
+};
+// A fault's life when everything goes as it should. All changes whose
+// prompt matches are made, in this order: a case's own changes come after
+// and win.
+const Change kFaultLife[] = {
+    {"induce a failure", kPending},                         // Tests 6.1 and 9.8
+    {"a confirmed DTC and illuminate the MIL", kConfirmed},  // Tests 7.1 and 9.8
+    {"(this completes one driving cycle)", kRepairedOnce},  // Test 8.1
+    {"Is MIL OFF?", kMilOff},                                // Test 9.1
+    {"Stop the vehicle", kHealed},                           // Test 9.19
 };
 
 json ReadVehicle(const std::string &file) {
@@ -38,29 +68,265 @@ json ReadVehicle(const std::string &file) {
     return json::parse(ss.str(), nullptr, true, true);
 }
 
+// The log lines of Test S.N: from its header to the next header.
+Lines StepLines(const Lines &lines, const std::string &number) {
+    const std::string header = "TEST: **** Test " + number + " ";
+    Lines out;
+    for (const std::string &l : lines) {
+        if (l.rfind("TEST: ", 0) == 0) {
+            if (!out.empty()) break;
+            if (l.rfind(header, 0) != 0) continue;
+        }
+        if (!out.empty() || l.rfind(header, 0) == 0) out.push_back(l);
+    }
+    return out;
+}
+
+// The run's outline: every header and verdict, the first line of every
+// prompt, every FAILURE and WARNING.
+Lines Outline(const Lines &lines) {
+    Lines out;
+    for (const std::string &l : lines)
+        for (const char *start : {"TEST: ", "RESULTS: ", "PROMPT: ", "FAILURE: ", "WARNING: "})
+            if (l.rfind(start, 0) == 0) out.push_back(l);
+    return out;
+}
+
+// The continue question of a failed step, answered.
+std::string Continue(const std::string &answer) {
+    return "PROMPT: Failure(s) detected.  Do you wish to continue?   (Enter Yes, No, All yes, or Comment):  " + answer;
+}
+
+// Lines that many steps of the CAN car log: the link check, the engine state check.
+const Lines kCanLink = LinkActiveLines("500K ISO15765 11 Bit", {"7E8", "7E9"});
+const Lines kCanRunning = {"INFORMATION: ECU 7E8  PID $0C  RPM = 720",
+                           "INFORMATION: VerifyVehicleState - Expected State: Running, RPM: 720, Hybrid: No"};
+const Lines kCanOff = {"INFORMATION: ECU 7E8  PID $0C  RPM = 0",
+                       "INFORMATION: VerifyVehicleState - Expected State: Off, RPM: 0, Hybrid: No"};
+
+// The run's outline (see Outline), piece by piece.
+const Lines kOutline6 = {
+    "TEST: **** Test 6.1 (Induce Fault) ****",
+    "PROMPT: Turn key off and induce a failure that will generate a MIL light.",
+    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+    "RESULTS: **** Test 6.1 PASSED ****",
+    "TEST: **** Test 6.2 (Determine Protocol, Engine Running) ****",
+    "RESULTS: **** Test 6.2 PASSED ****",
+    "TEST: **** Test 6.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+    "RESULTS: **** Test 6.3 PASSED ****",
+    "TEST: **** Test 6.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
+    "RESULTS: **** Test 6.4 PASSED ****",
+    "TEST: **** Test 6.5 (Verify Freeze Frame Data (Service $02), Engine Running) ****",
+    "RESULTS: **** Test 6.5 PASSED ****",
+};
+const Lines kOutline6_6 = {
+    "TEST: **** Test 6.6 (Continue to induce fault - EOBD/IOBD/OBDBr only) ****",
+    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU,",
+    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+    "RESULTS: **** Test 6.6 PASSED ****",
+};
+const Lines kOutline7 = {
+    "TEST: **** Test 7.1 (Continue to induce fault) ****",
+    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU,",
+    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+    "RESULTS: **** Test 7.1 PASSED ****",
+    "TEST: **** Test 7.2 (Determine Protocol, Engine Running) ****",
+    "RESULTS: **** Test 7.2 PASSED ****",
+    "TEST: **** Test 7.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+    "RESULTS: **** Test 7.3 PASSED ****",
+    "TEST: **** Test 7.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
+    "PROMPT: Is MIL light ON? (Enter Yes or No):  y",
+    "RESULTS: **** Test 7.4 PASSED ****",
+    "TEST: **** Test 7.5 (Verify Freeze Frame Data (Service $02), Engine Running) ****",
+    "RESULTS: **** Test 7.5 PASSED ****",
+};
+const Lines kOutline8 = {
+    "TEST: **** Test 8.1 (Repair Fault and Complete One Drive Cycle, MIL Illuminated) ****",
+    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU (Press Enter to continue):  y",
+    "PROMPT: Reconnect sensor (Press Enter to continue):  y",
+    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU",
+    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+    "RESULTS: **** Test 8.1 PASSED ****",
+    "TEST: **** Test 8.2 (Determine Protocol, Engine Running) ****",
+    "RESULTS: **** Test 8.2 PASSED ****",
+    "TEST: **** Test 8.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+    "PROMPT: Pending DTCs have been cleared",
+    "RESULTS: **** Test 8.3 PASSED ****",
+    "TEST: **** Test 8.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
+    "PROMPT: Is MIL light ON? (Enter Yes or No):  y",
+    "RESULTS: **** Test 8.4 PASSED ****",
+    "TEST: **** Test 8.5 (Verify Freeze Frame Data (Service $02), Engine Running) ****",
+    "RESULTS: **** Test 8.5 PASSED ****",
+    "TEST: **** Test 8.6 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
+    "RESULTS: **** Test 8.6 PASSED ****",
+};
+// Test 9.1 with `milQuestions` MIL questions (the drive cycle before each),
+// then Tests 9.2 to 9.6.
+Lines Outline9(int milQuestions) {
+    Lines lines = {
+        "TEST: **** Test 9.1 (Complete Two or More Additional Drive Cycles) ****",
+        "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU",
+        "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+    };
+    for (int i = 0; i < milQuestions; i++) {
+        lines.insert(lines.end(), {
+            "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU",
+            "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+            "PROMPT: The MIL should now be OFF.  If it is, the test will continue to",
+        });
+    }
+    lines.insert(lines.end(), {
+        "RESULTS: **** Test 9.1 PASSED ****",
+        "TEST: **** Test 9.2 (Determine Protocol, Engine Running) ****",
+        "RESULTS: **** Test 9.2 PASSED ****",
+        "TEST: **** Test 9.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+        "PROMPT: Pending DTCs have been cleared",
+        "RESULTS: **** Test 9.3 PASSED ****",
+        "TEST: **** Test 9.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
+        "RESULTS: **** Test 9.4 PASSED ****",
+        "TEST: **** Test 9.5 (Verify Freeze Frame Data (Service $02), Engine Running) ****",
+        "RESULTS: **** Test 9.5 PASSED ****",
+        "TEST: **** Test 9.6 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
+        "RESULTS: **** Test 9.6 PASSED ****",
+    });
+    return lines;
+}
+const Lines kOutline9_7Chosen = {
+    "TEST: **** Test 9.7 (Complete Static Test or Continue to Permanent Code Drive Cycle) ****",
+    "PROMPT: Do you wish to run the CARB drive cycle portion for Permanent DTCs (Tests 9.8-9.22)? (Enter Yes or No):  "
+    "y",
+    "RESULTS: **** Test 9.7 PASSED ****",
+};
+const Lines kOutlinePermanentDrive = {
+    "TEST: **** Test 9.8 (Induce Circuit Fault to Set Pending DTC) ****",
+    "PROMPT: Turn key off and induce a failure that will generate a MIL light.",
+    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+    "PROMPT: Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate",
+    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+    "PROMPT: Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate",
+    "PROMPT: Turn ignition on. DO NOT crank engine.",
+    "RESULTS: **** Test 9.8 PASSED ****",
+    "TEST: **** Test 9.9 (Determine Protocol, Engine Off) ****",
+    "RESULTS: **** Test 9.9 PASSED ****",
+    "TEST: **** Test 9.10 (Verify Stored DTCs (Service $03), Engine Off) ****",
+    "RESULTS: **** Test 9.10 PASSED ****",
+    "TEST: **** Test 9.11 (Verify Permanent DTCs (Service $0A), Engine Off) ****",
+    "RESULTS: **** Test 9.11 PASSED ****",
+    "TEST: **** Test 9.12 (Repair Circuit Fault) ****",
+    "PROMPT: Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate",
+    "PROMPT: Connect sensor. (Press Enter to continue):  y",
+    "PROMPT: Turn ignition on.  DO NOT crank engine.",
+    "RESULTS: **** Test 9.12 PASSED ****",
+    "TEST: **** Test 9.13 (Determine Protocol and Clear DTCs (Service $04), Engine Off) ****",
+    "RESULTS: **** Test 9.13 PASSED ****",
+    "TEST: **** Test 9.14 (Verify MIL Status, Engine Off) ****",
+    "RESULTS: **** Test 9.14 PASSED ****",
+    "TEST: **** Test 9.15 (Verify Permanent DTCs (Service $0A), Engine Off) ****",
+    "RESULTS: **** Test 9.15 PASSED ****",
+    "TEST: **** Test 9.16 (Complete One Driving Cycle With Fault Repaired) ****",
+    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+    "PROMPT: Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate",
+    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+    "PROMPT: Continue to idle until the ECU detects that there is no malfunction.",
+    "RESULTS: **** Test 9.16 PASSED ****",
+    "TEST: **** Test 9.17 (Determine Protocol, Engine Running) ****",
+    "RESULTS: **** Test 9.17 PASSED ****",
+    "TEST: **** Test 9.18 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
+    "RESULTS: **** Test 9.18 PASSED ****",
+    "TEST: **** Test 9.19 (Complete Permanent Code Drive Cycle) ****",
+    "FAILURE: Test 9.19 is not available in this version of kavel",
+    "RESULTS: **** Test 9.19 FAILED ****",
+    Continue("y"),
+    "PROMPT: Stop the vehicle in a safe location and turn the ignition off.",
+    "TEST: **** Test 9.20 (Key On) ****",
+    "PROMPT: Turn ignition on and Start engine or activate propulsion system for Hybrid/PHEV.",
+    "RESULTS: **** Test 9.20 PASSED ****",
+    "TEST: **** Test 9.21 (Determine Protocol, Engine Running) ****",
+    "RESULTS: **** Test 9.21 PASSED ****",
+    "TEST: **** Test 9.22 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
+    "RESULTS: **** Test 9.22 PASSED ****",
+};
+const Lines kOutline9_23 = {
+    "TEST: **** Test 9.23 (Clear DTCs (Service $04) with Engine Off) ****",
+    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
+    "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
+    "RESULTS: **** Test 9.23 PASSED ****",
+};
+
 class FaultSectionsTest : public EngineSimTest {
   protected:
-    FaultSectionsTest() {}
     ~FaultSectionsTest() override {
         ReleaseDtcList();
         gPendingDTCExpected = gConfirmedDTCExpected = gFaultRepairedCycles = gPermanentDTCExpected = 0;
+        gSid0AEcuCount = 0;
+        gPendingFreezeFrameDTCs.fill(0);
         gEngineRunning = 0;
     }
 
-    // The car with the ECM's codes in `codes` (its freeze frame with the
-    // stored code), keeping the key and the engine as they are.
+    // What section 5 leaves: the protocol found, the codes cleared with the
+    // engine running and the counters of Test 5.17 saved, the engine idling.
+    // The operator from then on: the key and the engine as the prompts say,
+    // and Yes (or Enter) to every question.
+    // Returns the result of Test 5.17's service $09 check.
+    int AfterSection5(const std::string &vehicle, const VehicleAnswers &answers, const char *dtc) {
+        base_ = ReadVehicle(vehicle);
+        dtc_ = dtc;
+        Connect(vehicle, answers);
+        EXPECT_EQ(AllocateDtcList(), PASS);
+        SimSetEngineRunning(true);
+        gEngineRunning = 1;
+        gTestSection = 5;
+        gTestSubsection = 9;
+        EXPECT_EQ(ClearDTCs(), PASS);
+        gTestSubsection = 17;
+        const int information = VerifyVehicleInformation();
+        MarkLog();
+
+        for (const char *off : {"Turn key off", "Turn key OFF", "Turn ignition OFF", "turn the ignition off"})
+            console_.OnPrompt(off, [] { SimSetIgnition(false); });
+        for (const char *on : {"Turn key ON", "Turn ignition on"}) console_.OnPrompt(on, [] { SimSetIgnition(true); });
+        console_.OnPrompt("Start engine", [] { SimSetEngineRunning(true); });
+        console_.AnswerAlways("y");
+        return information;
+    }
+    // The fault's life: kFaultLife, then `changes`.
+    void FaultLife(const std::vector<Change> &changes = {}) {
+        for (const Change &c : kFaultLife) console_.OnPrompt(c.prompt, [this, c] { Become(c.codes); });
+        for (const Change &c : changes) console_.OnPrompt(c.prompt, [this, c] { Become(c.codes); });
+    }
+    // `answer` to the `nth` question that shows `prompt` (the others get the
+    // standing Yes).
+    void AnswerAt(const char *prompt, const char *answer, int nth = 1) {
+        console_.OnPrompt(prompt, [this, answer, nth, seen = 0]() mutable {
+            if (++seen == nth) console_.AnswerNow(answer);
+        });
+    }
+
+    // The ECM with `codes` (a freeze frame with its stored code), the key and
+    // the engine as they are.
     void Become(const Codes &codes) {
         json car = base_;
         json &ecm = car["ecus"][0];
-        const json fault = json::array({"P0118"}), none = json::array();
-        ecm["dtcs"] = {{"pending", codes.pending ? fault : none},
-                       {"stored", codes.stored ? fault : none},
-                       {"permanent", codes.permanent ? fault : none}};
+        const json fault = json::array({dtc_}), none = json::array();
+        ecm["dtcs"]["pending"] = codes.pending ? fault : none;
+        ecm["dtcs"]["stored"] = codes.stored ? fault : none;
+        if (ecm["dtcs"].contains("permanent")) ecm["dtcs"]["permanent"] = codes.permanent ? fault : none;
         ecm["mil"] = codes.mil;
         if (codes.stored)
-            ecm["freeze_frame"] = {{"dtc", "P0118"},
-                                   {"pids", {{"04", 40}, {"05", 70}, {"0C", 750}, {"0D", 0},
-                                             {"11", 15}}}};
+            ecm["freeze_frame"] = {{"dtc", dtc_},
+                                   {"pids", {{"04", 40}, {"05", 70}, {"0C", 750}, {"0D", 0}, {"11", 15}}}};
+        if (codes.grown) {
+            // Lifetime and recent values beyond those of Test 5.17, recent
+            // ones counted since the clear of Test 9.13.
+            ecm["infs"]["16"] = {2, 1452, 2, 1442, 1500, 361500, 600, 90600};
+            ecm["infs"]["17"] = {150, 123606, 1020, 988674};
+            ecm["infs"]["19"] = {1500, 361500, 600, 90600, 300, 300};
+        }
+        if (codes.stuckRecent)
+            ecm["overrides"] = {{{"request", "09 16"},
+                                 {"answer", {"49 16 01 00 00 00 03 00 00 05 AC 00 00 00 03 00 00 05 A2 00 00 00 00 "
+                                             "00 05 7E 58 00 00 00 00 00 01 5F A8"}}}};
         const bool ignition = SimIgnitionOn(), engine = SimEngineRunning();
         std::string error;
         ASSERT_TRUE(LoadSimVehicleJson(car.dump(), &error)) << error;
@@ -68,31 +334,8 @@ class FaultSectionsTest : public EngineSimTest {
         SimSetEngineRunning(engine);
     }
 
-    // The operator: key and engine as the prompts say.
-    void Operator() {
-        for (const char *off : {"Turn key off", "Turn key OFF", "Turn ignition OFF", "turn the ignition off"})
-            console_.OnPrompt(off, [] { SimSetIgnition(false); });
-        for (const char *on : {"Turn key ON", "Turn ignition on"}) console_.OnPrompt(on, [] { SimSetIgnition(true); });
-        console_.OnPrompt("Start engine", [] { SimSetEngineRunning(true); });
-    }
-
-    // What section 5 leaves: the protocol found, the codes cleared with the
-    // engine running, the counters of Test 5.17 saved, the engine idling.
-    void AfterSection5(const std::string &vehicle, const VehicleAnswers &answers) {
-        base_ = ReadVehicle(vehicle);
-        Connect(vehicle, answers);
-        ASSERT_EQ(AllocateDtcList(), PASS);
-        SimSetEngineRunning(true);
-        gEngineRunning = 1;
-        gTestSection = 5;
-        gTestSubsection = 9;
-        ASSERT_EQ(ClearDTCs(), PASS);
-        gTestSubsection = 17;
-        EXPECT_EQ(VerifyVehicleInformation(), PASS);
-        MarkLog();
-    }
-
-    // Sections 6 to 9 as the static run chains them.
+    // Sections 6 to 9 as the static run chains them: 5 s apart, up to the
+    // first that does not pass.
     int RunSections() {
         int (*const sections[])() = {TestSection6, TestSection7, TestSection8, TestSection9};
         for (int s = 6; s <= 9; s++) {
@@ -102,23 +345,547 @@ class FaultSectionsTest : public EngineSimTest {
         }
         return PASS;
     }
+    Lines Found() { return WithoutTrace(Logged()); }
 
     json base_;
+    std::string dtc_;
 };
 
-TEST_F(FaultSectionsTest, Explore) {
-    AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022));
-    Operator();
-    console_.OnPrompt("induce a failure", [this] { Become({true, false, false, false}); });
-    console_.OnPrompt("illuminate the MIL", [this] { Become({true, true, true, true}); });
-    console_.OnPrompt("(this completes one driving cycle)", [this] { Become({false, true, true, true}); });
-    console_.OnPrompt("Is MIL OFF?", [this] { Become({false, true, false, false}); });
-    console_.OnPrompt("allows permanent code", [this] { Become({true, true, true, true}); });
-    console_.OnPrompt("Stop the vehicle", [this] { Become({false, false, false, false}); });
-    for (int i = 0; i < 200; i++) console_.Answer("y");
-    int r = RunSections();
-    for (const std::string &l : WithoutTrace(Logged())) printf("%s\n", l.c_str());
-    printf("result %d left %zu\n", r, console_.AnswersLeft());
+// An answer of the operator's. Columns: the prompt; the answer; at which of
+// the questions showing that prompt (1: the first).
+struct Reply {
+    const char *prompt;
+    const char *answer;
+    int nth = 1;
+};
+
+// Faulty vehicles and the operator's No. Columns: the case's name; what it
+// shows; the changes of the vehicle after those of kFaultLife; the
+// operator's answers besides the standing Yes; the prompt at which the
+// operator turns the key but the vehicle stays unpowered; the milliseconds
+// after the first prompt of Test 6.1 at which the operator presses a key (0:
+// none); the sections' result; the steps whose lines are compared; the line
+// of the first step they are compared from (null: its header); the lines;
+// the outline's last lines, where the run ended.
+struct FaultCase {
+    const char *id = "";
+    const char *name = "";
+    std::vector<Change> changes = {};
+    std::vector<Reply> answers = {};
+    const char *deadKeyAt = nullptr;
+    uint32_t keyAfterMs = 0;
+    int result = PASS;
+    std::vector<std::string> steps = {};
+    const char *from = nullptr;
+    Lines lines = {};
+    Lines outlineEnd = {};
+};
+
+const FaultCase kFaultCases[] = {
+    {.id = "NeverPending",
+     .name = "the code never becomes pending: the operator's key ends the wait, and No the run",
+     .changes = {{"induce a failure", kHealthy}},
+     .answers = {{"Do you wish to continue?", "n"}},
+     .keyAfterMs = 60000,
+     .result = FAIL,
+     .steps = {"6.3"},
+     .lines = JoinLines({
+         {"TEST: **** Test 6.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+          "FAILURE: User abort",
+          "FAILURE: No ECU indicates SID $07 DTC pending"},
+         kCanRunning,
+         {"RESULTS: **** Test 6.3 FAILED ****",
+          "",
+          "",
+          Continue("n"),
+          ""}}),
+     .outlineEnd = {"FAILURE: No ECU indicates SID $07 DTC pending",
+                    "RESULTS: **** Test 6.3 FAILED ****",
+                    Continue("n")}},
+    {.id = "TypeA",
+     .name = "a type A fault is stored at once: section 6 expects the stored code",
+     .changes = {{"induce a failure", kConfirmed}},
+     .result = PASS,
+     .steps = {"6.3", "6.4"},
+     .lines = JoinLines({
+         {"TEST: **** Test 6.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+          "INFORMATION: ECU 7E8  DTC P0118 detected",
+          "INFORMATION: ECU 7E8  DTC P0118 detected",
+          "INFORMATION: Type A DTC detected, pending without a stored code functionality not tested",
+          "INFORMATION: ECU 7E8  Pending DTC P0118 detected"},
+         kCanLink,
+         kCanRunning,
+         {"RESULTS: **** Test 6.3 PASSED ****",
+          "",
+          "TEST: **** Test 6.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
+          "INFORMATION: ECU 7E8  Stored DTC P0118 detected"},
+         kCanLink,
+         {"INFORMATION: ECU 7E8  MIL Illuminated",
+          "INFORMATION: ECU 7E9  MIL NOT Illuminated"},
+         kCanRunning,
+         {"RESULTS: **** Test 6.4 PASSED ****",
+          ""}}),
+     .outlineEnd = {"PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
+                    "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
+                    "RESULTS: **** Test 9.23 PASSED ****"}},
+    {.id = "MilOffWhenConfirmed",
+     .name = "the MIL is not on with the confirmed code",
+     .changes = {{"a confirmed DTC and illuminate the MIL", {true, true, true, false}}},
+     .answers = {{"Is MIL light ON?", "n"}, {"Do you wish to continue?", "n"}},
+     .result = FAIL,
+     .steps = {"7.4"},
+     .lines = JoinLines({
+         {"TEST: **** Test 7.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
+          "INFORMATION: ECU 7E8  Stored DTC P0118 detected"},
+         kCanLink,
+         {"INFORMATION: ECU 7E8  DTC P0118 detected",
+          "",
+          "PROMPT: Is MIL light ON? (Enter Yes or No):  n",
+          "",
+          "FAILURE: MIL light check (OFF with stored DTC).",
+          "INFORMATION: ECU 7E8  MIL NOT Illuminated",
+          "INFORMATION: ECU 7E9  MIL NOT Illuminated",
+          "FAILURE: SID $01 indicates MIL light OFF before 3 driving cycles with fault repaired"},
+         kCanRunning,
+         {"RESULTS: **** Test 7.4 FAILED ****",
+          "",
+          "",
+          Continue("n"),
+          ""}}),
+     .outlineEnd = {"FAILURE: SID $01 indicates MIL light OFF before 3 driving cycles with fault repaired",
+                    "RESULTS: **** Test 7.4 FAILED ****",
+                    Continue("n")}},
+    {.id = "PendingStays",
+     .name = "the pending code does not clear after the repair",
+     .changes = {{"(this completes one driving cycle)", {true, true, true, true}}},
+     .answers = {{"Do you wish to continue?", "n"}},
+     .result = FAIL,
+     .steps = {"8.3"},
+     .lines = JoinLines({
+         {"TEST: **** Test 8.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+          "INFORMATION: ECU 7E8  DTC P0118 detected",
+          "FAILURE: ECU 7E8  SID $07 indicates DTC pending",
+          "",
+          "PROMPT: Test failed with DTC pending",
+          " (Press Enter to continue):  y",
+          ""},
+         kCanRunning,
+         {"RESULTS: **** Test 8.3 FAILED ****",
+          "",
+          "",
+          Continue("n"),
+          ""}}),
+     .outlineEnd = {"PROMPT: Test failed with DTC pending",
+                    "RESULTS: **** Test 8.3 FAILED ****",
+                    Continue("n")}},
+    {.id = "PermanentErasedEarly",
+     .name = "the permanent code is erased before its drive cycle; No ends the drive cycle, not the section",
+     .changes = {{"Connect sensor.", {false, true, false, true}}},
+     .answers = {{"Do you wish to continue?", "n"}},
+     .result = PASS,
+     .steps = {"9.15", "9.22"},
+     .lines = JoinLines({
+         {"TEST: **** Test 9.15 (Verify Permanent DTCs (Service $0A), Engine Off) ****",
+          "FAILURE: All ECUs  SID $0A report no Permanent DTC stored"},
+         kCanOff,
+         {"RESULTS: **** Test 9.15 FAILED ****",
+          "",
+          "",
+          Continue("n"),
+          "",
+          "TEST: **** Test 9.22 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
+          "FAILURE: All ECUs  SID $0A report no Permanent DTC stored"},
+         kCanLink,
+         {"INFORMATION: ECU 7E8  INF $16  IGNCNTR-R = 0",
+          "FAILURE: ECU 7E8  INF $16 IGNCNTR-R must return a value greater than the value returned in Test 5.17 (0)",
+          "INFORMATION: ECU 7E8  INF $16  IGNCNTR-L = 1450",
+          "FAILURE: ECU 7E8  INF $16 IGNCNTR-L must return a value greater than the value returned in Test 5.17 (1450)",
+          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-R = 0",
+          "FAILURE: ECU 7E8  INF $16 FEOCNTR-R must return a value greater than the value returned in Test 5.17 (0)",
+          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-L = 1440",
+          "FAILURE: ECU 7E8  INF $16 FEOCNTR-L must return a value greater than the value returned in Test 5.17 (1440)",
+          "INFORMATION: ECU 7E8  INF $16  ERT-R     = 0 sec",
+          "FAILURE: ECU 7E8  INF $16 ERT-R must return a value greater than the value returned in Test 5.17 (4)",
+          "INFORMATION: ECU 7E8  INF $16  ERT-L     = 360000 sec",
+          "FAILURE: ECU 7E8  INF $16 ERT-L must return a value greater than the value returned in Test 5.17 (360004)",
+          "INFORMATION: ECU 7E8  INF $16  IERT-R    = 0 sec",
+          "INFORMATION: ECU 7E8  INF $16  IERT_L    = 90000 sec",
+          "FAILURE: ECU 7E8  INF $16 IERT-L must return a value greater than the value returned in Test 5.17 (90004)",
+          "INFORMATION: ECU 7E8  INF $17  DT-R      = 0.0 km",
+          "FAILURE: ECU 7E8  INF $17 DT-R must return a value greater than the value returned in Test 5.17 (0.0)",
+          "INFORMATION: ECU 7E8  INF $17  DT-L      = 12345.6 km",
+          "FAILURE: ECU 7E8  INF $17 DT-L must return a value greater than the value returned in Test 5.17 (12345.6)",
+          "INFORMATION: ECU 7E8  INF $17  FC-R      = 0.00 l",
+          "FAILURE: ECU 7E8  INF $17 FC-R must return a value greater than the value returned in Test 5.17 (0.00)",
+          "INFORMATION: ECU 7E8  INF $17  FC-L      = 9876.54 l",
+          "FAILURE: ECU 7E8  INF $17 FC-L must return a value greater than the value returned in Test 5.17 (9876.54)",
+          "INFORMATION: ECU 7E8  INF $18  PKE-R     = 0 km/hr2",
+          "INFORMATION: ECU 7E8  INF $18  PKE-L     = 90000 km/hr2",
+          "INFORMATION: ECU 7E8  INF $18  EOE-R     not available",
+          "INFORMATION: ECU 7E8  INF $18  EOE-L     not available",
+          "INFORMATION: ECU 7E8  INF $19  PSA-R     = 0 sec",
+          "FAILURE: ECU 7E8  INF $19 PSA-R must return a value greater than the value returned in Test 5.17 (5)",
+          "INFORMATION: ECU 7E8  INF $19  PSA-L     = 360000 sec",
+          "FAILURE: ECU 7E8  INF $19 PSA-L must return a value greater than the value returned in Test 5.17 (360005)",
+          "INFORMATION: ECU 7E8  INF $19  IPSA-R    = 0 sec",
+          "INFORMATION: ECU 7E8  INF $19  IPSA-L    = 90000 sec",
+          "FAILURE: ECU 7E8  INF $19 IPSA-L must return a value greater than the value returned in Test 5.17 (90005)",
+          "INFORMATION: ECU 7E8  INF $19  CPSA-R    = 0 sec",
+          "FAILURE: ECU 7E8  INF $19 CPSA-R must return a value greater than the value returned in Test 5.17 (0)",
+          "INFORMATION: ECU 7E8  INF $19  CPSA-L    = 0 sec",
+          "FAILURE: ECU 7E8  INF $19 CPSA-L must return a value greater than the value returned in Test 5.17 (0)"},
+         kCanOff,
+         {"RESULTS: **** Test 9.22 FAILED ****",
+          "",
+          "",
+          Continue("y"),
+          ""}}),
+     .outlineEnd = {"PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
+                    "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
+                    "RESULTS: **** Test 9.23 PASSED ****"}},
+    {.id = "CountersDidNotGrow",
+     .name = "the counters did not grow between Tests 5.17 and 9.22",
+     .changes = {{"Stop the vehicle", kHealthy}},
+     .answers = {{"Do you wish to continue?", "n", 2}},
+     .result = FAIL,
+     .steps = {"9.22"},
+     .lines = JoinLines({
+         {"TEST: **** Test 9.22 (Verify Permanent DTCs (Service $0A), Engine Running) ****"},
+         kCanLink,
+         {"INFORMATION: ECU 7E8  INF $16  IGNCNTR-R = 12",
+          "INFORMATION: ECU 7E8  INF $16  IGNCNTR-L = 1450",
+          "FAILURE: ECU 7E8  INF $16 IGNCNTR-L must return a value greater than the value returned in Test 5.17 (1450)",
+          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-R = 12",
+          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-L = 1440",
+          "FAILURE: ECU 7E8  INF $16 FEOCNTR-L must return a value greater than the value returned in Test 5.17 (1440)",
+          "INFORMATION: ECU 7E8  INF $16  ERT-R     = 7222 sec",
+          "INFORMATION: ECU 7E8  INF $16  ERT-L     = 360022 sec",
+          "INFORMATION: ECU 7E8  INF $16  IERT-R    = 1822 sec",
+          "INFORMATION: ECU 7E8  INF $16  IERT_L    = 90022 sec",
+          "INFORMATION: ECU 7E8  INF $17  DT-R      = 123.4 km",
+          "INFORMATION: ECU 7E8  INF $17  DT-L      = 12345.6 km",
+          "FAILURE: ECU 7E8  INF $17 DT-L must return a value greater than the value returned in Test 5.17 (12345.6)",
+          "INFORMATION: ECU 7E8  INF $17  FC-R      = 98.76 l",
+          "INFORMATION: ECU 7E8  INF $17  FC-L      = 9876.54 l",
+          "FAILURE: ECU 7E8  INF $17 FC-L must return a value greater than the value returned in Test 5.17 (9876.54)",
+          "INFORMATION: ECU 7E8  INF $18  PKE-R     = 50 km/hr2",
+          "INFORMATION: ECU 7E8  INF $18  PKE-L     = 90000 km/hr2",
+          "INFORMATION: ECU 7E8  INF $18  EOE-R     not available",
+          "INFORMATION: ECU 7E8  INF $18  EOE-L     not available",
+          "INFORMATION: ECU 7E8  INF $19  PSA-R     = 7223 sec",
+          "INFORMATION: ECU 7E8  INF $19  PSA-L     = 360023 sec",
+          "INFORMATION: ECU 7E8  INF $19  IPSA-R    = 1823 sec",
+          "INFORMATION: ECU 7E8  INF $19  IPSA-L    = 90023 sec",
+          "INFORMATION: ECU 7E8  INF $19  CPSA-R    = 0 sec",
+          "FAILURE: ECU 7E8  INF $19 CPSA-R must return a value greater than the value returned in Test 5.17 (0)",
+          "INFORMATION: ECU 7E8  INF $19  CPSA-L    = 0 sec",
+          "FAILURE: ECU 7E8  INF $19 CPSA-L must return a value greater than the value returned in Test 5.17 (0)"},
+         kCanRunning,
+         {"RESULTS: **** Test 9.22 FAILED ****",
+          "",
+          "",
+          Continue("n"),
+          ""}}),
+     .outlineEnd = {"FAILURE: ECU 7E8  INF $19 CPSA-L must return a value greater than the value returned in Test "
+                    "5.17 (0)",
+                    "RESULTS: **** Test 9.22 FAILED ****",
+                    Continue("n")}},
+    {.id = "RecentCounterAfterClear",
+     .name = "a recent counter is not 0 after the clear of Test 9.23",
+     .changes = {{"Turn key ON with engine OFF", {false, false, false, false, true, true}}},
+     .answers = {{"Do you wish to continue?", "n", 2}},
+     .result = FAIL,
+     .steps = {"9.23"},
+     .from = "INFORMATION: ECU 7E8  Positive response to SID $04 request",
+     .lines = JoinLines({
+         {"INFORMATION: ECU 7E8  Positive response to SID $04 request",
+          "INFORMATION: ECU 7E9  Positive response to SID $04 request"},
+         kCanLink,
+         {"INFORMATION: ECU 7E8  INF $16  IGNCNTR-R = 3",
+          "FAILURE: ECU 7E8  INF $16 IGNCNTR-R must return a value of 0 after a Service $04 code clear",
+          "INFORMATION: ECU 7E8  INF $16  IGNCNTR-L = 1452",
+          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-R = 3",
+          "FAILURE: ECU 7E8  INF $16 FEOCNTR_R must return a value of 0 after a Service $04 code clear",
+          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-L = 1442",
+          "INFORMATION: ECU 7E8  INF $16  ERT-R     = 0 sec",
+          "INFORMATION: ECU 7E8  INF $16  ERT-L     = 360024 sec",
+          "INFORMATION: ECU 7E8  INF $16  IERT-R    = 0 sec",
+          "INFORMATION: ECU 7E8  INF $16  IERT_L    = 90024 sec",
+          "INFORMATION: ECU 7E8  INF $17  DT-R      = 0.0 km",
+          "INFORMATION: ECU 7E8  INF $17  DT-L      = 12360.6 km",
+          "INFORMATION: ECU 7E8  INF $17  FC-R      = 0.00 l",
+          "INFORMATION: ECU 7E8  INF $17  FC-L      = 9886.74 l",
+          "INFORMATION: ECU 7E8  INF $18  PKE-R     = 0 km/hr2",
+          "INFORMATION: ECU 7E8  INF $18  PKE-L     = 90000 km/hr2",
+          "INFORMATION: ECU 7E8  INF $18  EOE-R     not available",
+          "INFORMATION: ECU 7E8  INF $18  EOE-L     not available",
+          "INFORMATION: ECU 7E8  INF $19  PSA-R     = 0 sec",
+          "INFORMATION: ECU 7E8  INF $19  PSA-L     = 361500 sec",
+          "INFORMATION: ECU 7E8  INF $19  IPSA-R    = 0 sec",
+          "INFORMATION: ECU 7E8  INF $19  IPSA-L    = 90600 sec",
+          "INFORMATION: ECU 7E8  INF $19  CPSA-R    = 0 sec",
+          "INFORMATION: ECU 7E8  INF $19  CPSA-L    = 300 sec"},
+         kCanOff,
+         {"RESULTS: **** Test 9.23 FAILED ****",
+          "",
+          "",
+          Continue("n"),
+          "",
+          "",
+          "PROMPT: Turn key OFF (Press Enter to continue):  y",
+          ""}}),
+     .outlineEnd = {"RESULTS: **** Test 9.23 FAILED ****",
+                    Continue("n"),
+                    "PROMPT: Turn key OFF (Press Enter to continue):  y"}},
+    {.id = "NoProtocolAtTheEnd",
+     .name = "no protocol after the last key on: Turn key OFF, and the section fails",
+     .deadKeyAt = "Turn key ON with engine OFF",
+     .result = FAIL,
+     .steps = {"9.23"},
+     .lines = {"TEST: **** Test 9.23 (Clear DTCs (Service $04) with Engine Off) ****",
+                    "",
+                    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
+                    " (Press Enter to continue):  y",
+                    "",
+                    "",
+                    "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
+                    " (Press Enter to continue):  y",
+                    "",
+                    "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
+                    "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
+                    "INFORMATION: API Version: 04.04 (simulated device)",
+                    "INFORMATION: Battery = 12.600V",
+                    "INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol",
+                    "INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol",
+                    "INFORMATION: Checking for OBD on J1850PWM protocol",
+                    "INFORMATION: Checking for OBD on J1850VPW protocol",
+                    "INFORMATION: Checking for OBD on ISO9141 protocol",
+                    "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
+                    "INFORMATION: Checking for OBD on ISO14230 protocol",
+                    "FAILURE: Protocol determination unsuccessful.",
+                    "RESULTS: **** Test 9.23 FAILED ****",
+                    "",
+                    "",
+                    "PROMPT: Turn key OFF (Press Enter to continue):  y",
+                    ""},
+     .outlineEnd = {"FAILURE: Protocol determination unsuccessful.",
+                    "RESULTS: **** Test 9.23 FAILED ****",
+                    "PROMPT: Turn key OFF (Press Enter to continue):  y"}},
+    {.id = "NoPermanentDriveCycle",
+     .name = "the operator declines the permanent-code drive cycle",
+     .answers = {{"Do you wish to run the CARB drive cycle", "n"}},
+     .result = PASS,
+     .steps = {"9.7"},
+     .lines = {"TEST: **** Test 9.7 (Complete Static Test or Continue to Permanent Code Drive Cycle) ****",
+                    "INFORMATION: Service $0A is supported by:  ECU 7E8",
+                    "INFORMATION: Service $0A is supported by:  ECU 7E9",
+                    "",
+                    "PROMPT: Do you wish to run the CARB drive cycle portion for Permanent DTCs (Tests 9.8-9.22)? "
+                    "(Enter Yes or No):  n",
+                    "",
+                    "WARNING: Service $0A was supported but the operator chose not to run",
+                    "the Permanent Code Drive Cycle test.",
+                    "",
+                    "RESULTS: **** Test 9.7 PASSED ****",
+                    ""},
+     .outlineEnd = {"PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
+                    "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
+                    "RESULTS: **** Test 9.23 PASSED ****"}},
+};
+
+class FaultCaseTest : public FaultSectionsTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultCaseTest, TheStepSaysWhatWentWrong) {
+    const FaultCase &c = GetParam();
+    EXPECT_EQ(AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022), "P0118"), PASS);
+    FaultLife(c.changes);
+    for (const Reply &a : c.answers) AnswerAt(a.prompt, a.answer, a.nth);
+    if (c.deadKeyAt) console_.OnPrompt(c.deadKeyAt, [] { SimSetIgnition(false); });
+    if (c.keyAfterMs)
+        console_.OnPrompt("induce a failure",
+                          [this, ms = c.keyAfterMs] { console_.KeyAt(PlatformTickMs() + ms, 'x'); });
+    EXPECT_EQ(RunSections(), c.result);
+    const Lines found = Found();
+    Lines lines;
+    for (const std::string &step : c.steps) {
+        const Lines more = StepLines(found, step);
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    if (c.from) lines.erase(lines.begin(), std::find(lines.begin(), lines.end(), c.from));
+    const Lines outline = Outline(found);
+    EXPECT_EQ(lines, c.lines);
+    ASSERT_GE(outline.size(), c.outlineEnd.size());
+    EXPECT_EQ(Lines(outline.end() - static_cast<long>(c.outlineEnd.size()), outline.end()), c.outlineEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultCaseTest, ::testing::ValuesIn(kFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase> &info) { return info.param.id; });
+
+// The whole fault on the CAN car: pending, confirmed with the MIL on,
+// repaired, healed after one more drive cycle than the first MIL question
+// expects, set again as a permanent code, kept through a clear, and erased by
+// the permanent-code drive cycle (whose monitor this version does not have).
+TEST_F(FaultSectionsTest, ACanCarThroughTheFaultAndThePermanentCodeDriveCycle) {
+    EXPECT_EQ(AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022), "P0118"), PASS);
+    FaultLife();
+    AnswerAt("Is MIL OFF?", "n");  // the MIL is still on: one more drive cycle
+    EXPECT_EQ(RunSections(), PASS);
+    const Lines found = Found();
+    EXPECT_EQ(Outline(found),
+              JoinLines({kOutline6, kOutline7, kOutline8, Outline9(2), kOutline9_7Chosen, kOutlinePermanentDrive,
+                         kOutline9_23}));
+    EXPECT_EQ(StepLines(found, "6.3"), JoinLines({
+        {"TEST: **** Test 6.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+         "INFORMATION: ECU 7E8  DTC P0118 detected",
+         "INFORMATION: ECU 7E8  DTC P0118 detected",
+         "INFORMATION: ECU 7E8  Pending DTC P0118 detected",},
+        kCanLink,
+        kCanRunning,
+        {"RESULTS: **** Test 6.3 PASSED ****",
+         "",},
+    }));
+    EXPECT_EQ(StepLines(found, "9.7"), (Lines{
+        "TEST: **** Test 9.7 (Complete Static Test or Continue to Permanent Code Drive Cycle) ****",
+        "INFORMATION: Service $0A is supported by:  ECU 7E8",
+        "INFORMATION: Service $0A is supported by:  ECU 7E9",
+        "",
+        "PROMPT: Do you wish to run the CARB drive cycle portion for Permanent DTCs (Tests 9.8-9.22)? (Enter Yes or "
+        "No):  y",
+        "",
+        "RESULTS: **** Test 9.7 PASSED ****",
+        "",
+    }));
+    // The counters' baseline is taken and logged before the drive.
+    EXPECT_EQ(StepLines(found, "9.19"), JoinLines({
+        {"TEST: **** Test 9.19 (Complete Permanent Code Drive Cycle) ****",
+         "INFORMATION: ECU ID:   0x7E8",
+         "INFORMATION: INF SIZE: 0x8 28",
+         "INFORMATION: OBDCOND   = 120",
+         "INFORMATION: IGNCNTR   = 350",
+         "INFORMATION: CATCOMP1  = 95",
+         "INFORMATION: CATCOND1  = 110",
+         "INFORMATION: CATCOMP2  = 0",
+         "INFORMATION: CATCOND2  = 0",
+         "INFORMATION: O2SCOMP1  = 88",
+         "INFORMATION: O2SCOND1  = 110",
+         "INFORMATION: O2SCOMP2  = 0",
+         "INFORMATION: O2SCOND2  = 0",
+         "INFORMATION: EGRCOMP   = 0",
+         "INFORMATION: EGRCOND   = 0",
+         "INFORMATION: AIRCOMP   = 0",
+         "INFORMATION: AIRCOND   = 0",
+         "INFORMATION: EVAPCOMP  = 60",
+         "INFORMATION: EVAPCOND  = 110",
+         "INFORMATION: SO2SCOMP1 = 90",
+         "INFORMATION: SO2SCOND1 = 110",
+         "INFORMATION: SO2SCOMP2 = 0",
+         "INFORMATION: SO2SCOND2 = 0",
+         "INFORMATION: AFRICOMP1 = 0",
+         "INFORMATION: AFRICOND1 = 0",
+         "INFORMATION: AFRICOMP2 = 0",
+         "INFORMATION: AFRICOND2 = 0",
+         "INFORMATION: PFCOMP1   = 0",
+         "INFORMATION: PFCOND1   = 0",
+         "INFORMATION: PFCOMP2   = 0",
+         "INFORMATION: PFCOND2   = 0",
+         "FAILURE: Test 9.19 is not available in this version of kavel",},
+        kCanRunning,
+        {"INFORMATION: Errors detected during dynamic test.  View Logfile for more details.",
+         "RESULTS: **** Test 9.19 FAILED ****",
+         "",
+         "",
+         Continue("y"),
+         "",
+         "",
+         "PROMPT: Stop the vehicle in a safe location and turn the ignition off.",
+         " (Press Enter to continue):  y",
+         "",},
+    }));
+}
+
+// The K-line car of a European compliance type: the extra cycle of Test 6.6,
+// and no permanent codes (service $0A is a CAN service), so no permanent-code
+// drive cycle.
+TEST_F(FaultSectionsTest, AKLineCarThroughTheFault) {
+    VehicleAnswers answers = DescribedVehicle(2, EOBD_NO_IUMPR, 2005);
+    answers.Iso15765Type = 2;
+    EXPECT_EQ(AfterSection5("iso14230-car.json", answers, "P0117"), PASS);
+    FaultLife();
+    EXPECT_EQ(RunSections(), PASS);
+    const Lines found = Found();
+    EXPECT_EQ(Outline(found), JoinLines({kOutline6, kOutline6_6, kOutline7, kOutline8, Outline9(1),
+                                          {"TEST: **** Test 9.7 (Complete Static Test or Continue to Permanent Code "
+                                           "Drive Cycle) ****",
+                                           "RESULTS: **** Test 9.7 PASSED ****"},
+                                          kOutline9_23}));
+    EXPECT_EQ(StepLines(found, "6.6"), (Lines{
+        "TEST: **** Test 6.6 (Continue to induce fault - EOBD/IOBD/OBDBr only) ****",
+        "",
+        "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU,",
+        "and keep sensor disconnected.",
+        " (Press Enter to continue):  y",
+        "",
+        "",
+        "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+        "",
+        "Let idle for 1 minute or whatever time it takes to set a pending DTC.",
+        "",
+        "NOTE: Some powertrain control systems have engine controls that can start and",
+        "stop the engine without regard to ignition position.",
+        " (Press Enter to continue):  y",
+        "",
+        "RESULTS: **** Test 6.6 PASSED ****",
+        "",
+    }));
+    EXPECT_EQ(StepLines(found, "9.7"), (Lines{
+        "TEST: **** Test 9.7 (Complete Static Test or Continue to Permanent Code Drive Cycle) ****",
+        "INFORMATION: Service $0A was not supported by any ECU, therefore",
+        "the Permanent Code Drive Cycle was not tested.",
+        "",
+        "RESULTS: **** Test 9.7 PASSED ****",
+        "",
+    }));
+}
+
+// The waits for a pending code: announced on the screen only, a poll of
+// service $07 every half second until a code is there or the operator
+// presses a key, then the bell.
+TEST_F(FaultSectionsTest, ThePendingWaitsPollEveryHalfSecondUntilACodeOrAKey) {
+    const struct {
+        int (*wait)();
+        const char *announcement;
+        bool pending;     // the vehicle reports the code from the start
+        int result, polls;
+    } kCases[] = {
+        // A key 2 s into the wait: a poll takes 300 ms, a pause 500 ms.
+        {WaitForPendingDTC, "Waiting for pending DTC...(press any key to stop test)", false, FAIL, 3},
+        {CheckForPendingDTC, "Checking for a pending DTC...(press any key to stop test)", false, FAIL, 3},
+        {WaitForPendingDTC, "Waiting for pending DTC...(press any key to stop test)", true, PASS, 1},
+        {CheckForPendingDTC, "Checking for a pending DTC...(press any key to stop test)", true, PASS, 1},
+    };
+    AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022), "P0118");
+    gTestSection = 6;
+    gTestSubsection = 3;
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.announcement);
+        Become(c.pending ? kPending : kHealthy);
+        MarkLog();
+        console_.ClearScreen();
+        const uint64_t start = clock_.NowUs();
+        if (!c.pending) console_.KeyAt(PlatformTickMs() + 2000, 'x');
+        EXPECT_EQ(c.wait(), c.result);
+        const Lines logged = Logged();
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), "NETWORK: REQ MSG:  ISO15765 00 00 07 DF 07 "), c.polls);
+        EXPECT_GE(clock_.NowUs() - start, (c.polls - 1) * PENDING_POLL_MS * 1000u);
+        const std::string found = c.pending ? "INFORMATION: ECU 7E8  DTC P0118 detected\n" : "FAILURE: User abort\n";
+        const std::string &screen = console_.Screen();
+        EXPECT_EQ(screen.rfind("INFORMATION: " + std::string(c.announcement) + "\n", 0), 0u) << screen;
+        EXPECT_EQ(screen.substr(screen.size() - found.size() - 2), found + "\a\n");
+        EXPECT_EQ(std::find_if(logged.begin(), logged.end(),
+                               [&](const std::string &l) { return l.find(c.announcement) != std::string::npos; }),
+                  logged.end());
+        EXPECT_EQ(console_.KeysLeft(), 0u);
+    }
 }
 
 }  // namespace
