@@ -114,7 +114,9 @@ expect() {
     shift 2
     [ -f "$file" ] || { fail "$name: no file $(basename "$file")"; return; }
     for text in "$@"; do
-        unstamped "$file" | grep -qxF -- "$text" || fail "$name: $(basename "$file") lacks the line: $text"
+        # Not grep -q: stopping at the first match would end the pipe's
+        # writer early, and pipefail would take that for a missing line.
+        unstamped "$file" | grep -xF -- "$text" >/dev/null || fail "$name: $(basename "$file") lacks the line: $text"
     done
 }
 
