@@ -888,4 +888,64 @@ TEST_F(FaultSectionsTest, ThePendingWaitsPollEveryHalfSecondUntilACodeOrAKey) {
     }
 }
 
+// A US car without service $0A: the drive cycle that US rules want is not
+// tested, which is worth a WARNING.
+TEST_F(FaultSectionsTest, AUsKLineCarWithoutPermanentCodesWarns) {
+    VehicleAnswers answers = DescribedVehicle(1, US_OBDII, 2003);
+    answers.Iso15765Type = 2;
+    EXPECT_EQ(AfterSection5("iso9141-car.json", answers, "P0117"), PASS);
+    FaultLife();
+    EXPECT_EQ(RunSections(), PASS);
+    const Lines found = Found();
+    EXPECT_EQ(Outline(found),
+              JoinLines({kOutline6, kOutline7, kOutline8, Outline9(1),
+                         {"TEST: **** Test 9.7 (Complete Static Test or Continue to Permanent Code Drive Cycle) ****",
+                          "WARNING: Service $0A was not supported by any ECU, therefore",
+                          "RESULTS: **** Test 9.7 PASSED ****"},
+                         kOutline9_23}));
+}
+
+// The compliance types whose fault may take three driving cycles have Test
+// 6.6 and the extra cycle of Test 9.8; the others have neither.
+class ThirdCycleTest : public FaultSectionsTest, public ::testing::WithParamInterface<std::pair<int, bool>> {};
+
+TEST_P(ThirdCycleTest, OnlyWhereTheFaultMayTakeThreeCycles) {
+    const auto [compliance, threeCycles] = GetParam();
+    AfterSection5("compliant-car.json", DescribedVehicle(2, compliance, 2022), "P0118");
+    FaultLife();
+    RunSections();
+    const Lines found = Found();
+    EXPECT_EQ(StepLines(found, "6.6").empty(), !threeCycles);
+    const Lines drive = Outline(StepLines(found, "9.8"));
+    Lines prompts = {
+        "PROMPT: Turn key off and induce a failure that will generate a MIL light.",
+        "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+        "PROMPT: Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate",
+        "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+        "PROMPT: Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate",
+        "PROMPT: Turn ignition on. DO NOT crank engine.",
+    };
+    if (threeCycles)
+        prompts.insert(prompts.begin() + 3, {"PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
+                                             "PROMPT: Turn ignition OFF (engine OFF) for 30 seconds or longer, as "
+                                             "appropriate"});
+    ASSERT_EQ(drive.size(), prompts.size() + 2);
+    EXPECT_EQ(Lines(drive.begin() + 1, drive.end() - 1), prompts);
+    // The extra cycle's own instruction.
+    const Lines step = StepLines(found, "9.8");
+    EXPECT_EQ(std::count(step.begin(), step.end(),
+                         "a confirmed DTC. The MIL may or may not illuminate on this driving cycle."),
+              threeCycles ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compliance, ThirdCycleTest,
+                         ::testing::Values(std::pair{US_OBDII, false}, std::pair{HD_OBD, false},
+                                           std::pair{CNOBD, false}, std::pair{EOBD_WITH_IUMPR, true},
+                                           std::pair{EOBD_NO_IUMPR, true}, std::pair{HD_EOBD, true},
+                                           std::pair{IOBD_NO_IUMPR, true}, std::pair{HD_IOBD_NO_IUMPR, true},
+                                           std::pair{OBDBR_WITH_IUMPR, true}, std::pair{OBDBR_NO_IUMPR, true}),
+                         [](const ::testing::TestParamInfo<std::pair<int, bool>> &info) {
+                             return "ComplianceType" + std::to_string(info.param.first);
+                         });
+
 }  // namespace
