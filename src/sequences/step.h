@@ -17,7 +17,8 @@
 //   6. After, when the section goes on: what the step hands to the steps
 //      that follow (an expectation flag, the operator's last instruction).
 // A failed protocol determination ends the section at once: "Protocol
-// determination unsuccessful.", "FAILED" without a question, no state check.
+// determination unsuccessful." with what the determination tried
+// (LogProtocolDeterminationFailure), "FAILED" without a question, no state check.
 // A step of instructions only has no result of its own: it passes unless a
 // FAILURE was logged during it. A step or an action with a When condition
 // runs only when it holds (a step or an instruction for some compliance
