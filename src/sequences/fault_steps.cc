@@ -1,6 +1,7 @@
 // fault_steps.cc - the wait for a pending DTC, failures the operator rules on, the fault sections' flags
 #include "sequences/fault_steps.h"
 
+#include "log/countdown.h"
 #include "log/log.h"
 #include "obd/request.h"
 #include "platform/clock.h"
@@ -25,9 +26,13 @@ enum KeyTest {
     KEY_AFTER_PAUSE = 1,  // after each pause: a code already there is found at once
 };
 
+// The wait may take minutes of driving: a line on the screen counts the
+// seconds, so that kavel is not taken for hung.
 int PendingWait(const char *announcement, KeyTest keyTest) {
     FlushKeyboard();
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "%s", announcement);
+    CountdownLine waited;
+    const uint32_t start = PlatformTickMs();
     int result = PASS;
     for (;;) {
         if (keyTest == KEY_BEFORE_POLL && ConsoleKeyPending()) {
@@ -35,12 +40,14 @@ int PendingWait(const char *announcement, KeyTest keyTest) {
             break;
         }
         if (PollPendingDTC(REQ_ALLOW_NO_RESPONSE) == DTC_PRESENT) break;
+        waited.Update("INFORMATION: Time Waited = %u sec  ", static_cast<unsigned>((PlatformTickMs() - start) / 1000));
         PlatformSleepMs(PENDING_POLL_MS);
         if (keyTest == KEY_AFTER_PAUSE && ConsoleKeyPending()) {
             result = FAIL;
             break;
         }
     }
+    waited.Clear();
     if (result != PASS) Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "User abort\n");
     RingBell();
     return result;

@@ -663,6 +663,18 @@ const FaultCase kFaultCases[] = {
                     "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
                     "INFORMATION: Checking for OBD on ISO14230 protocol",
                     "FAILURE: Protocol determination unsuccessful.",
+                    "INFORMATION: Tried 500K ISO15765 11 Bit: no answer",
+                    "INFORMATION: Tried 500K ISO15765 29 Bit: no answer",
+                    "INFORMATION: Tried J1850PWM: no answer",
+                    "INFORMATION: Tried J1850VPW: no answer",
+                    "INFORMATION: Tried ISO9141: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
+                    "ERR_FAILED)",
+                    "INFORMATION: Tried ISO14230 Fast Init: initialisation failed: no key bytes (PassThruIoctl(FAST_INIT) "
+                    "returned ERR_FAILED)",
+                    "INFORMATION: Tried ISO14230: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
+                    "ERR_FAILED)",
+                    "INFORMATION: No ECU answered OBD on any protocol: check that the ignition is on, that the interface sits "
+                    "firmly in the vehicle's diagnostic connector, and the battery voltage read at the start (12.600V)",
                     "RESULTS: **** Test 9.23 FAILED ****",
                     "",
                     "",
@@ -849,19 +861,24 @@ TEST_F(FaultSectionsTest, AKLineCarThroughTheFault) {
 
 // The waits for a pending code: announced on the screen only, a poll of
 // service $07 every half second until a code is there or the operator
-// presses a key, then the bell.
+// presses a key, the seconds waited counted on a line of their own, then the
+// bell.
 TEST_F(FaultSectionsTest, ThePendingWaitsPollEveryHalfSecondUntilACodeOrAKey) {
+    // A key 2 s into the wait: a poll takes 300 ms, a pause 500 ms.
+    const std::string kWaited = "INFORMATION: Time Waited = 0 sec  \rINFORMATION: Time Waited = 1 sec  \r\r" +
+                                std::string(34, ' ') + "\rFAILURE: User abort\n\a\n";
+    const std::string kFound = "INFORMATION: ECU 7E8  DTC P0118 detected\n\a\n";
     const struct {
         int (*wait)();
         const char *announcement;
-        bool pending;     // the vehicle reports the code from the start
+        bool pending;  // the vehicle reports the code from the start
         int result, polls;
+        std::string screen;  // after the announcement
     } kCases[] = {
-        // A key 2 s into the wait: a poll takes 300 ms, a pause 500 ms.
-        {WaitForPendingDTC, "Waiting for pending DTC...(press any key to stop test)", false, FAIL, 3},
-        {CheckForPendingDTC, "Checking for a pending DTC...(press any key to stop test)", false, FAIL, 3},
-        {WaitForPendingDTC, "Waiting for pending DTC...(press any key to stop test)", true, PASS, 1},
-        {CheckForPendingDTC, "Checking for a pending DTC...(press any key to stop test)", true, PASS, 1},
+        {WaitForPendingDTC, "Waiting for pending DTC...(press any key to stop test)", false, FAIL, 3, kWaited},
+        {CheckForPendingDTC, "Checking for a pending DTC...(press any key to stop test)", false, FAIL, 3, kWaited},
+        {WaitForPendingDTC, "Waiting for pending DTC...(press any key to stop test)", true, PASS, 1, kFound},
+        {CheckForPendingDTC, "Checking for a pending DTC...(press any key to stop test)", true, PASS, 1, kFound},
     };
     AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022), "P0118");
     gTestSection = 6;
@@ -877,12 +894,12 @@ TEST_F(FaultSectionsTest, ThePendingWaitsPollEveryHalfSecondUntilACodeOrAKey) {
         const Lines logged = Logged();
         EXPECT_EQ(std::count(logged.begin(), logged.end(), "NETWORK: REQ MSG:  ISO15765 00 00 07 DF 07 "), c.polls);
         EXPECT_GE(clock_.NowUs() - start, (c.polls - 1) * PENDING_POLL_MS * 1000u);
-        const std::string found = c.pending ? "INFORMATION: ECU 7E8  DTC P0118 detected\n" : "FAILURE: User abort\n";
-        const std::string &screen = console_.Screen();
-        EXPECT_EQ(screen.rfind("INFORMATION: " + std::string(c.announcement) + "\n", 0), 0u) << screen;
-        EXPECT_EQ(screen.substr(screen.size() - found.size() - 2), found + "\a\n");
+        EXPECT_EQ(console_.Screen(), "INFORMATION: " + std::string(c.announcement) + "\n" + c.screen);
         EXPECT_EQ(std::find_if(logged.begin(), logged.end(),
-                               [&](const std::string &l) { return l.find(c.announcement) != std::string::npos; }),
+                               [](const std::string &l) {
+                                   return l.find("pending DTC...") != std::string::npos ||
+                                          l.find("Time Waited") != std::string::npos;
+                               }),
                   logged.end());
         EXPECT_EQ(console_.KeysLeft(), 0u);
     }
