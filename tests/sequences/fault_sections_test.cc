@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/user_input.h"
+#include "config/config.h"
 #include "log/log.h"
 #include "obd/protocol.h"
 #include "platform/clock.h"
@@ -364,7 +366,7 @@ struct Reply {
 // operator's answers besides the standing Yes; the prompt at which the
 // operator turns the key but the vehicle stays unpowered; the milliseconds
 // after the first prompt of Test 6.1 at which the operator presses a key (0:
-// none); the sections' result; the steps whose lines are compared; the line
+// none); the DTC the configuration file ignores after a repair (0: none); the sections' result; the steps whose lines are compared; the line
 // of the first step they are compared from (null: its header); the lines;
 // the outline's last lines, where the run ended.
 struct FaultCase {
@@ -374,6 +376,7 @@ struct FaultCase {
     std::vector<Reply> answers = {};
     const char *deadKeyAt = nullptr;
     uint32_t keyAfterMs = 0;
+    uint16_t ignoredDtc = 0;
     int result = PASS;
     std::vector<std::string> steps = {};
     const char *from = nullptr;
@@ -542,6 +545,23 @@ const FaultCase kFaultCases[] = {
           ""}}),
      .outlineEnd = {"PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
                     "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
+                    "RESULTS: **** Test 9.23 PASSED ****"}},
+    {.id = "IgnoredAfterRepair",
+     .name = "a pending code that the configuration ignores after a repair does not fail section 8",
+     .changes = {{"(this completes one driving cycle)", {true, true, true, true}}},
+     .ignoredDtc = 0x0118,
+     .result = PASS,
+     .steps = {"8.3"},
+     .lines = JoinLines({{"TEST: **** Test 8.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+                          "INFORMATION: ECU 7E8  DTC P0118 detected but ignored",
+                          "",
+                          "PROMPT: Pending DTCs have been cleared",
+                          " (Press Enter to continue):  y",
+                          ""},
+                         kCanLink,
+                         kCanRunning,
+                         {"RESULTS: **** Test 8.3 PASSED ****", ""}}),
+     .outlineEnd = {"PROMPT: Turn key ON with engine OFF. Do not crank engine.",
                     "RESULTS: **** Test 9.23 PASSED ****"}},
     {.id = "CountersDidNotGrow",
      .name = "the counters did not grow between Tests 5.17 and 9.22",
@@ -713,6 +733,11 @@ TEST_P(FaultCaseTest, TheStepSaysWhatWentWrong) {
     FaultLife(c.changes);
     for (const Reply &a : c.answers) AnswerAt(a.prompt, a.answer, a.nth);
     if (c.deadKeyAt) console_.OnPrompt(c.deadKeyAt, [] { SimSetIgnition(false); });
+    if (c.ignoredDtc) {
+        gpDTC_Ignore_List = static_cast<uint16_t *>(calloc(1, sizeof(uint16_t)));
+        gpDTC_Ignore_List[0] = c.ignoredDtc;
+        gDtcIgnoreCount = 1;
+    }
     if (c.keyAfterMs)
         console_.OnPrompt("induce a failure",
                           [this, ms = c.keyAfterMs] { console_.KeyAt(PlatformTickMs() + ms, 'x'); });
