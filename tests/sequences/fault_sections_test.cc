@@ -1,16 +1,12 @@
 // fault_sections_test.cc - static sections 6 to 9 against the simulated vehicle, the operator acting at each prompt
 //
-// The operator turns the key and starts the engine as the prompts say. The
-// fault's life is played by vehicle files: once the operator has done what a
-// prompt asks (induced the fault, driven a cycle with it, repaired it,
-// driven the cycles that heal it), the ECM reports the codes this gives.
+// The operator turns the key and starts the engine as the prompts say; the
+// fault's life is played by vehicle files (fault_life.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +18,7 @@
 #include "sequences/fault_steps.h"
 #include "sequences/sections.h"
 #include "sim/sim_control.h"
+#include "tests/sequences/fault_life.h"
 #include "tests/support/engine_fixture.h"
 #include "verify/dtc/dtc.h"
 #include "verify/dtc/freeze_frame.h"
@@ -29,232 +26,12 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-using nlohmann::json;
-
-// What the ECM reports of its fault (P0118 on the CAN car, P0117 on the
-// K-line car), and how its counters stand.
-struct Codes {
-    bool pending, stored, permanent, mil;
-    bool grown = false;        // the activity counters have grown since Test 5.17
-    bool stuckRecent = false;  // INF $16's recent counters survive a code clear
-};
-const Codes kHealthy = {false, false, false, false};
-const Codes kPending = {true, false, false, false};
-const Codes kConfirmed = {true, true, true, true};        // the MIL on, the permanent code set
-const Codes kRepairedOnce = {false, true, true, true};    // one good drive cycle after the repair
-const Codes kMilOff = {false, true, false, false};        // enough good drive cycles: MIL and permanent code gone
-const Codes kHealed = {false, false, false, false, true};  // the permanent-code drive cycle erased the rest
-
-// One change of the vehicle. Columns: the prompt whose action makes it; the
-// ECM's codes from then on.
-struct Change {
-    const char *prompt;
-    Codes codes;
-};
-// A fault's life when everything goes as it should. All changes whose
-// prompt matches are made, in this order: a case's own changes come after
-// and win.
-const Change kFaultLife[] = {
-    {"induce a failure", kPending},                         // Tests 6.1 and 9.8
-    {"a confirmed DTC and illuminate the MIL", kConfirmed},  // Tests 7.1 and 9.8
-    {"(this completes one driving cycle)", kRepairedOnce},  // Test 8.1
-    {"Is MIL OFF?", kMilOff},                                // Test 9.1
-    {"Stop the vehicle", kHealed},                           // Test 9.19
-};
-
-json ReadVehicle(const std::string &file) {
-    std::ifstream in(std::string(KAVEL_SIM_VEHICLES) + "/" + file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return json::parse(ss.str(), nullptr, true, true);
-}
-
-// The log lines of Test S.N: from its header to the next header.
-Lines StepLines(const Lines &lines, const std::string &number) {
-    const std::string header = "TEST: **** Test " + number + " ";
-    Lines out;
-    for (const std::string &l : lines) {
-        if (l.rfind("TEST: ", 0) == 0) {
-            if (!out.empty()) break;
-            if (l.rfind(header, 0) != 0) continue;
-        }
-        if (!out.empty() || l.rfind(header, 0) == 0) out.push_back(l);
-    }
-    return out;
-}
-
-// The run's outline: every header and verdict, the first line of every
-// prompt, every FAILURE and WARNING.
-Lines Outline(const Lines &lines) {
-    Lines out;
-    for (const std::string &l : lines)
-        for (const char *start : {"TEST: ", "RESULTS: ", "PROMPT: ", "FAILURE: ", "WARNING: "})
-            if (l.rfind(start, 0) == 0) out.push_back(l);
-    return out;
-}
-
-// The continue question of a failed step, answered.
-std::string Continue(const std::string &answer) {
-    return "PROMPT: Failure(s) detected.  Do you wish to continue?   (Enter Yes, No, All yes, or Comment):  " + answer;
-}
-
 // Lines that many steps of the CAN car log: the link check, the engine state check.
 const Lines kCanLink = LinkActiveLines("500K ISO15765 11 Bit", {"7E8", "7E9"});
 const Lines kCanRunning = {"INFORMATION: ECU 7E8  PID $0C  RPM = 720",
                            "INFORMATION: VerifyVehicleState - Expected State: Running, RPM: 720, Hybrid: No"};
 const Lines kCanOff = {"INFORMATION: ECU 7E8  PID $0C  RPM = 0",
                        "INFORMATION: VerifyVehicleState - Expected State: Off, RPM: 0, Hybrid: No"};
-
-// The run's outline (see Outline), piece by piece.
-const Lines kOutline6 = {
-    "TEST: **** Test 6.1 (Induce Fault) ****",
-    "PROMPT: Turn key off and induce a failure that will generate a MIL light.",
-    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
-    "RESULTS: **** Test 6.1 PASSED ****",
-    "TEST: **** Test 6.2 (Determine Protocol, Engine Running) ****",
-    "RESULTS: **** Test 6.2 PASSED ****",
-    "TEST: **** Test 6.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
-    "RESULTS: **** Test 6.3 PASSED ****",
-    "TEST: **** Test 6.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
-    "RESULTS: **** Test 6.4 PASSED ****",
-    "TEST: **** Test 6.5 (Verify Freeze Frame Data (Service $02), Engine Running) ****",
-    "RESULTS: **** Test 6.5 PASSED ****",
-};
-const Lines kOutline6_6 = {
-    "TEST: **** Test 6.6 (Continue to induce fault - EOBD/IOBD/OBDBr only) ****",
-    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU,",
-    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
-    "RESULTS: **** Test 6.6 PASSED ****",
-};
-const Lines kOutline7 = {
-    "TEST: **** Test 7.1 (Continue to induce fault) ****",
-    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU,",
-    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
-    "RESULTS: **** Test 7.1 PASSED ****",
-    "TEST: **** Test 7.2 (Determine Protocol, Engine Running) ****",
-    "RESULTS: **** Test 7.2 PASSED ****",
-    "TEST: **** Test 7.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
-    "RESULTS: **** Test 7.3 PASSED ****",
-    "TEST: **** Test 7.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
-    "PROMPT: Is MIL light ON? (Enter Yes or No):  y",
-    "RESULTS: **** Test 7.4 PASSED ****",
-    "TEST: **** Test 7.5 (Verify Freeze Frame Data (Service $02), Engine Running) ****",
-    "RESULTS: **** Test 7.5 PASSED ****",
-};
-const Lines kOutline8 = {
-    "TEST: **** Test 8.1 (Repair Fault and Complete One Drive Cycle, MIL Illuminated) ****",
-    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU (Press Enter to continue):  y",
-    "PROMPT: Reconnect sensor (Press Enter to continue):  y",
-    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
-    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU",
-    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
-    "RESULTS: **** Test 8.1 PASSED ****",
-    "TEST: **** Test 8.2 (Determine Protocol, Engine Running) ****",
-    "RESULTS: **** Test 8.2 PASSED ****",
-    "TEST: **** Test 8.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
-    "PROMPT: Pending DTCs have been cleared",
-    "RESULTS: **** Test 8.3 PASSED ****",
-    "TEST: **** Test 8.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
-    "PROMPT: Is MIL light ON? (Enter Yes or No):  y",
-    "RESULTS: **** Test 8.4 PASSED ****",
-    "TEST: **** Test 8.5 (Verify Freeze Frame Data (Service $02), Engine Running) ****",
-    "RESULTS: **** Test 8.5 PASSED ****",
-    "TEST: **** Test 8.6 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
-    "RESULTS: **** Test 8.6 PASSED ****",
-};
-// Test 9.1 with `milQuestions` MIL questions (the drive cycle before each),
-// then Tests 9.2 to 9.6.
-Lines Outline9(int milQuestions) {
-    Lines lines = {
-        "TEST: **** Test 9.1 (Complete Two or More Additional Drive Cycles) ****",
-        "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU",
-        "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
-    };
-    for (int i = 0; i < milQuestions; i++) {
-        lines.insert(lines.end(), {
-            "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU",
-            "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
-            "PROMPT: The MIL should now be OFF.  If it is, the test will continue to",
-        });
-    }
-    lines.insert(lines.end(), {
-        "RESULTS: **** Test 9.1 PASSED ****",
-        "TEST: **** Test 9.2 (Determine Protocol, Engine Running) ****",
-        "RESULTS: **** Test 9.2 PASSED ****",
-        "TEST: **** Test 9.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
-        "PROMPT: Pending DTCs have been cleared",
-        "RESULTS: **** Test 9.3 PASSED ****",
-        "TEST: **** Test 9.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
-        "RESULTS: **** Test 9.4 PASSED ****",
-        "TEST: **** Test 9.5 (Verify Freeze Frame Data (Service $02), Engine Running) ****",
-        "RESULTS: **** Test 9.5 PASSED ****",
-        "TEST: **** Test 9.6 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
-        "RESULTS: **** Test 9.6 PASSED ****",
-    });
-    return lines;
-}
-const Lines kOutline9_7Chosen = {
-    "TEST: **** Test 9.7 (Complete Static Test or Continue to Permanent Code Drive Cycle) ****",
-    "PROMPT: Do you wish to run the CARB drive cycle portion for Permanent DTCs (Tests 9.8-9.22)? (Enter Yes or No):  "
-    "y",
-    "RESULTS: **** Test 9.7 PASSED ****",
-};
-const Lines kOutlinePermanentDrive = {
-    "TEST: **** Test 9.8 (Induce Circuit Fault to Set Pending DTC) ****",
-    "PROMPT: Turn key off and induce a failure that will generate a MIL light.",
-    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
-    "PROMPT: Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate",
-    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
-    "PROMPT: Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate",
-    "PROMPT: Turn ignition on. DO NOT crank engine.",
-    "RESULTS: **** Test 9.8 PASSED ****",
-    "TEST: **** Test 9.9 (Determine Protocol, Engine Off) ****",
-    "RESULTS: **** Test 9.9 PASSED ****",
-    "TEST: **** Test 9.10 (Verify Stored DTCs (Service $03), Engine Off) ****",
-    "RESULTS: **** Test 9.10 PASSED ****",
-    "TEST: **** Test 9.11 (Verify Permanent DTCs (Service $0A), Engine Off) ****",
-    "RESULTS: **** Test 9.11 PASSED ****",
-    "TEST: **** Test 9.12 (Repair Circuit Fault) ****",
-    "PROMPT: Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate",
-    "PROMPT: Connect sensor. (Press Enter to continue):  y",
-    "PROMPT: Turn ignition on.  DO NOT crank engine.",
-    "RESULTS: **** Test 9.12 PASSED ****",
-    "TEST: **** Test 9.13 (Determine Protocol and Clear DTCs (Service $04), Engine Off) ****",
-    "RESULTS: **** Test 9.13 PASSED ****",
-    "TEST: **** Test 9.14 (Verify MIL Status, Engine Off) ****",
-    "RESULTS: **** Test 9.14 PASSED ****",
-    "TEST: **** Test 9.15 (Verify Permanent DTCs (Service $0A), Engine Off) ****",
-    "RESULTS: **** Test 9.15 PASSED ****",
-    "TEST: **** Test 9.16 (Complete One Driving Cycle With Fault Repaired) ****",
-    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
-    "PROMPT: Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate",
-    "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
-    "PROMPT: Continue to idle until the ECU detects that there is no malfunction.",
-    "RESULTS: **** Test 9.16 PASSED ****",
-    "TEST: **** Test 9.17 (Determine Protocol, Engine Running) ****",
-    "RESULTS: **** Test 9.17 PASSED ****",
-    "TEST: **** Test 9.18 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
-    "RESULTS: **** Test 9.18 PASSED ****",
-    "TEST: **** Test 9.19 (Complete Permanent Code Drive Cycle) ****",
-    "FAILURE: Test 9.19 is not available in this version of kavel",
-    "RESULTS: **** Test 9.19 FAILED ****",
-    Continue("y"),
-    "PROMPT: Stop the vehicle in a safe location and turn the ignition off.",
-    "TEST: **** Test 9.20 (Key On) ****",
-    "PROMPT: Turn ignition on and Start engine or activate propulsion system for Hybrid/PHEV.",
-    "RESULTS: **** Test 9.20 PASSED ****",
-    "TEST: **** Test 9.21 (Determine Protocol, Engine Running) ****",
-    "RESULTS: **** Test 9.21 PASSED ****",
-    "TEST: **** Test 9.22 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
-    "RESULTS: **** Test 9.22 PASSED ****",
-};
-const Lines kOutline9_23 = {
-    "TEST: **** Test 9.23 (Clear DTCs (Service $04) with Engine Off) ****",
-    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
-    "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
-    "RESULTS: **** Test 9.23 PASSED ****",
-};
 
 class FaultSectionsTest : public EngineSimTest {
   protected:
@@ -272,8 +49,7 @@ class FaultSectionsTest : public EngineSimTest {
     // and Yes (or Enter) to every question.
     // Returns the result of Test 5.17's service $09 check.
     int AfterSection5(const std::string &vehicle, const VehicleAnswers &answers, const char *dtc) {
-        base_ = ReadVehicle(vehicle);
-        dtc_ = dtc;
+        life_ = std::make_unique<FaultLife>(vehicle, dtc);
         Connect(vehicle, answers);
         EXPECT_EQ(AllocateDtcList(), PASS);
         SimSetEngineRunning(true);
@@ -284,56 +60,18 @@ class FaultSectionsTest : public EngineSimTest {
         gTestSubsection = 17;
         const int information = VerifyVehicleInformation();
         MarkLog();
-
-        for (const char *off : {"Turn key off", "Turn key OFF", "Turn ignition OFF", "turn the ignition off"})
-            console_.OnPrompt(off, [] { SimSetIgnition(false); });
-        for (const char *on : {"Turn key ON", "Turn ignition on"}) console_.OnPrompt(on, [] { SimSetIgnition(true); });
-        console_.OnPrompt("Start engine", [] { SimSetEngineRunning(true); });
+        OperateKeyAndEngine(console_);
         console_.AnswerAlways("y");
         return information;
     }
     // The fault's life: kFaultLife, then `changes`.
-    void FaultLife(const std::vector<Change> &changes = {}) {
-        for (const Change &c : kFaultLife) console_.OnPrompt(c.prompt, [this, c] { Become(c.codes); });
-        for (const Change &c : changes) console_.OnPrompt(c.prompt, [this, c] { Become(c.codes); });
-    }
+    void PlayFault(const std::vector<Change> &changes = {}) { life_->Play(console_, changes); }
     // `answer` to the `nth` question that shows `prompt` (the others get the
     // standing Yes).
     void AnswerAt(const char *prompt, const char *answer, int nth = 1) {
         console_.OnPrompt(prompt, [this, answer, nth, seen = 0]() mutable {
             if (++seen == nth) console_.AnswerNow(answer);
         });
-    }
-
-    // The ECM with `codes` (a freeze frame with its stored code), the key and
-    // the engine as they are.
-    void Become(const Codes &codes) {
-        json car = base_;
-        json &ecm = car["ecus"][0];
-        const json fault = json::array({dtc_}), none = json::array();
-        ecm["dtcs"]["pending"] = codes.pending ? fault : none;
-        ecm["dtcs"]["stored"] = codes.stored ? fault : none;
-        if (ecm["dtcs"].contains("permanent")) ecm["dtcs"]["permanent"] = codes.permanent ? fault : none;
-        ecm["mil"] = codes.mil;
-        if (codes.stored)
-            ecm["freeze_frame"] = {{"dtc", dtc_},
-                                   {"pids", {{"04", 40}, {"05", 70}, {"0C", 750}, {"0D", 0}, {"11", 15}}}};
-        if (codes.grown) {
-            // Lifetime and recent values beyond those of Test 5.17, recent
-            // ones counted since the clear of Test 9.13.
-            ecm["infs"]["16"] = {2, 1452, 2, 1442, 1500, 361500, 600, 90600};
-            ecm["infs"]["17"] = {150, 123606, 1020, 988674};
-            ecm["infs"]["19"] = {1500, 361500, 600, 90600, 300, 300};
-        }
-        if (codes.stuckRecent)
-            ecm["overrides"] = {{{"request", "09 16"},
-                                 {"answer", {"49 16 01 00 00 00 03 00 00 05 AC 00 00 00 03 00 00 05 A2 00 00 00 00 "
-                                             "00 05 7E 58 00 00 00 00 00 01 5F A8"}}}};
-        const bool ignition = SimIgnitionOn(), engine = SimEngineRunning();
-        std::string error;
-        ASSERT_TRUE(LoadSimVehicleJson(car.dump(), &error)) << error;
-        SimSetIgnition(ignition);
-        SimSetEngineRunning(engine);
     }
 
     // Sections 6 to 9 as the static run chains them: 5 s apart, up to the
@@ -349,8 +87,7 @@ class FaultSectionsTest : public EngineSimTest {
     }
     Lines Found() { return WithoutTrace(Logged()); }
 
-    json base_;
-    std::string dtc_;
+    std::unique_ptr<FaultLife> life_;
 };
 
 // An answer of the operator's. Columns: the prompt; the answer; at which of
@@ -400,11 +137,11 @@ const FaultCase kFaultCases[] = {
          {"RESULTS: **** Test 6.3 FAILED ****",
           "",
           "",
-          Continue("n"),
+          ContinueAnswered("n"),
           ""}}),
      .outlineEnd = {"FAILURE: No ECU indicates SID $07 DTC pending",
                     "RESULTS: **** Test 6.3 FAILED ****",
-                    Continue("n")}},
+                    ContinueAnswered("n")}},
     {.id = "TypeA",
      .name = "a type A fault is stored at once: section 6 expects the stored code",
      .changes = {{"induce a failure", kConfirmed}},
@@ -453,11 +190,11 @@ const FaultCase kFaultCases[] = {
          {"RESULTS: **** Test 7.4 FAILED ****",
           "",
           "",
-          Continue("n"),
+          ContinueAnswered("n"),
           ""}}),
      .outlineEnd = {"FAILURE: SID $01 indicates MIL light OFF before 3 driving cycles with fault repaired",
                     "RESULTS: **** Test 7.4 FAILED ****",
-                    Continue("n")}},
+                    ContinueAnswered("n")}},
     {.id = "PendingStays",
      .name = "the pending code does not clear after the repair",
      .changes = {{"(this completes one driving cycle)", {true, true, true, true}}},
@@ -476,11 +213,11 @@ const FaultCase kFaultCases[] = {
          {"RESULTS: **** Test 8.3 FAILED ****",
           "",
           "",
-          Continue("n"),
+          ContinueAnswered("n"),
           ""}}),
      .outlineEnd = {"PROMPT: Test failed with DTC pending",
                     "RESULTS: **** Test 8.3 FAILED ****",
-                    Continue("n")}},
+                    ContinueAnswered("n")}},
     {.id = "PermanentErasedEarly",
      .name = "the permanent code is erased before its drive cycle; No ends the drive cycle, not the section",
      .changes = {{"Connect sensor.", {false, true, false, true}}},
@@ -494,7 +231,7 @@ const FaultCase kFaultCases[] = {
          {"RESULTS: **** Test 9.15 FAILED ****",
           "",
           "",
-          Continue("n"),
+          ContinueAnswered("n"),
           "",
           "TEST: **** Test 9.22 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
           "FAILURE: All ECUs  SID $0A report no Permanent DTC stored"},
@@ -541,7 +278,7 @@ const FaultCase kFaultCases[] = {
          {"RESULTS: **** Test 9.22 FAILED ****",
           "",
           "",
-          Continue("y"),
+          ContinueAnswered("y"),
           ""}}),
      .outlineEnd = {"PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
                     "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
@@ -604,12 +341,12 @@ const FaultCase kFaultCases[] = {
          {"RESULTS: **** Test 9.22 FAILED ****",
           "",
           "",
-          Continue("n"),
+          ContinueAnswered("n"),
           ""}}),
      .outlineEnd = {"FAILURE: ECU 7E8  INF $19 CPSA-L must return a value greater than the value returned in Test "
                     "5.17 (0)",
                     "RESULTS: **** Test 9.22 FAILED ****",
-                    Continue("n")}},
+                    ContinueAnswered("n")}},
     {.id = "RecentCounterAfterClear",
      .name = "a recent counter is not 0 after the clear of Test 9.23",
      .changes = {{"Turn key ON with engine OFF", {false, false, false, false, true, true}}},
@@ -649,13 +386,13 @@ const FaultCase kFaultCases[] = {
          {"RESULTS: **** Test 9.23 FAILED ****",
           "",
           "",
-          Continue("n"),
+          ContinueAnswered("n"),
           "",
           "",
           "PROMPT: Turn key OFF (Press Enter to continue):  y",
           ""}}),
      .outlineEnd = {"RESULTS: **** Test 9.23 FAILED ****",
-                    Continue("n"),
+                    ContinueAnswered("n"),
                     "PROMPT: Turn key OFF (Press Enter to continue):  y"}},
     {.id = "NoProtocolAtTheEnd",
      .name = "no protocol after the last key on: Turn key OFF, and the section fails",
@@ -730,7 +467,7 @@ class FaultCaseTest : public FaultSectionsTest, public ::testing::WithParamInter
 TEST_P(FaultCaseTest, TheStepSaysWhatWentWrong) {
     const FaultCase &c = GetParam();
     EXPECT_EQ(AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022), "P0118"), PASS);
-    FaultLife(c.changes);
+    PlayFault(c.changes);
     for (const Reply &a : c.answers) AnswerAt(a.prompt, a.answer, a.nth);
     if (c.deadKeyAt) console_.OnPrompt(c.deadKeyAt, [] { SimSetIgnition(false); });
     if (c.ignoredDtc) {
@@ -745,7 +482,7 @@ TEST_P(FaultCaseTest, TheStepSaysWhatWentWrong) {
     const Lines found = Found();
     Lines lines;
     for (const std::string &step : c.steps) {
-        const Lines more = StepLines(found, step);
+        const Lines more = TestLines(found, step);
         lines.insert(lines.end(), more.begin(), more.end());
     }
     if (c.from) lines.erase(lines.begin(), std::find(lines.begin(), lines.end(), c.from));
@@ -764,14 +501,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultCaseTest, ::testing::ValuesIn(kFaultCases),
 // the permanent-code drive cycle (whose monitor this version does not have).
 TEST_F(FaultSectionsTest, ACanCarThroughTheFaultAndThePermanentCodeDriveCycle) {
     EXPECT_EQ(AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022), "P0118"), PASS);
-    FaultLife();
+    PlayFault();
     AnswerAt("Is MIL OFF?", "n");  // the MIL is still on: one more drive cycle
     EXPECT_EQ(RunSections(), PASS);
     const Lines found = Found();
     EXPECT_EQ(Outline(found),
               JoinLines({kOutline6, kOutline7, kOutline8, Outline9(2), kOutline9_7Chosen, kOutlinePermanentDrive,
                          kOutline9_23}));
-    EXPECT_EQ(StepLines(found, "6.3"), JoinLines({
+    EXPECT_EQ(TestLines(found, "6.3"), JoinLines({
         {"TEST: **** Test 6.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
          "INFORMATION: ECU 7E8  DTC P0118 detected",
          "INFORMATION: ECU 7E8  DTC P0118 detected",
@@ -781,7 +518,7 @@ TEST_F(FaultSectionsTest, ACanCarThroughTheFaultAndThePermanentCodeDriveCycle) {
         {"RESULTS: **** Test 6.3 PASSED ****",
          "",},
     }));
-    EXPECT_EQ(StepLines(found, "9.7"), (Lines{
+    EXPECT_EQ(TestLines(found, "9.7"), (Lines{
         "TEST: **** Test 9.7 (Complete Static Test or Continue to Permanent Code Drive Cycle) ****",
         "INFORMATION: Service $0A is supported by:  ECU 7E8",
         "INFORMATION: Service $0A is supported by:  ECU 7E9",
@@ -793,7 +530,7 @@ TEST_F(FaultSectionsTest, ACanCarThroughTheFaultAndThePermanentCodeDriveCycle) {
         "",
     }));
     // The counters' baseline is taken and logged before the drive.
-    EXPECT_EQ(StepLines(found, "9.19"), JoinLines({
+    EXPECT_EQ(TestLines(found, "9.19"), JoinLines({
         {"TEST: **** Test 9.19 (Complete Permanent Code Drive Cycle) ****",
          "INFORMATION: ECU ID:   0x7E8",
          "INFORMATION: INF SIZE: 0x8 28",
@@ -831,7 +568,7 @@ TEST_F(FaultSectionsTest, ACanCarThroughTheFaultAndThePermanentCodeDriveCycle) {
          "RESULTS: **** Test 9.19 FAILED ****",
          "",
          "",
-         Continue("y"),
+         ContinueAnswered("y"),
          "",
          "",
          "PROMPT: Stop the vehicle in a safe location and turn the ignition off.",
@@ -847,7 +584,7 @@ TEST_F(FaultSectionsTest, AKLineCarThroughTheFault) {
     VehicleAnswers answers = DescribedVehicle(2, EOBD_NO_IUMPR, 2005);
     answers.Iso15765Type = 2;
     EXPECT_EQ(AfterSection5("iso14230-car.json", answers, "P0117"), PASS);
-    FaultLife();
+    PlayFault();
     EXPECT_EQ(RunSections(), PASS);
     const Lines found = Found();
     EXPECT_EQ(Outline(found), JoinLines({kOutline6, kOutline6_6, kOutline7, kOutline8, Outline9(1),
@@ -855,7 +592,7 @@ TEST_F(FaultSectionsTest, AKLineCarThroughTheFault) {
                                            "Drive Cycle) ****",
                                            "RESULTS: **** Test 9.7 PASSED ****"},
                                           kOutline9_23}));
-    EXPECT_EQ(StepLines(found, "6.6"), (Lines{
+    EXPECT_EQ(TestLines(found, "6.6"), (Lines{
         "TEST: **** Test 6.6 (Continue to induce fault - EOBD/IOBD/OBDBr only) ****",
         "",
         "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU,",
@@ -874,7 +611,7 @@ TEST_F(FaultSectionsTest, AKLineCarThroughTheFault) {
         "RESULTS: **** Test 6.6 PASSED ****",
         "",
     }));
-    EXPECT_EQ(StepLines(found, "9.7"), (Lines{
+    EXPECT_EQ(TestLines(found, "9.7"), (Lines{
         "TEST: **** Test 9.7 (Complete Static Test or Continue to Permanent Code Drive Cycle) ****",
         "INFORMATION: Service $0A was not supported by any ECU, therefore",
         "the Permanent Code Drive Cycle was not tested.",
@@ -910,7 +647,7 @@ TEST_F(FaultSectionsTest, ThePendingWaitsPollEveryHalfSecondUntilACodeOrAKey) {
     gTestSubsection = 3;
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.announcement);
-        Become(c.pending ? kPending : kHealthy);
+        life_->Become(c.pending ? kPending : kHealthy);
         MarkLog();
         console_.ClearScreen();
         const uint64_t start = clock_.NowUs();
@@ -936,7 +673,7 @@ TEST_F(FaultSectionsTest, AUsKLineCarWithoutPermanentCodesWarns) {
     VehicleAnswers answers = DescribedVehicle(1, US_OBDII, 2003);
     answers.Iso15765Type = 2;
     EXPECT_EQ(AfterSection5("iso9141-car.json", answers, "P0117"), PASS);
-    FaultLife();
+    PlayFault();
     EXPECT_EQ(RunSections(), PASS);
     const Lines found = Found();
     EXPECT_EQ(Outline(found),
@@ -954,11 +691,11 @@ class ThirdCycleTest : public FaultSectionsTest, public ::testing::WithParamInte
 TEST_P(ThirdCycleTest, OnlyWhereTheFaultMayTakeThreeCycles) {
     const auto [compliance, threeCycles] = GetParam();
     AfterSection5("compliant-car.json", DescribedVehicle(2, compliance, 2022), "P0118");
-    FaultLife();
+    PlayFault();
     RunSections();
     const Lines found = Found();
-    EXPECT_EQ(StepLines(found, "6.6").empty(), !threeCycles);
-    const Lines drive = Outline(StepLines(found, "9.8"));
+    EXPECT_EQ(TestLines(found, "6.6").empty(), !threeCycles);
+    const Lines drive = Outline(TestLines(found, "9.8"));
     Lines prompts = {
         "PROMPT: Turn key off and induce a failure that will generate a MIL light.",
         "PROMPT: Start engine or activate propulsion system for Hybrid/PHEV.",
@@ -974,7 +711,7 @@ TEST_P(ThirdCycleTest, OnlyWhereTheFaultMayTakeThreeCycles) {
     ASSERT_EQ(drive.size(), prompts.size() + 2);
     EXPECT_EQ(Lines(drive.begin() + 1, drive.end() - 1), prompts);
     // The extra cycle's own instruction.
-    const Lines step = StepLines(found, "9.8");
+    const Lines step = TestLines(found, "9.8");
     EXPECT_EQ(std::count(step.begin(), step.end(),
                          "a confirmed DTC. The MIL may or may not illuminate on this driving cycle."),
               threeCycles ? 1 : 0);
