@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+#include "obd/link.h"
+#include "sequences/step.h"
+#include "verify/dtc/freeze_frame.h"
+
 constexpr uint32_t PENDING_POLL_MS = 500;  // between two polls for a pending DTC
 
 // Waits for a pending DTC after the operator induced the fault: "Waiting for
@@ -41,6 +45,19 @@ void ExpectNoPendingDTC();        // gPendingDTCExpected := 0
 void ExpectConfirmedDTC();        // gConfirmedDTCExpected := 1
 void ExpectPermanentDTC();        // gPermanentDTCExpected := 1
 void ExpectNoPermanentDTC();      // gPermanentDTCExpected := 0
+
+// Rows that several fault sections have: the protocol found again after the
+// operator's drive cycles, and the freeze frames with the link check after
+// them (`after` as the row's After column).
+constexpr TestStep DetermineWithEngineRunning(int number, void (*after)() = nullptr) {
+    return {.Number = number, .Title = "(Determine Protocol, Engine Running)", .StateCheck = VerifyVehicleState,
+            .Actions = {Determine()}, .After = after};
+}
+constexpr TestStep VerifyFreezeFrames(int number, void (*after)() = nullptr) {
+    return {.Number = number, .Title = "(Verify Freeze Frame Data (Service $02), Engine Running)",
+            .StateCheck = VerifyVehicleState,
+            .Actions = {Operation(VerifyFreezeFrameData), Operation(VerifyLinkActive)}, .After = after};
+}
 
 // "\a\n" on the screen, then the keyboard emptied: the operator's attention
 // is wanted back.

@@ -135,8 +135,7 @@ const TestStep kPermanentDriveCycle[] = {
                              "stop the engine without regard to ignition position.\n"),
                  Engine(1)},
      .Spacing = 3},
-    {.Number = 17, .Title = "(Determine Protocol, Engine Running)", .StateCheck = VerifyVehicleState,
-     .Actions = {Determine()}, .After = ExpectPermanentDTC},
+    DetermineWithEngineRunning(17, ExpectPermanentDTC),
     {.Number = 18, .Title = "(Verify Permanent DTCs (Service $0A), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(VerifyPermanentDTCs)}},
     {.Number = 19, .Title = "(Complete Permanent Code Drive Cycle)", .StateCheck = VerifyVehicleState,
@@ -147,8 +146,7 @@ const TestStep kPermanentDriveCycle[] = {
      .Actions = {Instruction("Turn ignition on and Start engine or activate propulsion system for Hybrid/PHEV.\n"),
                  Engine(1)},
      .After = ExpectNoPermanentDTC},
-    {.Number = 21, .Title = "(Determine Protocol, Engine Running)", .StateCheck = VerifyVehicleState,
-     .Actions = {Determine()}},
+    DetermineWithEngineRunning(21),
 };
 
 }  // namespace

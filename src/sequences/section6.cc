@@ -6,7 +6,6 @@
 #include "sequences/sections.h"
 #include "sequences/step.h"
 #include "verify/dtc/dtc.h"
-#include "verify/dtc/freeze_frame.h"
 
 namespace {
 
@@ -39,14 +38,12 @@ const TestStep kSection6[] = {
                              "NOTE: Some powertrain control systems have engine controls that can start and\n"
                              "stop the engine without regard to ignition position.\n"),
                  Engine(1)}},
-    {.Number = 2, .Title = "(Determine Protocol, Engine Running)", .StateCheck = VerifyVehicleState,
-     .Actions = {Determine()}},
+    DetermineWithEngineRunning(2),
     {.Number = 3, .Title = "(Verify Pending DTCs (Service $07), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(WaitForPendingDTC), Operation(KeepPendingDTCs), Operation(VerifyPendingDTCs)}},
     {.Number = 4, .Title = "(Verify Stored DTCs (Service $03), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(VerifyStoredDTCs), Operation(VerifyMILStatus)}},
-    {.Number = 5, .Title = "(Verify Freeze Frame Data (Service $02), Engine Running)",
-     .StateCheck = VerifyVehicleState, .Actions = {Operation(VerifyFreezeFrameData), Operation(VerifyLinkActive)}},
+    VerifyFreezeFrames(5),
     {.Number = 6,
      .Title = "(Continue to induce fault - EOBD/IOBD/OBDBr only)",
      .Actions = {Instruction("Turn key OFF for 30 seconds or longer, as appropriate for the ECU,\n"

@@ -1,11 +1,9 @@
 // section7.cc - static section 7: the fault is confirmed, stored with its freeze frame, the MIL on
-#include "log/log.h"
 #include "obd/link.h"
 #include "sequences/fault_steps.h"
 #include "sequences/sections.h"
 #include "sequences/step.h"
 #include "verify/dtc/dtc.h"
-#include "verify/dtc/freeze_frame.h"
 
 namespace {
 
@@ -27,16 +25,14 @@ const TestStep kSection7[] = {
                              "NOTE: Some powertrain control systems have engine controls that can start and\n"
                              "stop the engine without regard to ignition position.\n"),
                  Engine(1)}},
-    {.Number = 2, .Title = "(Determine Protocol, Engine Running)", .StateCheck = VerifyVehicleState,
-     .Actions = {Determine()}},
+    DetermineWithEngineRunning(2),
     {.Number = 3, .Title = "(Verify Pending DTCs (Service $07), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(CheckForPendingDTC), Call(ExpectConfirmedDTC), Operation(VerifyPendingDTCs)}},
     {.Number = 4, .Title = "(Verify Stored DTCs (Service $03), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(VerifyStoredDTCs), Call(KeepStoredDTCs),
                  Question("Is MIL light ON?", "MIL light check (OFF with stored DTC).\n"),
                  Operation(VerifyMILStatus)}},
-    {.Number = 5, .Title = "(Verify Freeze Frame Data (Service $02), Engine Running)",
-     .StateCheck = VerifyVehicleState, .Actions = {Operation(VerifyFreezeFrameData), Operation(VerifyLinkActive)}},
+    VerifyFreezeFrames(5),
 };
 
 }  // namespace

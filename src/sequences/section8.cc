@@ -4,7 +4,6 @@
 #include "sequences/sections.h"
 #include "sequences/step.h"
 #include "verify/dtc/dtc.h"
-#include "verify/dtc/freeze_frame.h"
 
 namespace {
 
@@ -32,8 +31,7 @@ const TestStep kSection8[] = {
                  Instruction(kIdleUntilMonitorRan),
                  Engine(1)},
      .Spacing = 3},
-    {.Number = 2, .Title = "(Determine Protocol, Engine Running)", .StateCheck = VerifyVehicleState,
-     .Actions = {Determine()}},
+    DetermineWithEngineRunning(2),
     // The repaired fault leaves no pending code (codes the configuration
     // file ignores after a repair are tolerated).
     {.Number = 3, .Title = "(Verify Pending DTCs (Service $07), Engine Running)", .StateCheck = VerifyVehicleState,
@@ -41,9 +39,7 @@ const TestStep kSection8[] = {
     {.Number = 4, .Title = "(Verify Stored DTCs (Service $03), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(StoredDTCStays), Question("Is MIL light ON?", "MIL light check.\n"),
                  Operation(VerifyMILStatus)}},
-    {.Number = 5, .Title = "(Verify Freeze Frame Data (Service $02), Engine Running)",
-     .StateCheck = VerifyVehicleState, .Actions = {Operation(VerifyFreezeFrameData), Operation(VerifyLinkActive)},
-     .After = ExpectPermanentDTC},
+    VerifyFreezeFrames(5, ExpectPermanentDTC),
     {.Number = 6, .Title = "(Verify Permanent DTCs (Service $0A), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(VerifyPermanentDTCs)}},
 };

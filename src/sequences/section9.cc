@@ -6,7 +6,6 @@
 #include "sequences/sections.h"
 #include "sequences/step.h"
 #include "verify/dtc/dtc.h"
-#include "verify/dtc/freeze_frame.h"
 #include "verify/sid09/vehicle_information.h"
 
 namespace {
@@ -80,15 +79,13 @@ const TestStep kSection9[] = {
                  Engine(1)},
      .Spacing = 3,
      .After = FaultRepairedCyclesDone},
-    {.Number = 2, .Title = "(Determine Protocol, Engine Running)", .StateCheck = VerifyVehicleState,
-     .Actions = {Determine()}},
+    DetermineWithEngineRunning(2),
     {.Number = 3, .Title = "(Verify Pending DTCs (Service $07), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(VerifyPendingDTCs)}},
     // The MIL must be off now: VerifyMILStatus fails an illuminated one in this step.
     {.Number = 4, .Title = "(Verify Stored DTCs (Service $03), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(VerifyStoredDTCs), Operation(VerifyMILStatus)}},
-    {.Number = 5, .Title = "(Verify Freeze Frame Data (Service $02), Engine Running)",
-     .StateCheck = VerifyVehicleState, .Actions = {Operation(VerifyFreezeFrameData), Operation(VerifyLinkActive)}},
+    VerifyFreezeFrames(5),
     {.Number = 6, .Title = "(Verify Permanent DTCs (Service $0A), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(VerifyPermanentDTCs)}},
     {.Number = 7, .Title = "(Complete Static Test or Continue to Permanent Code Drive Cycle)",
