@@ -1,15 +1,86 @@
-// fault_life.cc - the fault of sections 6 to 9 on the simulated vehicle, and the outline of its run
+// fault_life.cc - the operator of sections 5 to 9 on the simulated vehicle, its car, and the outline of its run
 #include "tests/sequences/fault_life.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/clock.h"
 #include "sim/sim_control.h"
-#include "tests/support/sim_binding.h"
 
 using nlohmann::json;
+
+// The instructions of sections 5 to 9 and what the operator does at each. A
+// row's text picks out its instructions among all of them: the first row
+// that matches is taken, so the longer texts come before the shorter ones
+// they contain. Enter (or Yes) is typed after the actions.
+const std::vector<OperatorAction> kFaultOperator = {
+    // Section 5: the MIL bulb check and the start of Test 5.8.
+    {"Turn key ON with engine OFF. Do not crank engine.", "key on"},
+    {"Let idle for one (1) minute.", "engine start; wait 60"},
+    // Section 6: the fault induced, found at idle (the pending-code wait
+    // lets the time pass); for some compliance types one more cycle.
+    {"Turn key off and induce a failure", "key off; fault induce FAULT"},
+    {"Let idle.\n", "engine start"},
+    {"and keep sensor disconnected.", "key off; wait 30"},
+    {"Let idle for 1 minute or whatever time it takes to set a pending DTC.", "engine start; wait 60"},
+    // Section 7: the second cycle with the fault confirms it.
+    {"and keep the failure present.", "key off; wait 30"},
+    {"Let idle for 1 minute or whatever time it takes to set\na confirmed DTC", "engine start; wait 60"},
+    // Section 8: repaired, one good cycle, the next one started.
+    {"Reconnect sensor", "fault repair FAULT"},
+    {"Let idle for whatever time it takes to run the monitor", "engine start; wait 60"},
+    // Section 9: good cycles until the MIL is off.
+    {"Let idle for 1 minute or whatever time it takes\nto run the monitor", "engine start; wait 60"},
+    // The permanent-code drive cycle: the fault again, two cycles with it.
+    {"Let idle for one minute or whatever time it takes to set a pending DTC.", "engine start; wait 60"},
+    {"and keep failure present.", "key off; wait 30"},
+    {"a confirmed DTC. The MIL may or may not illuminate", "engine start; wait 60"},
+    {"a confirmed DTC and illuminate the MIL.", "engine start; wait 60"},
+    {"Turn ignition on. DO NOT crank engine.", "key on"},
+    // Repaired with the key off, one good cycle, then the drive from idle.
+    {"Connect sensor.", "fault repair FAULT"},
+    {"Turn ignition on.  DO NOT crank engine.", "key on"},
+    {"(Monitor may have already run with engine off).", "engine start; wait 60"},
+    {"REMAIN AT IDLE until directed to start drive cycle", "engine start"},
+    {"Continue to idle until the ECU detects that there is no malfunction.", "wait 30"},
+    // Test 9.19's drive, as its monitor would direct it, then stopped.
+    {"Stop the vehicle in a safe location and turn the ignition off.", "drive carb; wait 705; key off; wait 30"},
+    {"Turn ignition on and Start engine", "engine start"},
+    // Every other key off: 30 s and more.
+    {"Turn key OFF for 30 seconds or longer", "key off; wait 30"},
+    {"Turn ignition OFF (engine OFF) for 30 seconds or longer", "key off; wait 30"},
+};
+
+void DoOnVehicle(const std::string &words, const std::string &fault) {
+    std::stringstream in(words);
+    for (std::string action; std::getline(in, action, ';');) {
+        action.erase(0, action.find_first_not_of(' '));
+        if (action.empty()) continue;
+        unsigned seconds = 0;
+        if (sscanf(action.c_str(), "wait %u", &seconds) == 1) {
+            PlatformSleepUntilUs(PlatformNowUs() + uint64_t{seconds} * 1000000u);
+            continue;
+        }
+        if (const size_t at = action.find("FAULT"); at != std::string::npos) action.replace(at, 5, fault);
+        char error[256] = "";
+        EXPECT_TRUE(SimLifeAction(action.c_str(), error, sizeof error)) << action << ": " << error;
+    }
+}
+
+void OperateFault(ScriptedConsole &console, const std::vector<OperatorAction> &own, const std::string &fault) {
+    console.OnPrompt("PROMPT: ", [&console, own, fault] {
+        const std::string &prompt = console.Prompt();
+        for (const std::vector<OperatorAction> *rows : {&own, &kFaultOperator})
+            for (const OperatorAction &row : *rows)
+                if (prompt.find(row.prompt) != std::string::npos) return DoOnVehicle(row.words, fault);
+    });
+    for (const char *wait : {"Waiting for pending DTC...", "Checking for a pending DTC..."})
+        console.KeyWhenShown(wait, 600000);
+}
 
 namespace {
 
@@ -20,49 +91,46 @@ json ReadVehicle(const std::string &file) {
     return json::parse(ss.str(), nullptr, true, true);
 }
 
+// INF `inf`'s answer on CAN with the four-byte `values`, as hex bytes.
+std::string InfAnswer(int inf, const std::vector<uint32_t> &values) {
+    char text[16];
+    snprintf(text, sizeof text, "49 %02X 01", inf);
+    std::string answer = text;
+    for (uint32_t v : values)
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            snprintf(text, sizeof text, " %02X", (v >> shift) & 0xFF);
+            answer += text;
+        }
+    return answer;
+}
+
 }  // namespace
 
-void OperateKeyAndEngine(ScriptedConsole &console) {
-    for (const char *off : {"Turn key off", "Turn key OFF", "Turn ignition OFF", "turn the ignition off"})
-        console.OnPrompt(off, [] { SimSetIgnition(false); });
-    for (const char *on : {"Turn key ON", "Turn ignition on"}) console.OnPrompt(on, [] { SimSetIgnition(true); });
-    console.OnPrompt("Start engine", [] { SimSetEngineRunning(true); });
-}
-
-FaultLife::FaultLife(const std::string &vehicle, const std::string &dtc) : base_(ReadVehicle(vehicle)), dtc_(dtc) {}
-
-void FaultLife::Play(ScriptedConsole &console, const std::vector<Change> &changes) {
-    for (const Change &c : kFaultLife) console.OnPrompt(c.prompt, [this, c] { Become(c.codes); });
-    for (const Change &c : changes) console.OnPrompt(c.prompt, [this, c] { Become(c.codes); });
-}
-
-void FaultLife::Become(const Codes &codes) {
-    json car = base_;
-    json &ecm = car["ecus"][0];
-    const json fault = json::array({dtc_}), none = json::array();
-    ecm["dtcs"]["pending"] = codes.pending ? fault : none;
-    ecm["dtcs"]["stored"] = codes.stored ? fault : none;
-    if (ecm["dtcs"].contains("permanent")) ecm["dtcs"]["permanent"] = codes.permanent ? fault : none;
-    ecm["mil"] = codes.mil;
-    if (codes.stored)
-        ecm["freeze_frame"] = {{"dtc", dtc_},
-                               {"pids", {{"04", 40}, {"05", 70}, {"0C", 750}, {"0D", 0}, {"11", 15}}}};
-    if (codes.grown) {
-        // Lifetime and recent values beyond those of Test 5.17, recent
-        // ones counted since the clear of Test 9.13.
-        ecm["infs"]["16"] = {2, 1452, 2, 1442, 1500, 361500, 600, 90600};
-        ecm["infs"]["17"] = {150, 123606, 1020, 988674};
-        ecm["infs"]["19"] = {1500, 361500, 600, 90600, 300, 300};
+std::string CarJson(CarVariant variant) {
+    json car = ReadVehicle("compliant-car.json");
+    json &fault = car["faults"][0];  // ect-open
+    switch (variant) {
+    case CAR_LINGERING_PENDING:
+        fault["linger_cycles"] = 3;
+        break;
+    case CAR_EARLY_ERASE:
+        fault["permanent_erase"] = "early";
+        break;
+    case CAR_STUCK_COUNTERS: {
+        // The values of a car cleared in Test 5.9 whose counters then stop:
+        // the rules of Test 5.17 hold, those of Tests 9.22 and 9.23 do not.
+        constexpr uint32_t NA = 0xFFFFFFFFu;
+        car["ecus"][0]["overrides"] = {
+            {{"request", "09 16"}, {"answer", InfAnswer(0x16, {0, 1450, 0, 1440, 5, 360000, 5, 90000})}},
+            {{"request", "09 17"}, {"answer", InfAnswer(0x17, {0, 123456, 0, 987654})}},
+            {{"request", "09 19"}, {"answer", InfAnswer(0x19, {0, 360000, 0, 90000, NA, NA})}},
+        };
+        break;
     }
-    if (codes.stuckRecent)
-        ecm["overrides"] = {{{"request", "09 16"},
-                             {"answer", {"49 16 01 00 00 00 03 00 00 05 AC 00 00 00 03 00 00 05 A2 00 00 00 00 "
-                                         "00 05 7E 58 00 00 00 00 00 01 5F A8"}}}};
-    const bool ignition = SimIgnitionOn(), engine = SimEngineRunning();
-    std::string error;
-    ASSERT_TRUE(LoadSimVehicleJson(car.dump(), &error)) << error;
-    SimSetIgnition(ignition);
-    SimSetEngineRunning(engine);
+    case CAR_COMPLIANT:
+        break;
+    }
+    return car.dump();
 }
 
 Lines TestLines(const Lines &lines, const std::string &number) {

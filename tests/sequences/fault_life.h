@@ -1,13 +1,14 @@
-// fault_life.h - the fault of sections 6 to 9 played on the simulated vehicle, and what the run's log shows of it
+// fault_life.h - the operator of sections 6 to 9 on the simulated vehicle's life, and what the run's log shows
 //
-// The operator turns the key and starts the engine as the prompts say
-// (OperateKeyAndEngine). The fault's life is played by vehicle files: once
-// the operator has done what a prompt asks (induced the fault, driven a
-// cycle with it, repaired it, driven the cycles that heal it), the ECM
-// reports the codes this gives (FaultLife).
+// At each of the fault sections' instructions the operator does what it
+// says, in kavel-sim's words ("key off; fault induce ect-open", "engine
+// start; wait 60", "drive carb"), and the simulated vehicle's life does the
+// rest: the fault it induces is found by its monitor, pending, confirmed
+// with the MIL on, and healed over good drive cycles after the repair, and
+// the counters grow as the vehicle runs and drives. "wait N" lets N seconds
+// pass on the clock (in-process the virtual clock).
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -15,55 +16,37 @@
 
 using Lines = std::vector<std::string>;
 
-// What the ECM reports of its fault, and how its counters stand.
-struct Codes {
-    bool pending, stored, permanent, mil;
-    bool grown = false;        // the activity counters have grown since Test 5.17
-    bool stuckRecent = false;  // INF $16's recent counters survive a code clear
-};
-inline constexpr Codes kHealthy = {false, false, false, false};
-inline constexpr Codes kPending = {true, false, false, false};
-inline constexpr Codes kConfirmed = {true, true, true, true};        // the MIL on, the permanent code set
-inline constexpr Codes kRepairedOnce = {false, true, true, true};    // one good drive cycle after the repair
-inline constexpr Codes kMilOff = {false, true, false, false};        // enough good cycles: MIL and permanent gone
-inline constexpr Codes kHealed = {false, false, false, false, true};  // the permanent-code drive cycle erased the rest
-
-// One change of the vehicle. Columns: the prompt whose action makes it; the
-// ECM's codes from then on.
-struct Change {
+// What the operator does at an instruction. Columns: a piece of the
+// instruction's text; the actions (FAULT stands for the fault's name).
+struct OperatorAction {
     const char *prompt;
-    Codes codes;
+    const char *words;
 };
-// A fault's life when everything goes as it should. All changes whose
-// prompt matches are made, in this order: a case's own changes come after
-// and win.
-inline constexpr Change kFaultLife[] = {
-    {"induce a failure", kPending},                         // Tests 6.1 and 9.8
-    {"a confirmed DTC and illuminate the MIL", kConfirmed},  // Tests 7.1 and 9.8
-    {"(this completes one driving cycle)", kRepairedOnce},  // Test 8.1
-    {"Is MIL OFF?", kMilOff},                                // Test 9.1
-    {"Stop the vehicle", kHealed},                           // Test 9.19
+// The operator of sections 5 to 9, when everything goes as it should: at
+// each prompt the first row whose text it shows (before them the rows a
+// test gives of its own).
+extern const std::vector<OperatorAction> kFaultOperator;
+
+// Does `words` ("key off; wait 30; engine start") on the simulated vehicle,
+// with FAULT replaced by `fault`; a refused action fails the test.
+void DoOnVehicle(const std::string &words, const std::string &fault);
+
+// The operator at the prompts of `console`: `own` first, then
+// kFaultOperator, on the fault `fault`. A wait for a pending code that
+// takes 10 minutes is given up with a key, so that a vehicle that never sets
+// its code cannot hold a test.
+void OperateFault(ScriptedConsole &console, const std::vector<OperatorAction> &own = {},
+                  const std::string &fault = "ect-open");
+
+// The compliant car (sim/vehicles/compliant-car.json), as it is or with a
+// fault of its own.
+enum CarVariant {
+    CAR_COMPLIANT = 0,
+    CAR_LINGERING_PENDING = 1,  // the pending code outlives the repair by three good cycles
+    CAR_EARLY_ERASE = 2,        // the permanent code goes as soon as the monitor passes after a clear
+    CAR_STUCK_COUNTERS = 3,     // INF $16, $17 and $19 never change (recent run times stay at 5 s)
 };
-
-// The operator at the prompts of `console`: the key off and on, the engine
-// started, as each prompt says.
-void OperateKeyAndEngine(ScriptedConsole &console);
-
-// The fault of one vehicle (a file of sim/vehicles) in its first ECU, with
-// the DTC `dtc` ("P0118").
-class FaultLife {
-  public:
-    FaultLife(const std::string &vehicle, const std::string &dtc);
-    // kFaultLife and `changes` at the prompts of `console`.
-    void Play(ScriptedConsole &console, const std::vector<Change> &changes = {});
-    // The ECM with `codes` (a freeze frame with its stored code), the key and
-    // the engine as they are.
-    void Become(const Codes &codes);
-
-  private:
-    nlohmann::json base_;
-    std::string dtc_;
-};
+std::string CarJson(CarVariant variant);
 
 // The log lines of Test S.N ("6.3"): from its header to the next header.
 Lines TestLines(const Lines &lines, const std::string &number);

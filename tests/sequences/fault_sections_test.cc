@@ -1,12 +1,13 @@
 // fault_sections_test.cc - static sections 6 to 9 against the simulated vehicle, the operator acting at each prompt
 //
-// The operator turns the key and starts the engine as the prompts say; the
-// fault's life is played by vehicle files (fault_life.h).
+// The operator does what each instruction says on the simulated vehicle's
+// life (fault_life.h): the fault is induced, found, confirmed, repaired and
+// healed as a real one would be.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,16 +44,16 @@ class FaultSectionsTest : public EngineSimTest {
         gEngineRunning = 0;
     }
 
-    // What section 5 leaves: the protocol found, the codes cleared with the
-    // engine running and the counters of Test 5.17 saved, the engine idling.
-    // The operator from then on: the key and the engine as the prompts say,
-    // and Yes (or Enter) to every question.
-    // Returns the result of Test 5.17's service $09 check.
-    int AfterSection5(const std::string &vehicle, const VehicleAnswers &answers, const char *dtc) {
-        life_ = std::make_unique<FaultLife>(vehicle, dtc);
+    // What section 5 leaves: the protocol found, the engine idling for a
+    // minute, the codes cleared and the counters of Test 5.17 saved. The
+    // operator from then on: what each instruction says (OperateFault, with
+    // `own` actions before the usual ones), and Yes (or Enter) to every
+    // question. Returns the result of Test 5.17's service $09 check.
+    int AfterSection5(const std::string &vehicle, const VehicleAnswers &answers,
+                      const std::vector<OperatorAction> &own = {}, const std::string &fault = "ect-open") {
         Connect(vehicle, answers);
         EXPECT_EQ(AllocateDtcList(), PASS);
-        SimSetEngineRunning(true);
+        DoOnVehicle("engine start; wait 60", fault);
         gEngineRunning = 1;
         gTestSection = 5;
         gTestSubsection = 9;
@@ -60,12 +61,10 @@ class FaultSectionsTest : public EngineSimTest {
         gTestSubsection = 17;
         const int information = VerifyVehicleInformation();
         MarkLog();
-        OperateKeyAndEngine(console_);
+        OperateFault(console_, own, fault);
         console_.AnswerAlways("y");
         return information;
     }
-    // The fault's life: kFaultLife, then `changes`.
-    void PlayFault(const std::vector<Change> &changes = {}) { life_->Play(console_, changes); }
     // `answer` to the `nth` question that shows `prompt` (the others get the
     // standing Yes).
     void AnswerAt(const char *prompt, const char *answer, int nth = 1) {
@@ -86,8 +85,6 @@ class FaultSectionsTest : public EngineSimTest {
         return PASS;
     }
     Lines Found() { return WithoutTrace(Logged()); }
-
-    std::unique_ptr<FaultLife> life_;
 };
 
 // An answer of the operator's. Columns: the prompt; the answer; at which of
@@ -99,20 +96,22 @@ struct Reply {
 };
 
 // Faulty vehicles and the operator's No. Columns: the case's name; what it
-// shows; the changes of the vehicle after those of kFaultLife; the
-// operator's answers besides the standing Yes; the prompt at which the
-// operator turns the key but the vehicle stays unpowered; the milliseconds
-// after the first prompt of Test 6.1 at which the operator presses a key (0:
-// none); the DTC the configuration file ignores after a repair (0: none); the sections' result; the steps whose lines are compared; the line
-// of the first step they are compared from (null: its header); the lines;
-// the outline's last lines, where the run ended.
+// shows; the car; the fault the operator induces; the operator's own
+// actions, before the usual ones; the operator's answers besides the
+// standing Yes; after how long the operator gives up the wait for a pending
+// code (0: as every test does, after 10 minutes); the DTC the configuration
+// file ignores after a repair (0: none); the sections' result; the steps
+// whose lines are compared; the line of the first step they are compared
+// from (null: its header); the lines; the outline's last lines, where the
+// run ended.
 struct FaultCase {
     const char *id = "";
     const char *name = "";
-    std::vector<Change> changes = {};
+    CarVariant car = CAR_COMPLIANT;
+    const char *fault = "ect-open";
+    std::vector<OperatorAction> own = {};
     std::vector<Reply> answers = {};
-    const char *deadKeyAt = nullptr;
-    uint32_t keyAfterMs = 0;
+    uint32_t giveUpMs = 0;
     uint16_t ignoredDtc = 0;
     int result = PASS;
     std::vector<std::string> steps = {};
@@ -123,322 +122,248 @@ struct FaultCase {
 
 const FaultCase kFaultCases[] = {
     {.id = "NeverPending",
-     .name = "the code never becomes pending: the operator's key ends the wait, and No the run",
-     .changes = {{"induce a failure", kHealthy}},
+     .name = "the operator forgets the fault: the key ends the wait, and No the run",
+     .own = {{"Turn key off and induce a failure", "key off"}},
      .answers = {{"Do you wish to continue?", "n"}},
-     .keyAfterMs = 60000,
+     .giveUpMs = 60000,
      .result = FAIL,
      .steps = {"6.3"},
-     .lines = JoinLines({
-         {"TEST: **** Test 6.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
-          "FAILURE: User abort",
-          "FAILURE: No ECU indicates SID $07 DTC pending"},
-         kCanRunning,
-         {"RESULTS: **** Test 6.3 FAILED ****",
-          "",
-          "",
-          ContinueAnswered("n"),
-          ""}}),
-     .outlineEnd = {"FAILURE: No ECU indicates SID $07 DTC pending",
-                    "RESULTS: **** Test 6.3 FAILED ****",
+     .lines = JoinLines({{"TEST: **** Test 6.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+                          "FAILURE: User abort", "FAILURE: No ECU indicates SID $07 DTC pending"},
+                         kCanRunning,
+                         {"RESULTS: **** Test 6.3 FAILED ****", "", "", ContinueAnswered("n"), ""}}),
+     .outlineEnd = {"FAILURE: No ECU indicates SID $07 DTC pending", "RESULTS: **** Test 6.3 FAILED ****",
                     ContinueAnswered("n")}},
     {.id = "TypeA",
      .name = "a type A fault is stored at once: section 6 expects the stored code",
-     .changes = {{"induce a failure", kConfirmed}},
+     .fault = "misfire",
      .result = PASS,
      .steps = {"6.3", "6.4"},
-     .lines = JoinLines({
-         {"TEST: **** Test 6.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
-          "INFORMATION: ECU 7E8  DTC P0118 detected",
-          "INFORMATION: ECU 7E8  DTC P0118 detected",
-          "INFORMATION: Type A DTC detected, pending without a stored code functionality not tested",
-          "INFORMATION: ECU 7E8  Pending DTC P0118 detected"},
-         kCanLink,
-         kCanRunning,
-         {"RESULTS: **** Test 6.3 PASSED ****",
-          "",
-          "TEST: **** Test 6.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
-          "INFORMATION: ECU 7E8  Stored DTC P0118 detected"},
-         kCanLink,
-         {"INFORMATION: ECU 7E8  MIL Illuminated",
-          "INFORMATION: ECU 7E9  MIL NOT Illuminated"},
-         kCanRunning,
-         {"RESULTS: **** Test 6.4 PASSED ****",
-          ""}}),
+     .lines = JoinLines({{"TEST: **** Test 6.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+                          "INFORMATION: ECU 7E8  DTC P0301 detected", "INFORMATION: ECU 7E8  DTC P0301 detected",
+                          "INFORMATION: Type A DTC detected, pending without a stored code functionality not tested",
+                          "INFORMATION: ECU 7E8  Pending DTC P0301 detected"},
+                         kCanLink,
+                         kCanRunning,
+                         {"RESULTS: **** Test 6.3 PASSED ****", "",
+                          "TEST: **** Test 6.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
+                          "INFORMATION: ECU 7E8  Stored DTC P0301 detected"},
+                         kCanLink,
+                         {"INFORMATION: ECU 7E8  MIL Illuminated", "INFORMATION: ECU 7E9  MIL NOT Illuminated"},
+                         kCanRunning,
+                         {"RESULTS: **** Test 6.4 PASSED ****", ""}}),
      .outlineEnd = {"PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
                     "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
                     "RESULTS: **** Test 9.23 PASSED ****"}},
     {.id = "MilOffWhenConfirmed",
-     .name = "the MIL is not on with the confirmed code",
-     .changes = {{"a confirmed DTC and illuminate the MIL", {true, true, true, false}}},
+     .name = "the operator sees no MIL with the confirmed code",
      .answers = {{"Is MIL light ON?", "n"}, {"Do you wish to continue?", "n"}},
      .result = FAIL,
      .steps = {"7.4"},
-     .lines = JoinLines({
-         {"TEST: **** Test 7.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
-          "INFORMATION: ECU 7E8  Stored DTC P0118 detected"},
-         kCanLink,
-         {"INFORMATION: ECU 7E8  DTC P0118 detected",
-          "",
-          "PROMPT: Is MIL light ON? (Enter Yes or No):  n",
-          "",
-          "FAILURE: MIL light check (OFF with stored DTC).",
-          "INFORMATION: ECU 7E8  MIL NOT Illuminated",
-          "INFORMATION: ECU 7E9  MIL NOT Illuminated",
-          "FAILURE: SID $01 indicates MIL light OFF before 3 driving cycles with fault repaired"},
-         kCanRunning,
-         {"RESULTS: **** Test 7.4 FAILED ****",
-          "",
-          "",
-          ContinueAnswered("n"),
-          ""}}),
-     .outlineEnd = {"FAILURE: SID $01 indicates MIL light OFF before 3 driving cycles with fault repaired",
-                    "RESULTS: **** Test 7.4 FAILED ****",
+     .lines =
+         JoinLines({{"TEST: **** Test 7.4 (Verify Stored DTCs (Service $03), Engine Running) ****",
+                     "INFORMATION: ECU 7E8  Stored DTC P0118 detected"},
+                    kCanLink,
+                    {"INFORMATION: ECU 7E8  DTC P0118 detected", "", "PROMPT: Is MIL light ON? (Enter Yes or No):  n",
+                     "", "FAILURE: MIL light check (OFF with stored DTC).", "INFORMATION: ECU 7E8  MIL Illuminated",
+                     "INFORMATION: ECU 7E9  MIL NOT Illuminated"},
+                    kCanRunning,
+                    {"RESULTS: **** Test 7.4 FAILED ****", "", "", ContinueAnswered("n"), ""}}),
+     .outlineEnd = {"FAILURE: MIL light check (OFF with stored DTC).", "RESULTS: **** Test 7.4 FAILED ****",
                     ContinueAnswered("n")}},
     {.id = "PendingStays",
      .name = "the pending code does not clear after the repair",
-     .changes = {{"(this completes one driving cycle)", {true, true, true, true}}},
+     .car = CAR_LINGERING_PENDING,
      .answers = {{"Do you wish to continue?", "n"}},
      .result = FAIL,
      .steps = {"8.3"},
-     .lines = JoinLines({
-         {"TEST: **** Test 8.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
-          "INFORMATION: ECU 7E8  DTC P0118 detected",
-          "FAILURE: ECU 7E8  SID $07 indicates DTC pending",
-          "",
-          "PROMPT: Test failed with DTC pending",
-          " (Press Enter to continue):  y",
-          ""},
-         kCanRunning,
-         {"RESULTS: **** Test 8.3 FAILED ****",
-          "",
-          "",
-          ContinueAnswered("n"),
-          ""}}),
-     .outlineEnd = {"PROMPT: Test failed with DTC pending",
-                    "RESULTS: **** Test 8.3 FAILED ****",
+     .lines = JoinLines({{"TEST: **** Test 8.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
+                          "INFORMATION: ECU 7E8  DTC P0118 detected", "FAILURE: ECU 7E8  SID $07 indicates DTC pending",
+                          "", "PROMPT: Test failed with DTC pending", " (Press Enter to continue):  y", ""},
+                         kCanRunning,
+                         {"RESULTS: **** Test 8.3 FAILED ****", "", "", ContinueAnswered("n"), ""}}),
+     .outlineEnd = {"PROMPT: Test failed with DTC pending", "RESULTS: **** Test 8.3 FAILED ****",
                     ContinueAnswered("n")}},
-    {.id = "PermanentErasedEarly",
-     .name = "the permanent code is erased before its drive cycle; No ends the drive cycle, not the section",
-     .changes = {{"Connect sensor.", {false, true, false, true}}},
-     .answers = {{"Do you wish to continue?", "n"}},
-     .result = PASS,
-     .steps = {"9.15", "9.22"},
-     .lines = JoinLines({
-         {"TEST: **** Test 9.15 (Verify Permanent DTCs (Service $0A), Engine Off) ****",
-          "FAILURE: All ECUs  SID $0A report no Permanent DTC stored"},
-         kCanOff,
-         {"RESULTS: **** Test 9.15 FAILED ****",
-          "",
-          "",
-          ContinueAnswered("n"),
-          "",
-          "TEST: **** Test 9.22 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
-          "FAILURE: All ECUs  SID $0A report no Permanent DTC stored"},
-         kCanLink,
-         {"INFORMATION: ECU 7E8  INF $16  IGNCNTR-R = 0",
-          "FAILURE: ECU 7E8  INF $16 IGNCNTR-R must return a value greater than the value returned in Test 5.17 (0)",
-          "INFORMATION: ECU 7E8  INF $16  IGNCNTR-L = 1450",
-          "FAILURE: ECU 7E8  INF $16 IGNCNTR-L must return a value greater than the value returned in Test 5.17 (1450)",
-          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-R = 0",
-          "FAILURE: ECU 7E8  INF $16 FEOCNTR-R must return a value greater than the value returned in Test 5.17 (0)",
-          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-L = 1440",
-          "FAILURE: ECU 7E8  INF $16 FEOCNTR-L must return a value greater than the value returned in Test 5.17 (1440)",
-          "INFORMATION: ECU 7E8  INF $16  ERT-R     = 0 sec",
-          "FAILURE: ECU 7E8  INF $16 ERT-R must return a value greater than the value returned in Test 5.17 (4)",
-          "INFORMATION: ECU 7E8  INF $16  ERT-L     = 360000 sec",
-          "FAILURE: ECU 7E8  INF $16 ERT-L must return a value greater than the value returned in Test 5.17 (360004)",
-          "INFORMATION: ECU 7E8  INF $16  IERT-R    = 0 sec",
-          "INFORMATION: ECU 7E8  INF $16  IERT_L    = 90000 sec",
-          "FAILURE: ECU 7E8  INF $16 IERT-L must return a value greater than the value returned in Test 5.17 (90004)",
-          "INFORMATION: ECU 7E8  INF $17  DT-R      = 0.0 km",
-          "FAILURE: ECU 7E8  INF $17 DT-R must return a value greater than the value returned in Test 5.17 (0.0)",
-          "INFORMATION: ECU 7E8  INF $17  DT-L      = 12345.6 km",
-          "FAILURE: ECU 7E8  INF $17 DT-L must return a value greater than the value returned in Test 5.17 (12345.6)",
-          "INFORMATION: ECU 7E8  INF $17  FC-R      = 0.00 l",
-          "FAILURE: ECU 7E8  INF $17 FC-R must return a value greater than the value returned in Test 5.17 (0.00)",
-          "INFORMATION: ECU 7E8  INF $17  FC-L      = 9876.54 l",
-          "FAILURE: ECU 7E8  INF $17 FC-L must return a value greater than the value returned in Test 5.17 (9876.54)",
-          "INFORMATION: ECU 7E8  INF $18  PKE-R     = 0 km/hr2",
-          "INFORMATION: ECU 7E8  INF $18  PKE-L     = 90000 km/hr2",
-          "INFORMATION: ECU 7E8  INF $18  EOE-R     not available",
-          "INFORMATION: ECU 7E8  INF $18  EOE-L     not available",
-          "INFORMATION: ECU 7E8  INF $19  PSA-R     = 0 sec",
-          "FAILURE: ECU 7E8  INF $19 PSA-R must return a value greater than the value returned in Test 5.17 (5)",
-          "INFORMATION: ECU 7E8  INF $19  PSA-L     = 360000 sec",
-          "FAILURE: ECU 7E8  INF $19 PSA-L must return a value greater than the value returned in Test 5.17 (360005)",
-          "INFORMATION: ECU 7E8  INF $19  IPSA-R    = 0 sec",
-          "INFORMATION: ECU 7E8  INF $19  IPSA-L    = 90000 sec",
-          "FAILURE: ECU 7E8  INF $19 IPSA-L must return a value greater than the value returned in Test 5.17 (90005)",
-          "INFORMATION: ECU 7E8  INF $19  CPSA-R    = 0 sec",
-          "FAILURE: ECU 7E8  INF $19 CPSA-R must return a value greater than the value returned in Test 5.17 (0)",
-          "INFORMATION: ECU 7E8  INF $19  CPSA-L    = 0 sec",
-          "FAILURE: ECU 7E8  INF $19 CPSA-L must return a value greater than the value returned in Test 5.17 (0)"},
-         kCanOff,
-         {"RESULTS: **** Test 9.22 FAILED ****",
-          "",
-          "",
-          ContinueAnswered("y"),
-          ""}}),
-     .outlineEnd = {"PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
-                    "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
-                    "RESULTS: **** Test 9.23 PASSED ****"}},
     {.id = "IgnoredAfterRepair",
      .name = "a pending code that the configuration ignores after a repair does not fail section 8",
-     .changes = {{"(this completes one driving cycle)", {true, true, true, true}}},
+     .car = CAR_LINGERING_PENDING,
      .ignoredDtc = 0x0118,
      .result = PASS,
      .steps = {"8.3"},
      .lines = JoinLines({{"TEST: **** Test 8.3 (Verify Pending DTCs (Service $07), Engine Running) ****",
-                          "INFORMATION: ECU 7E8  DTC P0118 detected but ignored",
-                          "",
-                          "PROMPT: Pending DTCs have been cleared",
-                          " (Press Enter to continue):  y",
-                          ""},
+                          "INFORMATION: ECU 7E8  DTC P0118 detected but ignored", "",
+                          "PROMPT: Pending DTCs have been cleared", " (Press Enter to continue):  y", ""},
                          kCanLink,
                          kCanRunning,
                          {"RESULTS: **** Test 8.3 PASSED ****", ""}}),
-     .outlineEnd = {"PROMPT: Turn key ON with engine OFF. Do not crank engine.",
+     .outlineEnd = {"PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
+                    "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
                     "RESULTS: **** Test 9.23 PASSED ****"}},
+    {.id = "PermanentErasedEarly",
+     .name = "the permanent code goes as soon as the repaired fault's monitor passes, before its drive cycle",
+     .car = CAR_EARLY_ERASE,
+     .answers = {{"Do you wish to continue?", "n"}},
+     .result = FAIL,
+     .steps = {"8.6"},
+     .lines = JoinLines({{"TEST: **** Test 8.6 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
+                          "FAILURE: All ECUs  SID $0A report no Permanent DTC stored"},
+                         kCanRunning,
+                         {"RESULTS: **** Test 8.6 FAILED ****", "", "", ContinueAnswered("n"), ""}}),
+     .outlineEnd = {"FAILURE: All ECUs  SID $0A report no Permanent DTC stored", "RESULTS: **** Test 8.6 FAILED ****",
+                    ContinueAnswered("n")}},
+    {.id = "NoInTheDriveCycle",
+     .name = "No inside the permanent-code drive cycle ends the drive cycle, not the section",
+     .answers = {{"Do you wish to continue?", "n"}},
+     .result = PASS,
+     .outlineEnd =
+         {"FAILURE: Test 9.19 is not available in this version of kavel", "RESULTS: **** Test 9.19 FAILED ****",
+          ContinueAnswered("n"), "TEST: **** Test 9.22 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
+          "FAILURE: ECU 7E8  INF $17 DT-R must return a value greater than the value returned in Test 5.17 (0.0)",
+          "FAILURE: ECU 7E8  INF $17 DT-L must return a value greater than the value returned in Test 5.17 (12345.6)",
+          "RESULTS: **** Test 9.22 FAILED ****", ContinueAnswered("y"),
+          "TEST: **** Test 9.23 (Clear DTCs (Service $04) with Engine Off) ****",
+          "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
+          "PROMPT: Turn key ON with engine OFF. Do not crank engine.", "RESULTS: **** Test 9.23 PASSED ****"}},
     {.id = "CountersDidNotGrow",
      .name = "the counters did not grow between Tests 5.17 and 9.22",
-     .changes = {{"Stop the vehicle", kHealthy}},
+     .car = CAR_STUCK_COUNTERS,
      .answers = {{"Do you wish to continue?", "n", 2}},
      .result = FAIL,
      .steps = {"9.22"},
-     .lines = JoinLines({
-         {"TEST: **** Test 9.22 (Verify Permanent DTCs (Service $0A), Engine Running) ****"},
-         kCanLink,
-         {"INFORMATION: ECU 7E8  INF $16  IGNCNTR-R = 12",
-          "INFORMATION: ECU 7E8  INF $16  IGNCNTR-L = 1450",
-          "FAILURE: ECU 7E8  INF $16 IGNCNTR-L must return a value greater than the value returned in Test 5.17 (1450)",
-          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-R = 12",
-          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-L = 1440",
-          "FAILURE: ECU 7E8  INF $16 FEOCNTR-L must return a value greater than the value returned in Test 5.17 (1440)",
-          "INFORMATION: ECU 7E8  INF $16  ERT-R     = 7222 sec",
-          "INFORMATION: ECU 7E8  INF $16  ERT-L     = 360022 sec",
-          "INFORMATION: ECU 7E8  INF $16  IERT-R    = 1822 sec",
-          "INFORMATION: ECU 7E8  INF $16  IERT_L    = 90022 sec",
-          "INFORMATION: ECU 7E8  INF $17  DT-R      = 123.4 km",
-          "INFORMATION: ECU 7E8  INF $17  DT-L      = 12345.6 km",
-          "FAILURE: ECU 7E8  INF $17 DT-L must return a value greater than the value returned in Test 5.17 (12345.6)",
-          "INFORMATION: ECU 7E8  INF $17  FC-R      = 98.76 l",
-          "INFORMATION: ECU 7E8  INF $17  FC-L      = 9876.54 l",
-          "FAILURE: ECU 7E8  INF $17 FC-L must return a value greater than the value returned in Test 5.17 (9876.54)",
-          "INFORMATION: ECU 7E8  INF $18  PKE-R     = 50 km/hr2",
-          "INFORMATION: ECU 7E8  INF $18  PKE-L     = 90000 km/hr2",
-          "INFORMATION: ECU 7E8  INF $18  EOE-R     not available",
-          "INFORMATION: ECU 7E8  INF $18  EOE-L     not available",
-          "INFORMATION: ECU 7E8  INF $19  PSA-R     = 7223 sec",
-          "INFORMATION: ECU 7E8  INF $19  PSA-L     = 360023 sec",
-          "INFORMATION: ECU 7E8  INF $19  IPSA-R    = 1823 sec",
-          "INFORMATION: ECU 7E8  INF $19  IPSA-L    = 90023 sec",
-          "INFORMATION: ECU 7E8  INF $19  CPSA-R    = 0 sec",
-          "FAILURE: ECU 7E8  INF $19 CPSA-R must return a value greater than the value returned in Test 5.17 (0)",
-          "INFORMATION: ECU 7E8  INF $19  CPSA-L    = 0 sec",
-          "FAILURE: ECU 7E8  INF $19 CPSA-L must return a value greater than the value returned in Test 5.17 (0)"},
-         kCanRunning,
-         {"RESULTS: **** Test 9.22 FAILED ****",
-          "",
-          "",
-          ContinueAnswered("n"),
-          ""}}),
-     .outlineEnd = {"FAILURE: ECU 7E8  INF $19 CPSA-L must return a value greater than the value returned in Test "
-                    "5.17 (0)",
-                    "RESULTS: **** Test 9.22 FAILED ****",
-                    ContinueAnswered("n")}},
+     .lines = JoinLines(
+         {{"TEST: **** Test 9.22 (Verify Permanent DTCs (Service $0A), Engine Running) ****"},
+          kCanLink,
+          {"INFORMATION: ECU 7E8  INF $16  IGNCNTR-R = 0",
+           "FAILURE: ECU 7E8  INF $16 IGNCNTR-R must return a value greater than the value returned in Test 5.17 (0)",
+           "INFORMATION: ECU 7E8  INF $16  IGNCNTR-L = 1450",
+           "FAILURE: ECU 7E8  INF $16 IGNCNTR-L must return a value greater than the value returned in Test 5.17 "
+           "(1450)",
+           "INFORMATION: ECU 7E8  INF $16  FEOCNTR-R = 0",
+           "FAILURE: ECU 7E8  INF $16 FEOCNTR-R must return a value greater than the value returned in Test 5.17 (0)",
+           "INFORMATION: ECU 7E8  INF $16  FEOCNTR-L = 1440",
+           "FAILURE: ECU 7E8  INF $16 FEOCNTR-L must return a value greater than the value returned in Test 5.17 "
+           "(1440)",
+           "INFORMATION: ECU 7E8  INF $16  ERT-R     = 5 sec",
+           "FAILURE: ECU 7E8  INF $16 ERT-R must return a value greater than the value returned in Test 5.17 (5)",
+           "INFORMATION: ECU 7E8  INF $16  ERT-L     = 360000 sec",
+           "FAILURE: ECU 7E8  INF $16 ERT-L must return a value greater than the value returned in Test 5.17 (360000)",
+           "INFORMATION: ECU 7E8  INF $16  IERT-R    = 5 sec",
+           "INFORMATION: ECU 7E8  INF $16  IERT_L    = 90000 sec",
+           "FAILURE: ECU 7E8  INF $16 IERT-L must return a value greater than the value returned in Test 5.17 (90000)",
+           "INFORMATION: ECU 7E8  INF $17  DT-R      = 0.0 km",
+           "FAILURE: ECU 7E8  INF $17 DT-R must return a value greater than the value returned in Test 5.17 (0.0)",
+           "INFORMATION: ECU 7E8  INF $17  DT-L      = 12345.6 km",
+           "FAILURE: ECU 7E8  INF $17 DT-L must return a value greater than the value returned in Test 5.17 (12345.6)",
+           "INFORMATION: ECU 7E8  INF $17  FC-R      = 0.00 l",
+           "FAILURE: ECU 7E8  INF $17 FC-R must return a value greater than the value returned in Test 5.17 (0.00)",
+           "INFORMATION: ECU 7E8  INF $17  FC-L      = 9876.54 l",
+           "FAILURE: ECU 7E8  INF $17 FC-L must return a value greater than the value returned in Test 5.17 (9876.54)",
+           "INFORMATION: ECU 7E8  INF $18  PKE-R     = 0 km/hr2",
+           "INFORMATION: ECU 7E8  INF $18  PKE-L     = 90000 km/hr2",
+           "INFORMATION: ECU 7E8  INF $18  EOE-R     not available",
+           "INFORMATION: ECU 7E8  INF $18  EOE-L     not available",
+           "INFORMATION: ECU 7E8  INF $19  PSA-R     = 0 sec",
+           "FAILURE: ECU 7E8  INF $19 PSA-R must return a value greater than the value returned in Test 5.17 (0)",
+           "INFORMATION: ECU 7E8  INF $19  PSA-L     = 360000 sec",
+           "FAILURE: ECU 7E8  INF $19 PSA-L must return a value greater than the value returned in Test 5.17 (360000)",
+           "INFORMATION: ECU 7E8  INF $19  IPSA-R    = 0 sec",
+           "INFORMATION: ECU 7E8  INF $19  IPSA-L    = 90000 sec",
+           "FAILURE: ECU 7E8  INF $19 IPSA-L must return a value greater than the value returned in Test 5.17 (90000)",
+           "INFORMATION: ECU 7E8  INF $19  CPSA-R    not available",
+           "INFORMATION: ECU 7E8  INF $19  CPSA-L    not available"},
+          kCanRunning,
+          {"RESULTS: **** Test 9.22 FAILED ****", "", "", ContinueAnswered("n"), ""}}),
+     .outlineEnd =
+         {"FAILURE: ECU 7E8  INF $19 IPSA-L must return a value greater than the value returned in Test 5.17 (90000)",
+          "RESULTS: **** Test 9.22 FAILED ****", ContinueAnswered("n")}},
     {.id = "RecentCounterAfterClear",
      .name = "a recent counter is not 0 after the clear of Test 9.23",
-     .changes = {{"Turn key ON with engine OFF", {false, false, false, false, true, true}}},
-     .answers = {{"Do you wish to continue?", "n", 2}},
+     .car = CAR_STUCK_COUNTERS,
+     .answers = {{"Do you wish to continue?", "n", 3}},
      .result = FAIL,
      .steps = {"9.23"},
      .from = "INFORMATION: ECU 7E8  Positive response to SID $04 request",
-     .lines = JoinLines({
-         {"INFORMATION: ECU 7E8  Positive response to SID $04 request",
-          "INFORMATION: ECU 7E9  Positive response to SID $04 request"},
-         kCanLink,
-         {"INFORMATION: ECU 7E8  INF $16  IGNCNTR-R = 3",
-          "FAILURE: ECU 7E8  INF $16 IGNCNTR-R must return a value of 0 after a Service $04 code clear",
-          "INFORMATION: ECU 7E8  INF $16  IGNCNTR-L = 1452",
-          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-R = 3",
-          "FAILURE: ECU 7E8  INF $16 FEOCNTR_R must return a value of 0 after a Service $04 code clear",
-          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-L = 1442",
-          "INFORMATION: ECU 7E8  INF $16  ERT-R     = 0 sec",
-          "INFORMATION: ECU 7E8  INF $16  ERT-L     = 360024 sec",
-          "INFORMATION: ECU 7E8  INF $16  IERT-R    = 0 sec",
-          "INFORMATION: ECU 7E8  INF $16  IERT_L    = 90024 sec",
-          "INFORMATION: ECU 7E8  INF $17  DT-R      = 0.0 km",
-          "INFORMATION: ECU 7E8  INF $17  DT-L      = 12360.6 km",
-          "INFORMATION: ECU 7E8  INF $17  FC-R      = 0.00 l",
-          "INFORMATION: ECU 7E8  INF $17  FC-L      = 9886.74 l",
-          "INFORMATION: ECU 7E8  INF $18  PKE-R     = 0 km/hr2",
-          "INFORMATION: ECU 7E8  INF $18  PKE-L     = 90000 km/hr2",
-          "INFORMATION: ECU 7E8  INF $18  EOE-R     not available",
-          "INFORMATION: ECU 7E8  INF $18  EOE-L     not available",
-          "INFORMATION: ECU 7E8  INF $19  PSA-R     = 0 sec",
-          "INFORMATION: ECU 7E8  INF $19  PSA-L     = 361500 sec",
-          "INFORMATION: ECU 7E8  INF $19  IPSA-R    = 0 sec",
-          "INFORMATION: ECU 7E8  INF $19  IPSA-L    = 90600 sec",
-          "INFORMATION: ECU 7E8  INF $19  CPSA-R    = 0 sec",
-          "INFORMATION: ECU 7E8  INF $19  CPSA-L    = 300 sec"},
-         kCanOff,
-         {"RESULTS: **** Test 9.23 FAILED ****",
-          "",
-          "",
-          ContinueAnswered("n"),
-          "",
-          "",
-          "PROMPT: Turn key OFF (Press Enter to continue):  y",
-          ""}}),
-     .outlineEnd = {"RESULTS: **** Test 9.23 FAILED ****",
-                    ContinueAnswered("n"),
+     .lines = JoinLines({{"INFORMATION: ECU 7E8  Positive response to SID $04 request",
+                          "INFORMATION: ECU 7E9  Positive response to SID $04 request"},
+                         kCanLink,
+                         {"INFORMATION: ECU 7E8  INF $16  IGNCNTR-R = 0",
+                          "INFORMATION: ECU 7E8  INF $16  IGNCNTR-L = 1450",
+                          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-R = 0",
+                          "INFORMATION: ECU 7E8  INF $16  FEOCNTR-L = 1440",
+                          "INFORMATION: ECU 7E8  INF $16  ERT-R     = 5 sec",
+                          "FAILURE: ECU 7E8  INF $16 ERT-R must return a value of 0 after a Service $04 code clear",
+                          "INFORMATION: ECU 7E8  INF $16  ERT-L     = 360000 sec",
+                          "INFORMATION: ECU 7E8  INF $16  IERT-R    = 5 sec",
+                          "FAILURE: ECU 7E8  INF $16 IERT-R must return a value of 0 after a Service $04 code clear",
+                          "INFORMATION: ECU 7E8  INF $16  IERT_L    = 90000 sec",
+                          "INFORMATION: ECU 7E8  INF $17  DT-R      = 0.0 km",
+                          "INFORMATION: ECU 7E8  INF $17  DT-L      = 12345.6 km",
+                          "INFORMATION: ECU 7E8  INF $17  FC-R      = 0.00 l",
+                          "INFORMATION: ECU 7E8  INF $17  FC-L      = 9876.54 l",
+                          "INFORMATION: ECU 7E8  INF $18  PKE-R     = 0 km/hr2",
+                          "INFORMATION: ECU 7E8  INF $18  PKE-L     = 90000 km/hr2",
+                          "INFORMATION: ECU 7E8  INF $18  EOE-R     not available",
+                          "INFORMATION: ECU 7E8  INF $18  EOE-L     not available",
+                          "INFORMATION: ECU 7E8  INF $19  PSA-R     = 0 sec",
+                          "INFORMATION: ECU 7E8  INF $19  PSA-L     = 360000 sec",
+                          "INFORMATION: ECU 7E8  INF $19  IPSA-R    = 0 sec",
+                          "INFORMATION: ECU 7E8  INF $19  IPSA-L    = 90000 sec",
+                          "INFORMATION: ECU 7E8  INF $19  CPSA-R    not available",
+                          "INFORMATION: ECU 7E8  INF $19  CPSA-L    not available"},
+                         kCanOff,
+                         {"RESULTS: **** Test 9.23 FAILED ****", "", "", ContinueAnswered("n"), "", "",
+                          "PROMPT: Turn key OFF (Press Enter to continue):  y", ""}}),
+     .outlineEnd = {"RESULTS: **** Test 9.23 FAILED ****", ContinueAnswered("n"),
                     "PROMPT: Turn key OFF (Press Enter to continue):  y"}},
     {.id = "NoProtocolAtTheEnd",
      .name = "no protocol after the last key on: Turn key OFF, and the section fails",
-     .deadKeyAt = "Turn key ON with engine OFF",
+     .own = {{"Turn key ON with engine OFF. Do not crank engine.", "key off"}},
      .result = FAIL,
      .steps = {"9.23"},
      .lines = {"TEST: **** Test 9.23 (Clear DTCs (Service $04) with Engine Off) ****",
-                    "",
-                    "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
-                    " (Press Enter to continue):  y",
-                    "",
-                    "",
-                    "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
-                    " (Press Enter to continue):  y",
-                    "",
-                    "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
-                    "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
-                    "INFORMATION: API Version: 04.04 (simulated device)",
-                    "INFORMATION: Battery = 12.600V",
-                    "INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol",
-                    "INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol",
-                    "INFORMATION: Checking for OBD on J1850PWM protocol",
-                    "INFORMATION: Checking for OBD on J1850VPW protocol",
-                    "INFORMATION: Checking for OBD on ISO9141 protocol",
-                    "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
-                    "INFORMATION: Checking for OBD on ISO14230 protocol",
-                    "FAILURE: Protocol determination unsuccessful.",
-                    "INFORMATION: Tried 500K ISO15765 11 Bit: no answer",
-                    "INFORMATION: Tried 500K ISO15765 29 Bit: no answer",
-                    "INFORMATION: Tried J1850PWM: no answer",
-                    "INFORMATION: Tried J1850VPW: no answer",
-                    "INFORMATION: Tried ISO9141: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
-                    "ERR_FAILED)",
-                    "INFORMATION: Tried ISO14230 Fast Init: initialisation failed: no key bytes (PassThruIoctl(FAST_INIT) "
-                    "returned ERR_FAILED)",
-                    "INFORMATION: Tried ISO14230: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
-                    "ERR_FAILED)",
-                    "INFORMATION: No ECU answered OBD on any protocol: check that the ignition is on, that the interface sits "
-                    "firmly in the vehicle's diagnostic connector, and the battery voltage read at the start (12.600V)",
-                    "RESULTS: **** Test 9.23 FAILED ****",
-                    "",
-                    "",
-                    "PROMPT: Turn key OFF (Press Enter to continue):  y",
-                    ""},
-     .outlineEnd = {"FAILURE: Protocol determination unsuccessful.",
-                    "RESULTS: **** Test 9.23 FAILED ****",
+               "",
+               "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
+               " (Press Enter to continue):  y",
+               "",
+               "",
+               "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
+               " (Press Enter to continue):  y",
+               "",
+               "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
+               "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
+               "INFORMATION: API Version: 04.04 (simulated device)",
+               "INFORMATION: Battery = 12.600V",
+               "INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol",
+               "INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol",
+               "INFORMATION: Checking for OBD on J1850PWM protocol",
+               "INFORMATION: Checking for OBD on J1850VPW protocol",
+               "INFORMATION: Checking for OBD on ISO9141 protocol",
+               "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
+               "INFORMATION: Checking for OBD on ISO14230 protocol",
+               "FAILURE: Protocol determination unsuccessful.",
+               "INFORMATION: Tried 500K ISO15765 11 Bit: no answer",
+               "INFORMATION: Tried 500K ISO15765 29 Bit: no answer",
+               "INFORMATION: Tried J1850PWM: no answer",
+               "INFORMATION: Tried J1850VPW: no answer",
+               "INFORMATION: Tried ISO9141: initialisation failed: no key bytes "
+               "(PassThruIoctl(FIVE_BAUD_INIT) returned "
+               "ERR_FAILED)",
+               "INFORMATION: Tried ISO14230 Fast Init: initialisation failed: no key bytes "
+               "(PassThruIoctl(FAST_INIT) returned "
+               "ERR_FAILED)",
+               "INFORMATION: Tried ISO14230: initialisation failed: no key bytes "
+               "(PassThruIoctl(FIVE_BAUD_INIT) returned "
+               "ERR_FAILED)",
+               "INFORMATION: No ECU answered OBD on any protocol: check that the ignition is on, that the "
+               "interface sits "
+               "firmly in the vehicle's diagnostic connector, and the battery voltage read at the start "
+               "(12.600V)",
+               "RESULTS: **** Test 9.23 FAILED ****",
+               "",
+               "",
+               "PROMPT: Turn key OFF (Press Enter to continue):  y",
+               ""},
+     .outlineEnd = {"FAILURE: Protocol determination unsuccessful.", "RESULTS: **** Test 9.23 FAILED ****",
                     "PROMPT: Turn key OFF (Press Enter to continue):  y"}},
     {.id = "NoPermanentDriveCycle",
      .name = "the operator declines the permanent-code drive cycle",
@@ -446,38 +371,32 @@ const FaultCase kFaultCases[] = {
      .result = PASS,
      .steps = {"9.7"},
      .lines = {"TEST: **** Test 9.7 (Complete Static Test or Continue to Permanent Code Drive Cycle) ****",
-                    "INFORMATION: Service $0A is supported by:  ECU 7E8",
-                    "INFORMATION: Service $0A is supported by:  ECU 7E9",
-                    "",
-                    "PROMPT: Do you wish to run the CARB drive cycle portion for Permanent DTCs (Tests 9.8-9.22)? "
-                    "(Enter Yes or No):  n",
-                    "",
-                    "WARNING: Service $0A was supported but the operator chose not to run",
-                    "the Permanent Code Drive Cycle test.",
-                    "",
-                    "RESULTS: **** Test 9.7 PASSED ****",
-                    ""},
+               "INFORMATION: Service $0A is supported by:  ECU 7E8",
+               "INFORMATION: Service $0A is supported by:  ECU 7E9", "",
+               "PROMPT: Do you wish to run the CARB drive cycle portion for Permanent DTCs (Tests "
+               "9.8-9.22)? (Enter Yes or "
+               "No):  n",
+               "", "WARNING: Service $0A was supported but the operator chose not to run",
+               "the Permanent Code Drive Cycle test.", "", "RESULTS: **** Test 9.7 PASSED ****", ""},
      .outlineEnd = {"PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
                     "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
                     "RESULTS: **** Test 9.23 PASSED ****"}},
 };
 
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.id << ": " << c.name; }
+
 class FaultCaseTest : public FaultSectionsTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultCaseTest, TheStepSaysWhatWentWrong) {
     const FaultCase &c = GetParam();
-    EXPECT_EQ(AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022), "P0118"), PASS);
-    PlayFault(c.changes);
+    EXPECT_EQ(AfterSection5(CarJson(c.car), DescribedVehicle(2, US_OBDII, 2022), c.own, c.fault), PASS);
     for (const Reply &a : c.answers) AnswerAt(a.prompt, a.answer, a.nth);
-    if (c.deadKeyAt) console_.OnPrompt(c.deadKeyAt, [] { SimSetIgnition(false); });
+    if (c.giveUpMs) console_.KeyWhenShown("Waiting for pending DTC...", c.giveUpMs);
     if (c.ignoredDtc) {
         gpDTC_Ignore_List = static_cast<uint16_t *>(calloc(1, sizeof(uint16_t)));
         gpDTC_Ignore_List[0] = c.ignoredDtc;
         gDtcIgnoreCount = 1;
     }
-    if (c.keyAfterMs)
-        console_.OnPrompt("induce a failure",
-                          [this, ms = c.keyAfterMs] { console_.KeyAt(PlatformTickMs() + ms, 'x'); });
     EXPECT_EQ(RunSections(), c.result);
     const Lines found = Found();
     Lines lines;
@@ -500,8 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultCaseTest, ::testing::ValuesIn(kFaultCases),
 // expects, set again as a permanent code, kept through a clear, and erased by
 // the permanent-code drive cycle (whose monitor this version does not have).
 TEST_F(FaultSectionsTest, ACanCarThroughTheFaultAndThePermanentCodeDriveCycle) {
-    EXPECT_EQ(AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022), "P0118"), PASS);
-    PlayFault();
+    EXPECT_EQ(AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022)), PASS);
     AnswerAt("Is MIL OFF?", "n");  // the MIL is still on: one more drive cycle
     EXPECT_EQ(RunSections(), PASS);
     const Lines found = Found();
@@ -535,7 +453,7 @@ TEST_F(FaultSectionsTest, ACanCarThroughTheFaultAndThePermanentCodeDriveCycle) {
          "INFORMATION: ECU ID:   0x7E8",
          "INFORMATION: INF SIZE: 0x8 28",
          "INFORMATION: OBDCOND   = 120",
-         "INFORMATION: IGNCNTR   = 350",
+         "INFORMATION: IGNCNTR   = 362",  // twelve ignition cycles since the file's 350
          "INFORMATION: CATCOMP1  = 95",
          "INFORMATION: CATCOND1  = 110",
          "INFORMATION: CATCOMP2  = 0",
@@ -583,8 +501,7 @@ TEST_F(FaultSectionsTest, ACanCarThroughTheFaultAndThePermanentCodeDriveCycle) {
 TEST_F(FaultSectionsTest, AKLineCarThroughTheFault) {
     VehicleAnswers answers = DescribedVehicle(2, EOBD_NO_IUMPR, 2005);
     answers.Iso15765Type = 2;
-    EXPECT_EQ(AfterSection5("iso14230-car.json", answers, "P0117"), PASS);
-    PlayFault();
+    EXPECT_EQ(AfterSection5("iso14230-car.json", answers), PASS);
     EXPECT_EQ(RunSections(), PASS);
     const Lines found = Found();
     EXPECT_EQ(Outline(found), JoinLines({kOutline6, kOutline6_6, kOutline7, kOutline8, Outline9(1),
@@ -642,12 +559,16 @@ TEST_F(FaultSectionsTest, ThePendingWaitsPollEveryHalfSecondUntilACodeOrAKey) {
         {WaitForPendingDTC, "Waiting for pending DTC...(press any key to stop test)", true, PASS, 1, kFound},
         {CheckForPendingDTC, "Checking for a pending DTC...(press any key to stop test)", true, PASS, 1, kFound},
     };
-    AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022), "P0118");
+    AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022));
     gTestSection = 6;
     gTestSubsection = 3;
+    bool induced = false;
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.announcement);
-        life_->Become(c.pending ? kPending : kHealthy);
+        if (c.pending && !induced) {
+            DoOnVehicle("fault induce ect-open; wait 20", "");  // found at idle: pending from now on
+            induced = true;
+        }
         MarkLog();
         console_.ClearScreen();
         const uint64_t start = clock_.NowUs();
@@ -672,8 +593,7 @@ TEST_F(FaultSectionsTest, ThePendingWaitsPollEveryHalfSecondUntilACodeOrAKey) {
 TEST_F(FaultSectionsTest, AUsKLineCarWithoutPermanentCodesWarns) {
     VehicleAnswers answers = DescribedVehicle(1, US_OBDII, 2003);
     answers.Iso15765Type = 2;
-    EXPECT_EQ(AfterSection5("iso9141-car.json", answers, "P0117"), PASS);
-    PlayFault();
+    EXPECT_EQ(AfterSection5("iso9141-car.json", answers), PASS);
     EXPECT_EQ(RunSections(), PASS);
     const Lines found = Found();
     EXPECT_EQ(Outline(found),
@@ -690,8 +610,7 @@ class ThirdCycleTest : public FaultSectionsTest, public ::testing::WithParamInte
 
 TEST_P(ThirdCycleTest, OnlyWhereTheFaultMayTakeThreeCycles) {
     const auto [compliance, threeCycles] = GetParam();
-    AfterSection5("compliant-car.json", DescribedVehicle(2, compliance, 2022), "P0118");
-    PlayFault();
+    AfterSection5("compliant-car.json", DescribedVehicle(2, compliance, 2022));
     RunSections();
     const Lines found = Found();
     EXPECT_EQ(TestLines(found, "6.6").empty(), !threeCycles);

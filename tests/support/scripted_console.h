@@ -43,6 +43,13 @@ class ScriptedConsole {
     // One key code, waiting at once / from the millisecond tick `tickMs` on.
     void Key(int code) { keys_.emplace_back(0u, code); }
     void KeyAt(uint32_t tickMs, int code) { keys_.emplace_back(tickMs, code); }
+    // An operator who gives up waiting: once the screen shows `text`, the key
+    // `code` is pressed `delayMs` later, unless the screen rings the bell
+    // before (the wait ended by itself). A wait that would otherwise never
+    // end (a vehicle that never sets its code) ends this way.
+    void KeyWhenShown(const std::string &text, uint32_t delayMs, int code = 'x') {
+        keyTriggers_.push_back({text, delayMs, code});
+    }
     // When the answers are used up, `action` runs (once) instead of end of input
     // (for example the Ctrl-C handler, as if the operator pressed it then).
     void WhenDone(void (*action)()) { whenDone_ = action; }
@@ -53,6 +60,8 @@ class ScriptedConsole {
     void OnPrompt(const std::string &prompt, std::function<void()> action) {
         actions_.emplace_back(prompt, std::move(action));
     }
+    // The prompt being answered now (from its "PROMPT: " on), for an action.
+    const std::string &Prompt() const { return prompt_; }
     size_t AnswersLeft() const { return answers_.size(); }
     size_t KeysLeft() const { return keys_.size(); }
 
@@ -89,9 +98,20 @@ class ScriptedConsole {
     static void RestoreCursor();
 
     void Put(char c);
+    bool TriggeredKeyDue() const;
 
     std::deque<std::string> answers_;
     std::deque<std::pair<uint32_t, int>> keys_;  // from which tick, the code
+    struct KeyTrigger {
+        std::string Text;
+        uint32_t DelayMs;
+        int Code;
+    };
+    std::vector<KeyTrigger> keyTriggers_;
+    bool triggeredKey_ = false;  // a trigger's key is on its way
+    uint32_t triggeredTick_ = 0;  // from this tick on
+    int triggeredCode_ = 0;
+    std::string prompt_;
     std::string screen_;
     std::string always_;
     bool answerAlways_ = false;
