@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -393,8 +392,7 @@ TEST_P(FaultCaseTest, TheStepSaysWhatWentWrong) {
     for (const Reply &a : c.answers) AnswerAt(a.prompt, a.answer, a.nth);
     if (c.giveUpMs) console_.KeyWhenShown("Waiting for pending DTC...", c.giveUpMs);
     if (c.ignoredDtc) {
-        gpDTC_Ignore_List = static_cast<uint16_t *>(calloc(1, sizeof(uint16_t)));
-        gpDTC_Ignore_List[0] = c.ignoredDtc;
+        gpDTC_Ignore_List = new uint16_t[1]{c.ignoredDtc};  // as the configuration file's reader keeps it
         gDtcIgnoreCount = 1;
     }
     EXPECT_EQ(RunSections(), c.result);
