@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sequences/buffers.h"
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "config/config.h"
 #include "log/countdown.h"
 #include "log/log.h"
@@ -22,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "results/beside.h"
+#include "sequences/buffers.h"
 #include "sequences/sections.h"
 #include "verify/dtc/dtc.h"
 

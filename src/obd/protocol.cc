@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/countdown.h"
 #include "log/log.h"
 #include "obd/request.h"

@@ -1,6 +1,6 @@
 // permanent_drive.cc - Tests 9.8 to 9.21: a permanent DTC set, kept through a clear, erased by a drive cycle
-#include "app/user_input.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "obd/link.h"
 #include "passthru/channel.h"
 #include "platform/clock.h"

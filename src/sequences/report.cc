@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "app/run.h"
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/protocol.h"
 #include "obd/request.h"

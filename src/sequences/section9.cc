@@ -1,6 +1,6 @@
 // section9.cc - static section 9: drive cycles until the MIL is off, the permanent-code drive cycle, the final clear
-#include "app/user_input.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "obd/link.h"
 #include "sequences/fault_steps.h"
 #include "sequences/sections.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/user_input.h"
 #include "config/config.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "obd/protocol.h"
 #include "platform/clock.h"
 #include "sequences/fault_steps.h"
