@@ -3,6 +3,7 @@
 
 #include "log/countdown.h"
 #include "log/log.h"
+#include "log/operator.h"
 #include "obd/request.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -26,6 +27,23 @@ enum KeyTest {
     KEY_AFTER_PAUSE = 1,  // after each pause: a code already there is found at once
 };
 
+// How a wait for a pending DTC ended.
+enum WaitEnd {
+    WAIT_ON = 0,          // not ended yet
+    WAIT_FOUND = 1,       // an ECU reports the code
+    WAIT_KEY = 2,         // the operator pressed a key, or has gone (input ended)
+    WAIT_UNATTENDED = 3,  // nobody is at the keyboard and the code did not come in time
+};
+
+// Whether the operator stops the wait now: a key, or an operator whose input
+// has ended and who can therefore press none. Without a person at the
+// keyboard (an unattended run) the wait ends after PENDING_WAIT_UNATTENDED_MS.
+WaitEnd StopNow(uint32_t start) {
+    if (ConsoleKeyPending() || gInputClosed) return WAIT_KEY;
+    if (OperatorRulesActive() && PlatformTickMs() - start >= PENDING_WAIT_UNATTENDED_MS) return WAIT_UNATTENDED;
+    return WAIT_ON;
+}
+
 // The wait may take minutes of driving: a line on the screen counts the
 // seconds, so that kavel is not taken for hung.
 int PendingWait(const char *announcement, KeyTest keyTest) {
@@ -33,24 +51,24 @@ int PendingWait(const char *announcement, KeyTest keyTest) {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "%s", announcement);
     CountdownLine waited;
     const uint32_t start = PlatformTickMs();
-    int result = PASS;
-    for (;;) {
-        if (keyTest == KEY_BEFORE_POLL && ConsoleKeyPending()) {
-            result = FAIL;
+    WaitEnd end = WAIT_ON;
+    while (end == WAIT_ON) {
+        if (keyTest == KEY_BEFORE_POLL && (end = StopNow(start)) != WAIT_ON) break;
+        if (PollPendingDTC(REQ_ALLOW_NO_RESPONSE) == DTC_PRESENT) {
+            end = WAIT_FOUND;
             break;
         }
-        if (PollPendingDTC(REQ_ALLOW_NO_RESPONSE) == DTC_PRESENT) break;
         waited.Update("INFORMATION: Time Waited = %u sec  ", static_cast<unsigned>((PlatformTickMs() - start) / 1000));
         PlatformSleepMs(PENDING_POLL_MS);
-        if (keyTest == KEY_AFTER_PAUSE && ConsoleKeyPending()) {
-            result = FAIL;
-            break;
-        }
+        if (keyTest == KEY_AFTER_PAUSE) end = StopNow(start);
     }
     waited.Clear();
-    if (result != PASS) Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "User abort\n");
+    if (end == WAIT_KEY) Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "User abort\n");
+    if (end == WAIT_UNATTENDED)
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "No pending DTC after %u seconds of an unattended run\n",
+            static_cast<unsigned>(PENDING_WAIT_UNATTENDED_MS / 1000));
     RingBell();
-    return result;
+    return end == WAIT_FOUND ? PASS : FAIL;
 }
 
 }  // namespace

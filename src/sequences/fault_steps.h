@@ -14,14 +14,20 @@
 #include "verify/dtc/freeze_frame.h"
 
 constexpr uint32_t PENDING_POLL_MS = 500;  // between two polls for a pending DTC
+// How long an unattended run (operator.h) waits for a pending DTC: nobody
+// can press the key that ends the wait.
+constexpr uint32_t PENDING_WAIT_UNATTENDED_MS = 600000;
 
 // Waits for a pending DTC after the operator induced the fault: "Waiting for
 // pending DTC...(press any key to stop test)" on the screen, then a poll of
 // service $07 every PENDING_POLL_MS (the keyboard tested before each poll)
 // until an ECU reports a code. Test 7.3's wait ("Checking for a pending
 // DTC...") polls first and tests the keyboard after each pause. A key ends the
-// wait with the FAILURE "User abort". Both end with the bell on the screen and
-// an empty keyboard. PASS, or FAIL when the operator stopped the wait.
+// wait with the FAILURE "User abort", and so does an operator whose input has
+// ended (no key can come); an unattended run gives up after
+// PENDING_WAIT_UNATTENDED_MS with a FAILURE that says so. Both end with the
+// bell on the screen and an empty keyboard. PASS, or FAIL when the wait was
+// stopped.
 int WaitForPendingDTC();
 int CheckForPendingDTC();
 

@@ -79,7 +79,7 @@ void OperateFault(ScriptedConsole &console, const std::vector<OperatorAction> &o
                 if (prompt.find(row.prompt) != std::string::npos) return DoOnVehicle(row.words, fault);
     });
     for (const char *wait : {"Waiting for pending DTC...", "Checking for a pending DTC..."})
-        console.KeyWhenShown(wait, 600000);
+        console.KeyWhenShown(wait, 1200000);
 }
 
 namespace {

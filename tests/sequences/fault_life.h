@@ -33,7 +33,7 @@ void DoOnVehicle(const std::string &words, const std::string &fault);
 
 // The operator at the prompts of `console`: `own` first, then
 // kFaultOperator, on the fault `fault`. A wait for a pending code that
-// takes 10 minutes is given up with a key, so that a vehicle that never sets
+// takes 20 minutes is given up with a key, so that a vehicle that never sets
 // its code cannot hold a test.
 void OperateFault(ScriptedConsole &console, const std::vector<OperatorAction> &own = {},
                   const std::string &fault = "ect-open");

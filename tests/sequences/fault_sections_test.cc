@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
 #include "log/log.h"
+#include "log/operator.h"
 #include "log/user_input.h"
 #include "obd/protocol.h"
 #include "platform/clock.h"
@@ -20,6 +23,7 @@
 #include "sim/sim_control.h"
 #include "tests/sequences/fault_life.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/system.h"
 #include "verify/dtc/dtc.h"
 #include "verify/dtc/freeze_frame.h"
 #include "verify/sid09/vehicle_information.h"
@@ -98,7 +102,7 @@ struct Reply {
 // shows; the car; the fault the operator induces; the operator's own
 // actions, before the usual ones; the operator's answers besides the
 // standing Yes; after how long the operator gives up the wait for a pending
-// code (0: as every test does, after 10 minutes); the DTC the configuration
+// code (0: as every test does, after 20 minutes); the DTC the configuration
 // file ignores after a repair (0: none); the sections' result; the steps
 // whose lines are compared; the line of the first step they are compared
 // from (null: its header); the lines; the outline's last lines, where the
@@ -584,6 +588,51 @@ TEST_F(FaultSectionsTest, ThePendingWaitsPollEveryHalfSecondUntilACodeOrAKey) {
                   logged.end());
         EXPECT_EQ(console_.KeysLeft(), 0u);
     }
+}
+
+// A wait that no key can end: the operator's input has ended (at once, as
+// a key), or nobody is at the keyboard (an unattended run gives up after ten
+// minutes).
+TEST_F(FaultSectionsTest, AWaitThatNoKeyCanEndEndsByItself) {
+    const std::string folder = MakeTempFolder("kavel-rules");
+    const std::string rules = folder + "/rules.json";
+    std::ofstream(rules) << "{\"rules\": [{\"prompt\": \"never asked\", \"answer\": \"\"}]}\n";
+    const struct {
+        const char *name;
+        int (*wait)();
+        bool inputEnded, unattended;
+        int polls;           // service $07 requests
+        uint32_t elapsedMs;  // at least
+        const char *failure;
+    } kCases[] = {
+        {"input ended, key tested first", WaitForPendingDTC, true, false, 0, 0, "FAILURE: User abort"},
+        {"input ended, poll first", CheckForPendingDTC, true, false, 1, PENDING_POLL_MS, "FAILURE: User abort"},
+        {"unattended", WaitForPendingDTC, false, true, 734, PENDING_WAIT_UNATTENDED_MS,
+         "FAILURE: No pending DTC after 600 seconds of an unattended run"},
+    };
+    AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022));
+    gTestSection = 6;
+    gTestSubsection = 3;
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        gInputClosed = c.inputEnded ? 1 : 0;
+        std::string error;
+        if (c.unattended) {
+            ASSERT_TRUE(LoadOperatorRules(rules.c_str(), &error)) << error;
+        }
+        MarkLog();
+        const uint64_t start = clock_.NowUs();
+        EXPECT_EQ(c.wait(), FAIL);
+        ClearOperatorRules();
+        const Lines logged = Logged();
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), "NETWORK: REQ MSG:  ISO15765 00 00 07 DF 07 "), c.polls);
+        EXPECT_GE(clock_.NowUs() - start, c.elapsedMs * 1000u);
+        EXPECT_LT(clock_.NowUs() - start, (c.elapsedMs + 1000u) * 1000u);
+        EXPECT_EQ(FailuresAndWarnings(logged), Lines{c.failure});
+    }
+    gInputClosed = 0;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 // A US car without service $0A: the drive cycle that US rules want is not
