@@ -77,6 +77,9 @@ int ScriptedConsole::ReadLine(char *buf, size_t size) {
     c.prompt_ = c.screen_.substr(promptAt != std::string::npos && promptAt >= c.answeredAt_ ? promptAt : c.answeredAt_);
     for (const auto &[text, action] : c.actions_)
         if (c.prompt_.find(text) != std::string::npos) action();
+    std::string asked;
+    if (c.answers_.empty() && c.responder_ && c.responder_(c.screen_.substr(c.answeredAt_), &asked))
+        c.answers_.push_back(asked);
     if (c.answers_.empty() && c.answerAlways_) c.answers_.push_back(c.always_);
     if (gActive->answers_.empty()) {
         if (void (*action)() = gActive->whenDone_) {

@@ -62,6 +62,12 @@ class ScriptedConsole {
     }
     // The prompt being answered now (from its "PROMPT: " on), for an action.
     const std::string &Prompt() const { return prompt_; }
+    // An operator who reads the screen: when the scripted answers are used
+    // up, each line read asks `responder` with what the screen shows since
+    // the previous answer; it gives the line and returns true, or returns
+    // false for the end of input.
+    using Responder = std::function<bool(const std::string &shown, std::string *line)>;
+    void Respond(Responder responder) { responder_ = std::move(responder); }
     size_t AnswersLeft() const { return answers_.size(); }
     size_t KeysLeft() const { return keys_.size(); }
 
@@ -115,9 +121,10 @@ class ScriptedConsole {
     std::string screen_;
     std::string always_;
     bool answerAlways_ = false;
-    size_t answeredAt_ = 0;  // how much of screen_ there was at the latest answer
+    size_t answeredAt_ = 0;  // the screen's length at the last answer
     std::vector<std::pair<std::string, std::function<void()>>> actions_;
     void (*whenDone_)() = nullptr;
+    Responder responder_;
 
     ScreenCells cells_{kColumns, kRows};
     int cursorX_ = 0, cursorY_ = 0;
