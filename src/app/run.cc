@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/buffers.h"
 #include "log/user_input.h"
 #include "config/config.h"
 #include "log/countdown.h"
@@ -22,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "results/beside.h"
+#include "sequences/buffers.h"
 #include "sequences/sections.h"
 #include "verify/dtc/dtc.h"
 

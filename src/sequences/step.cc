@@ -34,8 +34,9 @@ StepOutcome RunTestStep(const TestStep &step) {
     Log(LOG_TEST_BEGIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", Text(step.Title));
 
     bool allPassed = true;
-    for (const StepAction &a : step.Actions) {
-        if (a.Kind == STEP_END) break;
+    for (int i = 0; i < MAX_STEP_ACTIONS && step.Actions[i].Kind != STEP_END; i++) {
+        const StepAction &a = step.Actions[i];
+        if (a.When && !a.When()) continue;
         switch (a.Kind) {
         case STEP_INSTRUCTION:
             Space(step.Spacing);
@@ -47,6 +48,16 @@ StepOutcome RunTestStep(const TestStep &step) {
                 Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", Text(a.Failure));
                 allPassed = false;
             }
+            break;
+        case STEP_UNTIL_YES:
+            Space(step.Spacing);
+            if (Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO, "%s", Text(a.Text)) == 'Y') break;
+            if (gInputClosed) {  // nobody is left to answer Yes
+                allPassed = false;
+                break;
+            }
+            // Back to the first action that repeats; the loop's i++ lands on it.
+            i -= (a.Value < i ? a.Value : i) + 1;
             break;
         case STEP_ENGINE:
             gEngineRunning = a.Value;
@@ -76,16 +87,18 @@ StepOutcome RunTestStep(const TestStep &step) {
     }
     if (step.StateCheck && step.StateCheck(gEngineRunning, gUserInput.Hybrid) != PASS) allPassed = false;
 
-    if (allPassed && !gTestStepFailed) {
+    StepOutcome outcome = STEP_PASSED;
+    if (allPassed && !gTestStepFailed)
         Log(LOG_TEST_PASSED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
-        return STEP_PASSED;
-    }
-    return Failed(step);
+    else
+        outcome = Failed(step);
+    if (!StepEndsSection(outcome) && step.After) step.After();
+    return outcome;
 }
 
 int RunTestSection(const TestStep *steps, int count) {
     for (int i = 0; i < count; i++)
-        if (StepEndsSection(RunTestStep(steps[i]))) return FAIL;
+        if ((!steps[i].When || steps[i].When()) && StepEndsSection(RunTestStep(steps[i]))) return FAIL;
     return PASS;
 }
 

@@ -14,11 +14,15 @@
 //      was PASS, otherwise "FAILED" with the continue question "Failure(s)
 //      detected.  Do you wish to continue?" (Yes, No, All yes, or a comment
 //      and then Yes or No). No ends the section with FAIL.
+//   6. After, when the section goes on: what the step hands to the steps
+//      that follow (an expectation flag, the operator's last instruction).
 // A failed protocol determination ends the section at once: "Protocol
 // determination unsuccessful." with what the determination tried
 // (LogProtocolDeterminationFailure), "FAILED" without a question, no state check.
 // A step of instructions only has no result of its own: it passes unless a
-// FAILURE was logged during it.
+// FAILURE was logged during it. A step or an action with a When condition
+// runs only when it holds (a step or an instruction for some compliance
+// types only).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +39,8 @@ enum StepActionKind {
     STEP_CALL = 4,         // Call(): something without a result (FlushKeyboard, a flag, a tick)
     STEP_OPERATION = 5,    // Run(): PASS or FAIL for the verdict; END_SECTION ends the section
     STEP_DETERMINE = 6,    // Run() finds the protocol (DetermineProtocol); not PASS ends the section
+    STEP_UNTIL_YES = 7,    // Text as a Yes/No question; any answer but Yes gives the Value actions
+                           // before it again, then the question again
 };
 
 // An operation's result that ends the section at once: the step writes
@@ -46,10 +52,12 @@ constexpr int END_SECTION = 128;
 // One action. Columns:
 //   Kind     what the action does (above)
 //   Text     STEP_INSTRUCTION, STEP_QUESTION: the text shown and logged
-//   Value    STEP_INSTRUCTION: the prompt kind; STEP_ENGINE: the engine state
+//   Value    STEP_INSTRUCTION: the prompt kind; STEP_ENGINE: the engine state;
+//            STEP_UNTIL_YES: how many of the actions just before it repeat
 //   Failure  STEP_QUESTION: the FAILURE text when the answer is not Yes
 //   Run      STEP_OPERATION, STEP_DETERMINE: the operation
 //   Call     STEP_CALL: the function
+//   When     null: always; else the action runs only when it returns true
 struct StepAction {
     StepActionKind Kind = STEP_END;
     const char *Text = nullptr;
@@ -57,20 +65,36 @@ struct StepAction {
     const char *Failure = nullptr;
     int (*Run)() = nullptr;
     void (*Call)() = nullptr;
+    bool (*When)() = nullptr;
 };
 
 // The actions as a table row writes them.
 constexpr StepAction Instruction(const char *text, int prompt = PROMPT_ENTER) {
-    return {STEP_INSTRUCTION, text, prompt, nullptr, nullptr, nullptr};
+    return {STEP_INSTRUCTION, text, prompt, nullptr, nullptr, nullptr, nullptr};
 }
 constexpr StepAction Question(const char *text, const char *failure) {
-    return {STEP_QUESTION, text, PROMPT_YES_NO, failure, nullptr, nullptr};
+    return {STEP_QUESTION, text, PROMPT_YES_NO, failure, nullptr, nullptr, nullptr};
 }
-constexpr StepAction Engine(int running) { return {STEP_ENGINE, nullptr, running, nullptr, nullptr, nullptr}; }
-constexpr StepAction Call(void (*call)()) { return {STEP_CALL, nullptr, 0, nullptr, nullptr, call}; }
-constexpr StepAction Operation(int (*run)()) { return {STEP_OPERATION, nullptr, 0, nullptr, run, nullptr}; }
+constexpr StepAction Engine(int running) {
+    return {STEP_ENGINE, nullptr, running, nullptr, nullptr, nullptr, nullptr};
+}
+constexpr StepAction Call(void (*call)()) { return {STEP_CALL, nullptr, 0, nullptr, nullptr, call, nullptr}; }
+constexpr StepAction Operation(int (*run)()) {
+    return {STEP_OPERATION, nullptr, 0, nullptr, run, nullptr, nullptr};
+}
 constexpr StepAction Determine(int (*run)() = DetermineProtocol) {
-    return {STEP_DETERMINE, nullptr, 0, nullptr, run, nullptr};
+    return {STEP_DETERMINE, nullptr, 0, nullptr, run, nullptr, nullptr};
+}
+// The question and the `repeat` actions before it come again until the
+// operator answers Yes (more drive cycles until the MIL is off). When no more
+// answers can be read, the step ends the loop and fails.
+constexpr StepAction UntilYes(const char *text, int repeat) {
+    return {STEP_UNTIL_YES, text, repeat, nullptr, nullptr, nullptr, nullptr};
+}
+// `action` only when `when` returns true.
+constexpr StepAction If(bool (*when)(), StepAction action) {
+    action.When = when;
+    return action;
 }
 
 constexpr int MAX_STEP_ACTIONS = 16;
@@ -92,6 +116,10 @@ enum StepVerdict {
 //   FailedText         the text of the continue question before "Failure(s)
 //                      detected.  Do you wish to continue?"; null: none
 //   Spacing            empty lines shown on the screen before each instruction
+//   After              called after the verdict when the section goes on;
+//                      null: nothing
+//   When               null: the step always runs; else RunTestSection runs
+//                      it only when it returns true
 // Rows name their columns (designated initializers); what a row leaves out
 // takes the default below.
 struct TestStep {
@@ -103,6 +131,8 @@ struct TestStep {
     const char *FailedInformation = nullptr;
     const char *FailedText = nullptr;
     int Spacing = 0;
+    void (*After)() = nullptr;
+    bool (*When)() = nullptr;
 };
 
 // How a step ended.
@@ -118,10 +148,10 @@ inline bool StepEndsSection(StepOutcome outcome) { return outcome >= STEP_STOPPE
 // Runs one step as described at the top.
 StepOutcome RunTestStep(const TestStep &step);
 
-// Runs the `count` steps of `steps` in order until one ends the section.
-// PASS when the section reached its end (failed steps included: their
-// FAILUREs reach the run's verdict through Log's flags), FAIL when a step
-// ended it.
+// Runs the `count` steps of `steps` in order (those whose When holds) until
+// one ends the section. PASS when the section reached its end (failed steps
+// included: their FAILUREs reach the run's verdict through Log's flags), FAIL
+// when a step ended it.
 int RunTestSection(const TestStep *steps, int count);
 
 // Test 5.19's idle message timing: sends nothing to the vehicle for

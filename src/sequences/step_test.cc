@@ -40,6 +40,9 @@ int FindsNoProtocol() {
     return FAIL;
 }
 void Flag() { Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "flag set\n"); }
+void HandOver() { Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "handed to the next step\n"); }
+bool Holds() { return true; }
+bool DoesNotHold() { return false; }
 
 int gStateResult = PASS;  // what the state check returns
 int StateCheck(int expected, int hybrid) {
@@ -244,6 +247,58 @@ struct SectionCase {
                                   "Failure(s) detected.  Do you wish to continue?   (Enter Yes, No, All yes, or "
                                   "Comment):  y",
                                   ""}},
+    {"After follows the verdict of a step that passed, and of one the operator goes on from",
+     {{.Number = 5, .Title = "(hands over)", .Actions = {Operation(Passes)}, .After = HandOver},
+      {.Number = 6, .Title = "(faulty, hands over)", .Actions = {Operation(FindsAFault)}, .After = HandOver}},
+     {"y"},
+     PASS,
+     Header(5, "(hands over)") + std::vector<std::string>{"INFORMATION: operation passes"} + Passed(5) +
+         std::vector<std::string>{"INFORMATION: handed to the next step"} + Header(6, "(faulty, hands over)") +
+         std::vector<std::string>{"FAILURE: operation finds a fault"} + Failed(6, "y") +
+         std::vector<std::string>{"INFORMATION: handed to the next step"}},
+    {"no After when the step ends the section",
+     {{.Number = 5, .Title = "(faulty, hands over)", .Actions = {Operation(FindsAFault)}, .After = HandOver},
+      {.Number = 6, .Title = "(ends)", .Actions = {Operation(EndsTheSection)}, .After = HandOver}},
+     {"y"},
+     FAIL,
+     Header(5, "(faulty, hands over)") + std::vector<std::string>{"FAILURE: operation finds a fault"} +
+         Failed(5, "y") + std::vector<std::string>{"INFORMATION: handed to the next step"} + Header(6, "(ends)") +
+         std::vector<std::string>{"INFORMATION: operation ends the section", "RESULTS: **** Test 5.6 FAILED ****",
+                                  ""}},
+    {"a step whose condition does not hold is left out; one whose condition holds runs",
+     {{.Number = 5, .Title = "(not for this vehicle)", .Actions = {Operation(FindsAFault)}, .When = DoesNotHold},
+      {.Number = 6, .Title = "(for this vehicle)", .Actions = {Operation(Passes)}, .When = Holds}},
+     {},
+     PASS,
+     Header(6, "(for this vehicle)") + std::vector<std::string>{"INFORMATION: operation passes"} + Passed(6)},
+    {"an action whose condition does not hold is left out",
+     {{.Number = 8, .Title = "(Induce Circuit Fault)", .Actions = {Instruction("Start engine.\n"),
+                                                                If(DoesNotHold, Instruction("One more cycle.\n")),
+                                                                If(Holds, Call(Flag)),
+                                                                If(DoesNotHold, Operation(FindsAFault))}}},
+     {""},
+     PASS,
+     Header(8, "(Induce Circuit Fault)") +
+         std::vector<std::string>{"", "PROMPT: Start engine.", " (Press Enter to continue):  ", "",
+                                  "INFORMATION: flag set"} +
+         Passed(8)},
+    {"the question and the actions before it come again until Yes",
+     {{.Number = 1, .Title = "(Drive Cycles)", .StateCheck = StateCheck,
+       .Actions = {Instruction("Key off.\n"), Instruction("Start.\n"), Instruction("Key off again.\n"), Call(Flag),
+                   UntilYes("Is MIL OFF?", 2), Engine(1)}}},
+     {"", "", "", "n", "", "maybe", "y"},
+     PASS,
+     Header(1, "(Drive Cycles)") +
+         std::vector<std::string>{"", "PROMPT: Key off.", " (Press Enter to continue):  ", "", "",
+                                  "PROMPT: Start.", " (Press Enter to continue):  ", "", "",
+                                  "PROMPT: Key off again.", " (Press Enter to continue):  ", "",
+                                  "INFORMATION: flag set", "", "PROMPT: Is MIL OFF? (Enter Yes or No):  n", "", "",
+                                  "PROMPT: Key off again.", " (Press Enter to continue):  ", "",
+                                  "INFORMATION: flag set", "",
+                                  "PROMPT: Is MIL OFF? (Enter Yes or No):  y",  // "maybe" is asked again
+                                  "",
+                                  "INFORMATION: state check: engine 1, hybrid 0"} +
+         Passed(1)},
 };
 
 TEST_F(StepTest, VerdictsAndContinueQuestions) {
@@ -288,6 +343,19 @@ TEST_F(StepTest, EachOutcomeOfAStep) {
         EXPECT_EQ(gTestSubsection, c.step.Number);
         EXPECT_EQ(console_.AnswersLeft(), 0u);
     }
+}
+
+TEST_F(StepTest, AQuestionThatNobodyIsLeftToAnswerEndsItsLoop) {
+    gEndOfInputHandler = nullptr;
+    const TestStep step = {.Number = 1, .Title = "(Drive Cycles)",
+                           .Actions = {Instruction("Key off.\n"), UntilYes("Is MIL OFF?", 1)}};
+    console_.Answer("");
+    console_.Answer("n");  // then the operator's input ends
+    EXPECT_EQ(RunTestStep(step), STEP_STOPPED_BY_NO);  // the continue question cannot be answered either
+    EXPECT_EQ(gInputClosed, 1);
+    const std::vector<std::string> log = Logged();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "PROMPT: Key off."), 2);
+    EXPECT_EQ(log[log.size() - 5], "RESULTS: **** Test 5.1 FAILED ****");
 }
 
 TEST_F(StepTest, EachStepStartsWithTheFailureFlagClear) {

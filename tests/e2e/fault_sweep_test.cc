@@ -227,6 +227,15 @@ int DeterminingTwice() {
     return passed ? PASS : FAIL;
 }
 
+// The sections after section 5 are not swept: their drive cycles would
+// multiply the calls a run makes many times over. A static run ends there,
+// as when a later section fails.
+int NotSwept() {
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Test section %d is not part of the fault sweep\n",
+        gTestSection);
+    return FAIL;
+}
+
 // A flow the sweep runs. Columns: what it is; the vehicle (a file of
 // sim/vehicles, or a path); the menu choice; the operator's answers; the
 // log it writes; whether a failure makes its exit code FAIL (else it is
@@ -259,6 +268,7 @@ Outcome RunFlow(const Flow &flow, const SimCall *failing) {
     else
         SimStartRecording();
     if (flow.Section5) gStaticSections[0] = flow.Section5;
+    for (int i = 1; i < STATIC_SECTION_COUNT; i++) gStaticSections[i] = NotSwept;
     Operator op(flow.Choice, flow.Answers);
     run.console.Respond([&op](const std::string &shown, std::string *line) { return op.Answer(shown, line); });
     run.clock.LimitUs(run.clock.NowUs() + RUN_LIMIT_US);
@@ -269,7 +279,8 @@ Outcome RunFlow(const Flow &flow, const SimCall *failing) {
         out.LimitPassed = true;
     }
     run.clock.LimitUs(0);
-    gStaticSections[0] = TestSection5;
+    int (*const real[STATIC_SECTION_COUNT])() = {TestSection5, TestSection6, TestSection7, TestSection8, TestSection9};
+    for (int i = 0; i < STATIC_SECTION_COUNT; i++) gStaticSections[i] = real[i];
     out.Unexpected = op.Unexpected();
     out.Screen = run.console.Screen();
     out.Files = run.Files();

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/buffers.h"
 #include "log/user_input.h"
 #include "log/log.h"
 #include "obd/protocol.h"
 #include "obd/request.h"
 #include "platform/clock.h"
+#include "sequences/buffers.h"
 #include "sim/sim_control.h"
 #include "sim/sim_test_support.h"
 #include "tests/sid01/sid01_fixture.h"

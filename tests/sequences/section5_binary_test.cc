@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run.h"
 #include "log/log.h"
 #include "tests/sequences/section5_cases.h"
 #include "tests/support/installed_sim.h"
@@ -25,6 +26,7 @@ namespace {
 // (the reverse-order step alone asks 247 PIDs) and the pause before section 6.
 constexpr int PROMPT_SECONDS = 400;
 constexpr int END_SECONDS = 60;  // from the last answer to the program's end
+constexpr const char *CTRL_C = "FAILURE: Ctrl-C :: terminating application";
 
 // Types each answer once its prompt is on the screen, starting the engine
 // first where the script says so; false (with a message) when a prompt does
@@ -57,16 +59,23 @@ TEST_P(Section5BinaryTest, TheWholeSection) {
     InstalledSim sim;
     ASSERT_TRUE(sim.installed);
     PtyKavel kavel(sim.home.Path(), sim.Environment(std::string(KAVEL_SIM_VEHICLES) + "/" + c.file));
-    ASSERT_TRUE(Converse(kavel, sim, StaticRunScript(c.answers, CompliantSection())));
-    EXPECT_EQ(kavel.Wait(END_SECONDS), FAIL);
+    // Section 6 follows (its own tests run it): the operator presses Ctrl-C
+    // at its first instruction, and the run ends with its statistics.
+    OperatorScript script = StaticRunScript(c.answers, CompliantSection(false));
+    script.pop_back();  // no comment is asked after Ctrl-C
+    ASSERT_TRUE(Converse(kavel, sim, script));
+    ASSERT_TRUE(kavel.Expect(SECTION6_FIRST_PROMPT, PROMPT_SECONDS)) << kavel.Screen();
+    kavel.Send("\x03");
+    EXPECT_EQ(kavel.Wait(END_SECONDS), EXIT_CTRL_C);
 
     const Lines log = FileLines(kavel.File(StaticLogName(c.answers)));
     EXPECT_EQ(StepLines(log), Section5Verdicts());
     Lines findings = c.warnings;
-    findings.push_back(SECTION6_MISSING);
+    findings.push_back(CTRL_C);
     EXPECT_EQ(Findings(log), findings);
     EXPECT_EQ(MissingInOrder(log, {"INFORMATION: Device = kavel SIMULATED VEHICLE (not a real vehicle)",
-                                   "RESULTS: **** Test 5.21 PASSED ****", SECTION6_MISSING, STATIC_FAILED}),
+                                   "RESULTS: **** Test 5.21 PASSED ****", "TEST: **** Test 6.1 (Induce Fault) ****",
+                                   CTRL_C, "RESULTS: Total number of FAILURES = 1."}),
               "");
 
     // The idle countdown: from 15 down to 1, a second at a time (or fewer

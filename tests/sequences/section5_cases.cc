@@ -2,9 +2,12 @@
 #include "tests/sequences/section5_cases.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "log/log.h"
 
 namespace {
 
@@ -71,8 +74,15 @@ OperatorStep Continue(const char *answer) { return {"Failure(s) detected.", CONT
 
 OperatorStep NoDynamicTests() { return {"Would you like to run dynamic tests?", YES_NO, "n"}; }
 
-OperatorScript CompliantSection() {
-    return Then(MilBulbCheck(), {StartEngine(), PendingCodesCleared(), NoDynamicTests()});
+OperatorScript CompliantSection(bool dynamicQuestion) {
+    OperatorScript section = Then(MilBulbCheck(), {StartEngine(), PendingCodesCleared()});
+    if (dynamicQuestion) section.push_back(NoDynamicTests());
+    return section;
+}
+
+int Section6LeftOut() {
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s\n", SECTION6_LEFT_OUT + strlen("FAILURE: "));
+    return FAIL;
 }
 
 OperatorScript Then(OperatorScript first, const OperatorScript &second) {

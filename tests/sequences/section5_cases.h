@@ -42,8 +42,9 @@ OperatorStep PendingCodesCleared();
 OperatorStep Continue(const char *answer);
 // No to the dynamic tests, at the end of a static run whose protocol was found.
 OperatorStep NoDynamicTests();
-// The operator's part in section 5 when no step fails.
-OperatorScript CompliantSection();
+// The operator's part in section 5 when no step fails; `dynamicQuestion`:
+// the run ends at its end and asks about the dynamic tests.
+OperatorScript CompliantSection(bool dynamicQuestion = true);
 // The scripts one after the other.
 OperatorScript Then(OperatorScript first, const OperatorScript &second);
 
@@ -55,8 +56,14 @@ Lines StepLines(const Lines &log);
 // The FAILURE, WARNING and USER WARNING lines of `log`.
 Lines Findings(const Lines &log);
 
-// The static run ends at section 6 while that section is not built.
-constexpr const char *SECTION6_MISSING = "FAILURE: Test section 6 is not available in this version of kavel";
+// The in-process runs of section 5 put this in place of section 6 (which
+// has tests of its own): it logs SECTION6_LEFT_OUT and fails, so that the
+// static run ends there with its verdict.
+int Section6LeftOut();
+constexpr const char *SECTION6_LEFT_OUT = "FAILURE: Section 6 is left out of this test";
+// The first instruction of section 6, where the real binary's operator
+// presses Ctrl-C.
+constexpr const char *SECTION6_FIRST_PROMPT = "Turn key off and induce a failure that will generate a MIL light.";
 constexpr const char *STATIC_FAILED = "RESULTS: **** Kavel-3 Static Test FAILED ****";
 
 // A compliant sample vehicle of one protocol class. Columns: the protocol

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/run.h"
 #include "log/log.h"
+#include "sequences/sections.h"
 #include "sim/sim_control.h"
 #include "tests/sequences/section5_cases.h"
 #include "tests/support/engine_fixture.h"
@@ -26,8 +28,12 @@ class Section5Run {
     Section5Run() {
         ResetEngineGlobals();
         SimLibrary::AddDevice(kavel.home);
+        gStaticSections[1] = Section6LeftOut;
     }
-    ~Section5Run() { ResetEngineGlobals(); }
+    ~Section5Run() {
+        gStaticSections[1] = TestSection6;
+        ResetEngineGlobals();
+    }
 
     // Loads the vehicle (a file of sim/vehicles, or a vehicle file's text),
     // runs kavel with the operator's `script` and returns the exit code.
@@ -69,7 +75,7 @@ Lines StepLog(const Lines &log, int n) {
     const std::string header = "TEST: **** Test 5." + std::to_string(n) + " ";
     auto from = std::find_if(log.begin(), log.end(), [&](const std::string &l) { return l.rfind(header, 0) == 0; });
     auto to = std::find_if(from == log.end() ? from : from + 1, log.end(),
-                           [](const std::string &l) { return l.rfind("TEST: ", 0) == 0 || l == SECTION6_MISSING; });
+                           [](const std::string &l) { return l.rfind("TEST: ", 0) == 0 || l == SECTION6_LEFT_OUT; });
     return Lines(from, to);
 }
 
@@ -85,9 +91,9 @@ TEST_P(Section5SampleTest, PassesEveryStep) {
     const Lines log = run.Log(c.answers);
     EXPECT_EQ(StepLines(log), Section5Verdicts());
     Lines findings = c.warnings;
-    findings.push_back(SECTION6_MISSING);
+    findings.push_back(SECTION6_LEFT_OUT);
     EXPECT_EQ(Findings(log), findings);
-    EXPECT_EQ(MissingInOrder(log, {"RESULTS: **** Test 5.21 PASSED ****", SECTION6_MISSING, STATIC_FAILED}), "");
+    EXPECT_EQ(MissingInOrder(log, {"RESULTS: **** Test 5.21 PASSED ****", SECTION6_LEFT_OUT, STATIC_FAILED}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, Section5SampleTest, ::testing::ValuesIn(kSection5Samples),
@@ -201,7 +207,7 @@ TEST(Section5Flow, TheCompliantCarLineByLine) {
     const auto last = std::find(stamped.begin(), stamped.end(), "+000000ms RESULTS: **** Test 5.21 PASSED ****");
     ASSERT_LT(last + 3, stamped.end());
     EXPECT_EQ(Lines(last + 1, last + 4),
-              (Lines{"", std::string("+005000ms ") + SECTION6_MISSING, std::string("+000000ms ") + STATIC_FAILED}));
+              (Lines{"", std::string("+005000ms ") + SECTION6_LEFT_OUT, std::string("+000000ms ") + STATIC_FAILED}));
 }
 
 // Test 5.19 sends nothing for 15 s, counting down on the screen only; Test
@@ -253,7 +259,7 @@ struct FaultCase {
 
 Lines Faults(std::initializer_list<Lines> parts, bool section6 = false) {
     Lines lines = JoinLines(parts);
-    if (section6) lines.push_back(SECTION6_MISSING);
+    if (section6) lines.push_back(SECTION6_LEFT_OUT);
     return lines;
 }
 
@@ -275,7 +281,7 @@ const FaultCase kFaultCases[] = {
      Section5Verdicts({11, 13, 14, 21}), Faults({kFaultyCar511, kFaultyCar513, kFaultyCar514, kFaultyCar521}, true)},
     {"the MIL not seen fails Test 5.1; Yes goes on with the determination", kCompliantCar.file,
      Then(MilBulbCheck("n"), {Continue("y"), StartEngine(), PendingCodesCleared(), NoDynamicTests()}), FAIL,
-     Section5Verdicts({1}), {"FAILURE: MIL light check failed.", SECTION6_MISSING}},
+     Section5Verdicts({1}), {"FAILURE: MIL light check failed.", SECTION6_LEFT_OUT}},
     {"the MIL not seen and No: the section ends before the determination, no dynamic tests offered",
      kCompliantCar.file, Then(MilBulbCheck("n"), {Continue("n")}), FAIL, Section5Verdicts({1}, 1),
      {"FAILURE: MIL light check failed."}},
@@ -283,7 +289,7 @@ const FaultCase kFaultCases[] = {
      "check)",
      LateEngineSpeedCarJson(),
      Then(MilBulbCheck(), {Continue("y"), StartEngine(), PendingCodesCleared(), NoDynamicTests()}), FAIL,
-     Section5Verdicts({2}), {"FAILURE: ECU 7E8  OBD Response was later than allowed (> 50msec)", SECTION6_MISSING}},
+     Section5Verdicts({2}), {"FAILURE: ECU 7E8  OBD Response was later than allowed (> 50msec)", SECTION6_LEFT_OUT}},
     {"the engine not started at Test 5.8: the state check asks, Quit ends the program", kCompliantCar.file,
      Then(MilBulbCheck(), {{"stop the engine without regard to ignition position.", "", ""},
                            {"Engine is off, when it should be running.", "(Enter Quit or Continue):  ", "q"}}),

@@ -31,6 +31,10 @@ KavelRun::KavelRun() {
     if (chdir(folder_.c_str()) != 0) throw std::runtime_error("cannot enter " + folder_);
     ResetLogGlobals();
     PlatformSetExitHook(ThrowExit);
+    // A whole static run takes well under an hour of virtual time; a run
+    // that waits for something that never comes ends the test instead of
+    // filling the disk with its polls.
+    clock.LimitUs(clock.NowUs() + KAVEL_RUN_LIMIT_US);
 }
 
 KavelRun::~KavelRun() {

@@ -1,6 +1,7 @@
 // kavel_run.h - run the whole program in-process: scripted operator, virtual clock, real device loading
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,11 @@
 
 // A fresh working folder (where kavel writes its logs), a $HOME with device
 // files, the scripted console and the virtual clock. Run() starts kavel as
-// main() would and returns its exit code, also when it ends through an exit.
+// main() would and returns its exit code, also when it ends through an exit;
+// a run that would go on past KAVEL_RUN_LIMIT_US of virtual time throws
+// VirtualClock::LimitPassed instead, which fails the test.
+constexpr uint64_t KAVEL_RUN_LIMIT_US = 6ull * 3600 * 1000000;  // virtual time a run may take (VirtualClock::LimitUs)
+
 class KavelRun {
   public:
     KavelRun();

@@ -2,6 +2,7 @@
 #include "tests/support/scripted_console.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -58,16 +59,29 @@ void ScriptedConsole::Put(char c) {
 }
 
 void ScriptedConsole::Write(const char *text) {
+    ScriptedConsole &c = *gActive;
+    if (strchr(text, '\a')) c.triggeredKey_ = false;
+    for (const KeyTrigger &t : c.keyTriggers_)
+        if (strstr(text, t.Text.c_str())) {
+            c.triggeredKey_ = true;
+            c.triggeredTick_ = PlatformTickMs() + t.DelayMs;
+            c.triggeredCode_ = t.Code;
+        }
     gActive->screen_ += text;
     gActive->operations_.push_back(std::string("text ") + text);
     for (const char *p = text; *p; p++) gActive->Put(*p);
 }
 
 int ScriptedConsole::ReadLine(char *buf, size_t size) {
+    ScriptedConsole &c = *gActive;
+    const size_t promptAt = c.screen_.rfind("PROMPT: ");
+    c.prompt_ = c.screen_.substr(promptAt != std::string::npos && promptAt >= c.answeredAt_ ? promptAt : c.answeredAt_);
+    for (const auto &[text, action] : c.actions_)
+        if (c.prompt_.find(text) != std::string::npos) action();
     std::string asked;
-    if (gActive->answers_.empty() && gActive->responder_ &&
-        gActive->responder_(gActive->screen_.substr(gActive->answeredAt_), &asked))
-        gActive->answers_.push_back({asked, nullptr});
+    if (c.answers_.empty() && c.responder_ && c.responder_(c.screen_.substr(c.answeredAt_), &asked))
+        c.answers_.push_back({asked, nullptr});
+    if (c.answers_.empty() && c.answerAlways_) c.answers_.push_back({c.always_, nullptr});
     if (gActive->answers_.empty()) {
         if (void (*action)() = gActive->whenDone_) {
             gActive->whenDone_ = nullptr;
@@ -86,12 +100,21 @@ int ScriptedConsole::ReadLine(char *buf, size_t size) {
     return static_cast<int>(line.size() < size ? line.size() : size - 1);
 }
 
+bool ScriptedConsole::TriggeredKeyDue() const {
+    return triggeredKey_ && static_cast<int32_t>(PlatformTickMs() - triggeredTick_) >= 0;
+}
+
 int ScriptedConsole::KeyPending() {
     const auto &keys = gActive->keys_;
+    if (gActive->TriggeredKeyDue()) return 1;
     return !keys.empty() && static_cast<int32_t>(PlatformTickMs() - keys.front().first) >= 0 ? 1 : 0;
 }
 
 int ScriptedConsole::ReadKey() {
+    if (gActive->TriggeredKeyDue()) {
+        gActive->triggeredKey_ = false;
+        return gActive->triggeredCode_;
+    }
     if (gActive->keys_.empty()) return -1;
     int k = gActive->keys_.front().second;
     gActive->keys_.pop_front();

@@ -34,12 +34,37 @@ class ScriptedConsole {
     // The operator first does `first` (turns the key, starts the engine ...),
     // then types `line`: `first` runs when kavel reads the line.
     void Answer(const std::string &line, void (*first)()) { answers_.push_back({line, first}); }
+    // `line` answers the question being asked now, before the scripted answers
+    // (for an action at a prompt that decides the answer).
+    void AnswerNow(const std::string &line) { answers_.push_front({line, nullptr}); }
+    // Once the scripted answers are used up, every question gets `line`
+    // instead of end of input.
+    void AnswerAlways(const std::string &line) {
+        always_ = line;
+        answerAlways_ = true;
+    }
     // One key code, waiting at once / from the millisecond tick `tickMs` on.
     void Key(int code) { keys_.emplace_back(0u, code); }
     void KeyAt(uint32_t tickMs, int code) { keys_.emplace_back(tickMs, code); }
+    // An operator who gives up waiting: once the screen shows `text`, the key
+    // `code` is pressed `delayMs` later, unless the screen rings the bell
+    // before (the wait ended by itself). A wait that would otherwise never
+    // end (a vehicle that never sets its code) ends this way.
+    void KeyWhenShown(const std::string &text, uint32_t delayMs, int code = 'x') {
+        keyTriggers_.push_back({text, delayMs, code});
+    }
     // When the answers are used up, `action` runs (once) instead of end of input
     // (for example the Ctrl-C handler, as if the operator pressed it then).
     void WhenDone(void (*action)()) { whenDone_ = action; }
+    // The operator's action at a prompt: each time kavel reads the answer to
+    // a prompt whose text (from its "PROMPT: " on) contains `prompt`, `action`
+    // runs first, as the operator does what the prompt says before answering.
+    // Every action whose text matches runs, in the order they were given.
+    void OnPrompt(const std::string &prompt, std::function<void()> action) {
+        actions_.emplace_back(prompt, std::move(action));
+    }
+    // The prompt being answered now (from its "PROMPT: " on), for an action.
+    const std::string &Prompt() const { return prompt_; }
     // An operator who reads the screen: when the scripted answers are used
     // up, each line read asks `responder` with what the screen shows since
     // the previous answer; it gives the line and returns true, or returns
@@ -51,7 +76,10 @@ class ScriptedConsole {
 
     // Everything written to the screen so far, as a text stream.
     const std::string &Screen() const { return screen_; }
-    void ClearScreen() { screen_.clear(); }
+    void ClearScreen() {
+        screen_.clear();
+        answeredAt_ = 0;
+    }
 
     // The screen buffer: a cell's character and attribute, a row's text
     // without its trailing blanks, the cursor and the current attribute.
@@ -79,6 +107,7 @@ class ScriptedConsole {
     static void RestoreCursor();
 
     void Put(char c);
+    bool TriggeredKeyDue() const;
 
     struct Line {
         std::string Text;
@@ -86,8 +115,21 @@ class ScriptedConsole {
     };
     std::deque<Line> answers_;
     std::deque<std::pair<uint32_t, int>> keys_;  // from which tick, the code
+    struct KeyTrigger {
+        std::string Text;
+        uint32_t DelayMs;
+        int Code;
+    };
+    std::vector<KeyTrigger> keyTriggers_;
+    bool triggeredKey_ = false;  // a trigger's key is on its way
+    uint32_t triggeredTick_ = 0;  // from this tick on
+    int triggeredCode_ = 0;
+    std::string prompt_;
     std::string screen_;
+    std::string always_;
+    bool answerAlways_ = false;
     size_t answeredAt_ = 0;  // the screen's length at the last answer
+    std::vector<std::pair<std::string, std::function<void()>>> actions_;
     void (*whenDone_)() = nullptr;
     Responder responder_;
 

@@ -145,7 +145,10 @@ int VerifyStoredDTCs() { return VerifyDtcService(kStoredCheck, gConfirmedDTCExpe
 
 // Permanent codes exist only on ISO 15765; from model year 2010 the US rules require them.
 int VerifyPermanentDTCs() {
-    if (!IsIso15765()) return PASS;
+    if (!IsIso15765()) {
+        gSid0AEcuCount = 0;  // no ECU was asked, so none answered: Test 9.7 reads this
+        return PASS;
+    }
     const uint32_t before = GetFailureCount();
     const bool usRules = gUserInput.ModelYear >= PERMANENT_DTC_MODEL_YEAR && IsUsOrHd(gUserInput.ComplianceType);
     const int request = RequestDtcService(0x0A, REQ_RESPONSE_NOT_EXPECTED);

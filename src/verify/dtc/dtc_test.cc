@@ -252,9 +252,16 @@ TEST_F(DtcTest, PermanentDtcs) {
     for (const PermanentCase &p : kPermanentCases) {
         SCOPED_TRACE(p.c.name);
         ConnectCase(p.c, p.modelYear, p.compliance);
+        gSid0AEcuCount = 9;  // what an earlier call may have left
         EXPECT_EQ(VerifyPermanentDTCs(), p.c.result);
         EXPECT_EQ(Logged().empty(), std::string(p.c.protocol) == KLINE);  // not even a request on the K-line
         EXPECT_EQ(FindingLines(), p.c.lines);
+        // The ECUs that answered this call: none where none was asked.
+        if (std::string(p.c.protocol) == KLINE) {
+            EXPECT_EQ(gSid0AEcuCount, 0);
+        } else {
+            EXPECT_LE(gSid0AEcuCount, 2);
+        }
     }
 }
 

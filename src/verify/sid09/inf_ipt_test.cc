@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/buffers.h"
 #include "log/user_input.h"
 #include "log/log.h"
 #include "obd/store.h"
+#include "sequences/buffers.h"
 #include "sim/sim_control.h"
 #include "tests/sid01/sid01_fixture.h"
 #include "tests/support/engine_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/buffers.h"
+#include "sequences/buffers.h"
 
 #include "log/log.h"
 #include "obd/store.h"

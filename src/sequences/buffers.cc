@@ -1,10 +1,9 @@
 // buffers.cc - allocation of the dynamic sections' buffers
-#include "app/buffers.h"
+#include "sequences/buffers.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "app/run.h"
 #include "log/log.h"
 #include "obd/store.h"
 #include "platform/process.h"
@@ -24,11 +23,12 @@ constexpr int32_t IM_NOT_SUPPORTED = 2;
 constexpr int32_t IM_ROW_START = 4;
 
 // Logs the allocation failure of `what` (a complete message with one %d for
-// the size) and ends the program, whatever the operator answers.
+// the size) and ends the program as a failed run (exit code 2), whatever the
+// operator answers.
 [[noreturn]] void AllocationFailed(const char *what, size_t size, int index) __attribute__((format(printf, 1, 0)));
 void AllocationFailed(const char *what, size_t size, int index) {
     Log(LOG_FAILURE_ALT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO, what, static_cast<int>(size), index);
-    PlatformExit(EXIT_STARTUP_FAILED);
+    PlatformExit(FAIL);
 }
 
 // A zeroed block of `size` bytes; the failure is logged with `what`.

@@ -1,0 +1,64 @@
+// fault_life.h - the operator of sections 6 to 9 on the simulated vehicle's life, and what the run's log shows
+//
+// At each of the fault sections' instructions the operator does what it
+// says, in kavel-sim's words ("key off; fault induce ect-open", "engine
+// start; wait 60", "drive carb"), and the simulated vehicle's life does the
+// rest: the fault it induces is found by its monitor, pending, confirmed
+// with the MIL on, and healed over good drive cycles after the repair, and
+// the counters grow as the vehicle runs and drives. "wait N" lets N seconds
+// pass on the clock (in-process the virtual clock).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/scripted_console.h"
+
+using Lines = std::vector<std::string>;
+
+// What the operator does at an instruction. Columns: a piece of the
+// instruction's text; the actions (FAULT stands for the fault's name).
+struct OperatorAction {
+    const char *prompt;
+    const char *words;
+};
+// The operator of sections 5 to 9, when everything goes as it should: at
+// each prompt the first row whose text it shows (before them the rows a
+// test gives of its own).
+extern const std::vector<OperatorAction> kFaultOperator;
+
+// Does `words` ("key off; wait 30; engine start") on the simulated vehicle,
+// with FAULT replaced by `fault`; a refused action fails the test.
+void DoOnVehicle(const std::string &words, const std::string &fault);
+
+// The operator at the prompts of `console`: `own` first, then
+// kFaultOperator, on the fault `fault`. A wait for a pending code that
+// takes 20 minutes is given up with a key, so that a vehicle that never sets
+// its code cannot hold a test.
+void OperateFault(ScriptedConsole &console, const std::vector<OperatorAction> &own = {},
+                  const std::string &fault = "ect-open");
+
+// The compliant car (sim/vehicles/compliant-car.json), as it is or with a
+// fault of its own.
+enum CarVariant {
+    CAR_COMPLIANT = 0,
+    CAR_LINGERING_PENDING = 1,  // the pending code outlives the repair by three good cycles
+    CAR_EARLY_ERASE = 2,        // the permanent code goes as soon as the monitor passes after a clear
+    CAR_STUCK_COUNTERS = 3,     // INF $16, $17 and $19 never change (recent run times stay at 5 s)
+};
+std::string CarJson(CarVariant variant);
+
+// The log lines of Test S.N ("6.3"): from its header to the next header.
+Lines TestLines(const Lines &lines, const std::string &number);
+// The run's outline: every header and verdict, the first line of every
+// prompt, every FAILURE and WARNING.
+Lines Outline(const Lines &lines);
+// The continue question of a failed step, answered.
+std::string ContinueAnswered(const std::string &answer);
+
+// The outline of sections 6 to 9 on the compliant car, piece by piece.
+extern const Lines kOutline6, kOutline6_6, kOutline7, kOutline8;
+// Test 9.1 with `milQuestions` MIL questions (the drive cycle before each),
+// then Tests 9.2 to 9.6.
+Lines Outline9(int milQuestions);
+extern const Lines kOutline9_7Chosen, kOutlinePermanentDrive, kOutline9_23;
