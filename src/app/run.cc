@@ -161,21 +161,6 @@ int CloseRun(int result) {
 
 }  // namespace
 
-void CopyTempLog() {
-    if (!gTempLogFile || !gLogFile || gTempLogFile == gLogFile) return;
-    fflush(gTempLogFile);
-    rewind(gTempLogFile);
-    char line[4096];
-    while (fgets(line, sizeof line, gTempLogFile)) fputs(line, gLogFile);
-    fseek(gTempLogFile, 0, SEEK_END);
-    fflush(gLogFile);
-}
-
-void UseTempLog() {
-    gLogFile = gTempLogFile;
-    snprintf(gLogFileName, sizeof gLogFileName, "%s", gTempLogFileName);
-}
-
 int KavelMain() {
     PlatformInstallCtrlHandler(CtrlHandler);
     setvbuf(stdout, nullptr, _IONBF, 0);

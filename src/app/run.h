@@ -28,12 +28,6 @@ int KavelMain();
 // choice (enum RunPart); E ends the program with exit code 0.
 int AskVehicleQuestions();
 
-// Copies the whole temporary log to the end of the current log file (a run's
-// own log starts with what was logged before it had one).
-void CopyTempLog();
-// Makes the temporary log the current log file again.
-void UseTempLog();
-
 // The operator chose E at the menu: ends the program at once with exit code 0.
 [[noreturn]] void ExitAtMenu();
 

@@ -41,6 +41,8 @@ int gTestSubsection = 0;
 
 void (*gEndOfInputHandler)() = nullptr;
 
+const char *const KAVEL_VERSION = "17.07.00";
+
 namespace {
 
 // Serialises whole lines between the main thread and the Ctrl-C thread. Never
@@ -334,7 +336,22 @@ void LogHeader(int toScreen, int toLog) {
 
 void LogBuildBanner(int toScreen, int toLog) {
     Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** Norvik %s Build Revision %s  (Build Date: %s) ****\n\n",
-        "Kavel-3", "17.07.00", "Jun 20 2025");
+        "Kavel-3", KAVEL_VERSION, "Jun 20 2025");
+}
+
+void CopyTempLog() {
+    if (!gTempLogFile || !gLogFile || gTempLogFile == gLogFile) return;
+    fflush(gTempLogFile);
+    rewind(gTempLogFile);
+    char line[4096];
+    while (fgets(line, sizeof line, gTempLogFile)) fputs(line, gLogFile);
+    fseek(gTempLogFile, 0, SEEK_END);
+    fflush(gLogFile);
+}
+
+void UseTempLog() {
+    gLogFile = gTempLogFile;
+    snprintf(gLogFileName, sizeof gLogFileName, "%s", gTempLogFileName);
 }
 
 void FlushKeyboard() {

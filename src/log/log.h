@@ -67,6 +67,10 @@ char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, 
 // text unchanged for LOG_PLAIN; into the log ring in buffered mode.
 void WriteLogLine(const char *text, LogType type);
 
+// The version the build line names; a later run compares it with the version
+// that wrote the log it continues.
+extern const char *const KAVEL_VERSION;  // "17.07.00"
+
 // The log header (date, file name, build line, time-stamp notes, system line).
 void LogHeader(int toScreen, int toLog);
 // The build line alone.
@@ -108,6 +112,12 @@ extern FILE *gLogFile;                           // where Log writes (null: scre
 extern char gLogFileName[LOG_FILE_NAME_SIZE];    // its name, printed in the header
 extern FILE *gTempLogFile;                       // the temporary log, from start-up to EndRun
 extern char gTempLogFileName[LOG_FILE_NAME_SIZE];
+
+// Copies the whole temporary log to the end of the current log file (a run's
+// own log starts with what was logged before it had one).
+void CopyTempLog();
+// Makes the temporary log the current log file again.
+void UseTempLog();
 
 // Run counters (written by Log; printed and reset by the run statistics).
 extern uint32_t gUserWarningCount;

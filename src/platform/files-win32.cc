@@ -69,7 +69,11 @@ bool FileDelete(const char *path) { return DeleteFileA(path) != 0; }
 
 bool FileRename(const char *from, const char *to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0; }
 
-FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
+namespace {
+
+// Opens an existing regular file (not a directory or a device such as CON)
+// with the stdio `mode`.
+FILE *OpenRegularFile(const char *path, const char *mode, bool *notRegular) {
     *notRegular = false;
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return nullptr;
@@ -77,7 +81,7 @@ FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
         *notRegular = true;
         return nullptr;
     }
-    FILE *f = fopen(path, "r");
+    FILE *f = fopen(path, mode);
     if (f && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
         fclose(f);
         *notRegular = true;
@@ -85,3 +89,9 @@ FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
     }
     return f;
 }
+
+}  // namespace
+
+FILE *OpenRegularFileForReading(const char *path, bool *notRegular) { return OpenRegularFile(path, "r", notRegular); }
+
+FILE *OpenRegularFileForUpdate(const char *path, bool *notRegular) { return OpenRegularFile(path, "r+", notRegular); }

@@ -1,6 +1,8 @@
 // step.cc - run a test step and a section's step table; the idle message timing wait
 #include "sequences/step.h"
 
+#include <climits>
+
 #include "app/user_input.h"
 #include "platform/clock.h"
 
@@ -26,16 +28,14 @@ StepOutcome Failed(const TestStep &step) {
     return answer == 'N' ? STEP_STOPPED_BY_NO : STEP_FAILED;
 }
 
-}  // namespace
-
-StepOutcome RunTestStep(const TestStep &step) {
-    gTestSubsection = step.Number;
-    gTestStepFailed = 0;
-    Log(LOG_TEST_BEGIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", Text(step.Title));
-
-    bool allPassed = true;
-    for (const StepAction &a : step.Actions) {
-        if (a.Kind == STEP_END) break;
+// Runs `actions` in order (up to `count` of them, or to the first STEP_END).
+// An action that ends the section gives its outcome in *ended (and the
+// section's result in *sectionResult) and stops the run; otherwise *allPassed
+// is cleared by every result that is not PASS.
+void RunActions(const TestStep &step, const StepAction *actions, int count, bool *allPassed, StepOutcome *ended,
+                int *sectionResult) {
+    for (int i = 0; i < count && actions[i].Kind != STEP_END; i++) {
+        const StepAction &a = actions[i];
         switch (a.Kind) {
         case STEP_INSTRUCTION:
             Space(step.Spacing);
@@ -45,7 +45,7 @@ StepOutcome RunTestStep(const TestStep &step) {
             Space(step.Spacing);
             if (Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO, "%s", Text(a.Text)) != 'Y') {
                 Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", Text(a.Failure));
-                allPassed = false;
+                *allPassed = false;
             }
             break;
         case STEP_ENGINE:
@@ -55,37 +55,76 @@ StepOutcome RunTestStep(const TestStep &step) {
             if (a.Call) a.Call();
             break;
         case STEP_OPERATION: {
-            int result = a.Run ? a.Run() : FAIL;  // a row without its operation never passes
+            const int result = a.Run ? a.Run() : FAIL;  // a row without its operation never passes
             if (result == END_SECTION) {
                 Log(LOG_TEST_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
-                return STEP_ENDED_SECTION;
+                *ended = STEP_ENDED_SECTION;
+                *sectionResult = FAIL;
+                return;
             }
-            if (result != PASS) allPassed = false;
+            if (result == END_SECTION_PASSED) {
+                Log(LOG_TEST_PASSED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
+                *ended = STEP_ENDED_SECTION_PASSED;
+                *sectionResult = PASS;
+                return;
+            }
+            if (result & END_SECTION_QUIETLY) {
+                *ended = STEP_ENDED_SECTION_QUIETLY;
+                *sectionResult = result & ~END_SECTION_QUIETLY;
+                return;
+            }
+            if (result != PASS) *allPassed = false;
             break;
         }
         case STEP_DETERMINE:
             if (!a.Run || a.Run() != PASS) {
                 Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Protocol determination unsuccessful.\n");
                 Log(LOG_TEST_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
-                return STEP_NO_PROTOCOL;
+                *ended = STEP_NO_PROTOCOL;
+                *sectionResult = FAIL;
+                return;
             }
             break;
         case STEP_END:
             break;
         }
     }
+}
+
+}  // namespace
+
+StepOutcome RunTestStep(const TestStep &step, int *sectionResult) {
+    int ignored = FAIL;
+    if (!sectionResult) sectionResult = &ignored;
+    *sectionResult = FAIL;
+    gTestSubsection = step.Number;
+    gTestStepFailed = 0;
+    Log(LOG_TEST_BEGIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", Text(step.Title));
+
+    bool allPassed = true;
+    StepOutcome ended = STEP_PASSED;
+    RunActions(step, step.Actions, MAX_STEP_ACTIONS, &allPassed, &ended, sectionResult);
+    if (StepEndsSection(ended)) return ended;
     if (step.StateCheck && step.StateCheck(gEngineRunning, gUserInput.Hybrid) != PASS) allPassed = false;
 
-    if (allPassed && !gTestStepFailed) {
+    StepOutcome outcome = STEP_PASSED;
+    if (allPassed && !gTestStepFailed)
         Log(LOG_TEST_PASSED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
-        return STEP_PASSED;
-    }
-    return Failed(step);
+    else
+        outcome = Failed(step);
+    if (StepEndsSection(outcome)) return outcome;
+
+    // What follows the verdict has no say in it.
+    bool ignoredResult = true;
+    if (step.After) RunActions(step, step.After, INT_MAX, &ignoredResult, &ended, sectionResult);
+    return StepEndsSection(ended) ? ended : outcome;
 }
 
 int RunTestSection(const TestStep *steps, int count) {
-    for (int i = 0; i < count; i++)
-        if (StepEndsSection(RunTestStep(steps[i]))) return FAIL;
+    for (int i = 0; i < count; i++) {
+        int result = FAIL;
+        if (StepEndsSection(RunTestStep(steps[i], &result))) return result;
+    }
     return PASS;
 }
 
