@@ -21,8 +21,4 @@ int TestSection6() { return NotAvailable(6); }
 int TestSection7() { return NotAvailable(7); }
 int TestSection8() { return NotAvailable(8); }
 int TestSection9() { return NotAvailable(9); }
-int TestSection10(int *resumed) {
-    *resumed = 0;
-    return NotAvailable(10);
-}
 int TestSection11(int) { return NotAvailable(11); }

@@ -547,9 +547,9 @@ int CaptureIptBaseline(int *iptSupported) {
     return failed ? FAIL : PASS;
 }
 
-int CaptureFeocntr() {
+int CaptureFeocntr(uint32_t requestOptions) {
     if (!IsIdSupported(ANY_ECU, ID_INF, INF_FEOCNTR)) return FeocntrNotSupported();
-    if (RequestInf(INF_FEOCNTR) == FAIL) {
+    if (RequestInf(INF_FEOCNTR, requestOptions) == FAIL) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "INF $%02X request\n", INF_FEOCNTR);
         return FAIL;
     }

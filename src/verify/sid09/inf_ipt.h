@@ -77,8 +77,10 @@ int ReadIptFromLog(const char *startMarker, const char *endMarker);
 int CaptureIptBaseline(int *iptSupported);
 
 // A plug-in hybrid's FEOCNTR (INF $12) into each ECU's latest-FEOCNTR record,
-// in Test 10.10 also into its pFEOCNTR baseline. PASS or FAIL.
-int CaptureFeocntr();
+// in Test 10.10 also into its pFEOCNTR baseline; the request with the
+// RequestSid options given (the drive-cycle monitor leaves the periodic
+// messages alone). PASS or FAIL.
+int CaptureFeocntr(uint32_t requestOptions = 0);
 // Test 10.14: every ECU's FEOCNTR must have grown since the Test 10.10
 // baseline. PASS or FAIL.
 int VerifyFeocntrIncremented();
