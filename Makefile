@@ -17,10 +17,12 @@ build: deps
 install-device: build
 	$(BUILD)/sim/kavel-sim install
 
-# Starts kavel in run/, where it writes its logs.
+# Starts kavel in run/, where it writes its logs, after saying which
+# vehicle the simulated device presents.
 run: install-device
 	@mkdir -p run
-	cd run && ../$(BUILD)/kavel
+	@$(BUILD)/sim/kavel-sim vehicle
+	cd run && $(abspath $(BUILD))/kavel
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -30,5 +32,6 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	sh tools/fuzz.sh $(FUZZ_SECONDS)
 
+# Removes the build. The logs kavel wrote in run/ are the user's: they stay.
 clean:
-	rm -rf $(BUILD) run
+	rm -rf $(BUILD)

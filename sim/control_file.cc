@@ -168,6 +168,36 @@ bool SimWriteControlFile(const std::string &path, const SimControlSettings &s, s
     return SimWriteTextFile(path, SimFormatControl(s), error);
 }
 
+namespace {
+
+// The status file's line of the latest vehicle request the library took up
+// (loaded or not, a note says which), so that kavel-sim can tell a request
+// that is still waiting.
+constexpr const char *kAppliedPrefix = "applied:  vehicle ";
+constexpr const char *kAppliedReload = ", reload ";
+
+std::string AppliedLine(const SimControlSettings &s) {
+    return s.Vehicle.empty() ? "" : kAppliedPrefix + s.Vehicle + kAppliedReload + std::to_string(s.Reload) + "\n";
+}
+
+// Writes the status file; gPollMutex is held.
+void WriteStatus(const std::string &note) {
+    std::string path = SimStatusPath();
+    if (path.empty()) return;
+    char text[1024];
+    SimDescribe(text, sizeof text);
+    std::string error;
+    SimWriteTextFile(path, std::string(text) + AppliedLine(gPoll.Applied) + (note.empty() ? "" : note + "\n"),
+                     &error);
+}
+
+}  // namespace
+
+bool SimStatusShowsApplied(const std::string &status, const SimControlSettings &s) {
+    const std::string line = AppliedLine(s);
+    return line.empty() || status.find(line) != std::string::npos;
+}
+
 bool SimPollControlFile() {
     std::lock_guard<std::mutex> lock(gPollMutex);
     std::string path = SimControlPath();
@@ -186,7 +216,7 @@ bool SimPollControlFile() {
     SimControlSettings s;
     std::string error;
     if (!SimReadControlFile(path, &s, &error)) {
-        SimWriteStatus("control:  " + error);
+        WriteStatus("control:  " + error);
         return false;
     }
     const SimControlSettings &was = gPoll.Applied;
@@ -208,17 +238,13 @@ bool SimPollControlFile() {
     }
     SimSetDeviceLimits(MergedLimits(s));
     gPoll.Applied = s;
-    SimWriteStatus(note);
+    WriteStatus(note);
     return true;
 }
 
 void SimWriteStatus(const std::string &note) {
-    std::string path = SimStatusPath();
-    if (path.empty()) return;
-    char text[1024];
-    SimDescribe(text, sizeof text);
-    std::string error;
-    SimWriteTextFile(path, std::string(text) + (note.empty() ? "" : note + "\n"), &error);
+    std::lock_guard<std::mutex> lock(gPollMutex);
+    WriteStatus(note);
 }
 
 void SimForgetControlFile() {

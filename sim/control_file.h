@@ -20,7 +20,9 @@
 //                         timed read that ends with nothing returns
 //                         (ERR_TIMEOUT or ERR_BUFFER_EMPTY)
 // Lines starting with '#' are comments. The library writes what it presents
-// to the status file beside it (the control path with ".status" added).
+// to the status file beside it (the control path with ".status" added),
+// with the line "applied:  vehicle PATH, reload N" of the latest vehicle
+// request it took up.
 #pragma once
 
 #include <cstdint>
@@ -66,8 +68,13 @@ bool SimWriteControlFile(const std::string &path, const SimControlSettings &s, s
 // nothing changed: one stat(). Returns true when something was applied.
 bool SimPollControlFile();
 
-// Writes the status file: what the simulator presents now, and `note`.
+// Writes the status file: what the simulator presents now, the latest
+// vehicle request of the control file it took up, and `note`.
 void SimWriteStatus(const std::string &note);
+
+// Whether the status file's text shows that the library has taken up the
+// vehicle request of the settings `s` (true when `s` requests none).
+bool SimStatusShowsApplied(const std::string &status, const SimControlSettings &s);
 
 // Forgets what the library has seen (tests start each case afresh).
 void SimForgetControlFile();

@@ -24,6 +24,7 @@ constexpr const char *kUsage =
     "  ignition on|off             turn the ignition key\n"
     "  engine start|stop           start or stop the engine\n"
     "  vehicle FILE                present the vehicle of FILE\n"
+    "  vehicle                     the vehicle a simulator library presents when it starts\n"
     "  fail ENTRY STATUS [COUNT|always] [IOCTL]\n"
     "                              make an entry point (PassThruReadMsgs ...) return STATUS\n"
     "  limit fc1|fc2 N, limit kl on|off, limit empty timeout|empty\n"
@@ -31,11 +32,22 @@ constexpr const char *kUsage =
     "                              what a timed read that ends with nothing returns\n"
     "  status                      what the running simulator presents\n"
     "  reset                       forget every setting (removes the control file)\n"
-    "  check FILE                  read a vehicle file and report its first problem\n";
+    "  check FILE                  read a vehicle file and report its first problem\n"
+    "  --help                      this text\n";
 
 int Usage() {
     fputs(kUsage, stderr);
     return 2;
+}
+
+// The command line's word `at` is not understood (at == argc: a word is
+// missing after the last one): says which, then the usage; exit code 2.
+int NotUnderstood(int argc, char **argv, int at) {
+    if (at < argc)
+        fprintf(stderr, "kavel-sim: \"%s\" is not understood\n", argv[at]);
+    else
+        fprintf(stderr, "kavel-sim: \"%s\" needs another word\n", argv[argc - 1]);
+    return Usage();
 }
 
 // Exactly one simulated device is installed, so that kavel asks no question.
@@ -82,13 +94,56 @@ int Check(const char *file) {
     return 0;
 }
 
+// What the running (or the latest) library presents; a vehicle the control
+// file requests is shown beside it until the library has taken it up.
 int Status(const std::string &control) {
-    std::string text;
-    if (SimReadTextFile(SimStatusPath(), &text))
-        printf("%s", text.c_str());
-    else
-        printf("no simulator library has run yet (no %s)\n", SimStatusPath().c_str());
+    SimControlSettings requested;
+    std::string error, text, status;
+    const bool settings = SimReadControlFile(control, &requested, &error);
+    const bool ran = SimReadTextFile(SimStatusPath(), &status);
+    std::string waiting;
+    if (settings && !(ran && SimStatusShowsApplied(status, requested)))
+        waiting = "requested: " + requested.Vehicle + " (not presented yet: the library reads it at its next call)\n";
+    if (ran) {
+        // Beside the vehicle line.
+        const size_t end = status.rfind("vehicle:", 0) == 0 ? status.find('\n') : std::string::npos;
+        if (end == std::string::npos)
+            printf("%s%s", status.c_str(), waiting.c_str());
+        else
+            printf("%s%s%s", status.substr(0, end + 1).c_str(), waiting.c_str(), status.substr(end + 1).c_str());
+    } else {
+        printf("no simulator library has run yet (no %s)\n%s", SimStatusPath().c_str(), waiting.c_str());
+    }
     if (SimReadTextFile(control, &text)) printf("\n%s:\n%s", control.c_str(), text.c_str());
+    return 0;
+}
+
+// The vehicle a library presents when it starts, in its order of
+// precedence: the control file's, KAVEL_SIM_VEHICLE's, the default.
+int ShowVehicle(const std::string &control) {
+    SimControlSettings s;
+    std::string error;
+    if (!SimReadControlFile(control, &s, &error)) {
+        fprintf(stderr, "kavel-sim: %s (kavel-sim reset starts afresh)\n", error.c_str());
+        return 1;
+    }
+    const char *env = getenv("KAVEL_SIM_VEHICLE");
+    std::string path = KAVEL_SIM_DEFAULT_VEHICLE, from = "the default";
+    if (!s.Vehicle.empty()) {
+        path = s.Vehicle;
+        from = "kavel-sim vehicle, in " + control;
+    } else if (env && *env) {
+        path = env;
+        from = "KAVEL_SIM_VEHICLE";
+    }
+    SimVehicle v;
+    if (!SimReadVehicleFile(path, &v, &error)) {
+        fprintf(stderr, "kavel-sim: the vehicle to present (%s): %s\n", from.c_str(), error.c_str());
+        return 1;
+    }
+    printf("kavel-sim presents %s: \"%s\", %s, %zu ECUs (%s; another: kavel-sim vehicle FILE)\n",
+           fs::absolute(path).string().c_str(), v.Name.c_str(), kSimProtocolClasses[v.ProtocolClass].Name,
+           v.Ecus.size(), from.c_str());
     return 0;
 }
 
@@ -100,94 +155,120 @@ bool Number(const char *text, long long lo, long long hi, long long *out) {
     return true;
 }
 
-// Changes the settings as the command line says; false on a wrong command.
-bool Apply(int argc, char **argv, SimControlSettings &s) {
-    std::string cmd = argv[1];
-    if (cmd == "ignition" && argc == 3 && (!strcmp(argv[2], "on") || !strcmp(argv[2], "off"))) {
-        s.Ignition = !strcmp(argv[2], "on");
-        if (!s.Ignition) s.Engine = 0;
-        return true;
+bool OneOf(const char *word, const char *a, const char *b) { return !strcmp(word, a) || !strcmp(word, b); }
+
+// Changes the settings as the command line says. Returns 0, or the index of
+// the first word not understood (argc when one is missing).
+int Apply(int argc, char **argv, SimControlSettings &s) {
+    const std::string cmd = argv[1];
+    if (cmd == "ignition" || cmd == "engine") {
+        const bool ignition = cmd == "ignition";
+        if (argc < 3) return argc;
+        if (!OneOf(argv[2], ignition ? "on" : "start", ignition ? "off" : "stop")) return 2;
+        if (argc > 3) return 3;
+        if (ignition) {
+            s.Ignition = !strcmp(argv[2], "on");
+            if (!s.Ignition) s.Engine = 0;
+        } else {
+            s.Engine = !strcmp(argv[2], "start");
+            if (s.Engine) s.Ignition = 1;
+        }
+        return 0;
     }
-    if (cmd == "engine" && argc == 3 && (!strcmp(argv[2], "start") || !strcmp(argv[2], "stop"))) {
-        s.Engine = !strcmp(argv[2], "start");
-        if (s.Engine) s.Ignition = 1;
-        return true;
-    }
-    if (cmd == "vehicle" && argc == 3) {
+    if (cmd == "vehicle") {
+        if (argc > 3) return 3;
         s.Vehicle = fs::absolute(argv[2]).string();
         s.Reload++;
-        return true;
+        return 0;
     }
     long long n;
-    if (cmd == "limit" && argc == 4) {
-        if (!strcmp(argv[2], "kl") && (!strcmp(argv[3], "on") || !strcmp(argv[3], "off"))) {
+    if (cmd == "limit") {
+        if (argc < 4) return argc;
+        if (argc > 4) return 4;
+        if (!strcmp(argv[2], "kl")) {
+            if (!OneOf(argv[3], "on", "off")) return 3;
             s.KAndLLineInit = !strcmp(argv[3], "on");
-            return true;
+            return 0;
         }
-        if (!strcmp(argv[2], "empty") && (!strcmp(argv[3], "timeout") || !strcmp(argv[3], "empty"))) {
+        if (!strcmp(argv[2], "empty")) {
+            if (!OneOf(argv[3], "timeout", "empty")) return 3;
             s.EmptyReadTimesOut = !strcmp(argv[3], "timeout");
-            return true;
+            return 0;
         }
-        if (!Number(argv[3], 0, 255, &n)) return false;
-        if (!strcmp(argv[2], "fc1"))
-            s.FlowControlFiltersJ2534_1 = static_cast<int>(n);
-        else if (!strcmp(argv[2], "fc2"))
-            s.FlowControlFiltersJ2534_2 = static_cast<int>(n);
-        else
-            return false;
-        return true;
+        if (!OneOf(argv[2], "fc1", "fc2")) return 2;
+        if (!Number(argv[3], 0, 255, &n)) return 3;
+        (!strcmp(argv[2], "fc1") ? s.FlowControlFiltersJ2534_1 : s.FlowControlFiltersJ2534_2) = static_cast<int>(n);
+        return 0;
     }
-    if (cmd == "fail" && argc >= 4 && argc <= 6) {
+    if (cmd == "fail") {
+        if (argc < 4) return argc;
+        if (argc > 6) return 6;
         int entry = SimFindEntryPoint(argv[2]);
         long long status, count = 1, ioctl = 0;
-        if (entry < 0 || !Number(argv[3], 1, 0x7FFFFFFF, &status)) return false;
-        if (argc >= 5 && strcmp(argv[4], "always") != 0 && !Number(argv[4], 1, 1000000, &count)) return false;
-        if (argc >= 5 && !strcmp(argv[4], "always")) count = SIM_FAIL_ALWAYS;
-        if (argc == 6 && !Number(argv[5], 0, UINT32_MAX, &ioctl)) return false;
+        if (entry < 0) return 2;
+        if (!Number(argv[3], 1, 0x7FFFFFFF, &status)) return 3;
+        if (argc >= 5 && !strcmp(argv[4], "always"))
+            count = SIM_FAIL_ALWAYS;
+        else if (argc >= 5 && !Number(argv[4], 1, 1000000, &count))
+            return 4;
+        if (argc == 6 && !Number(argv[5], 0, UINT32_MAX, &ioctl)) return 5;
         unsigned id = 1;
         for (const SimControlFault &f : s.Faults) id = std::max(id, f.Id + 1);
         s.Faults.push_back(
             {id, entry, static_cast<uint32_t>(ioctl), static_cast<int32_t>(status), static_cast<int>(count)});
         // Keep the file small: only the latest faults matter to a running library.
         if (s.Faults.size() > 20) s.Faults.erase(s.Faults.begin());
-        return true;
+        return 0;
     }
-    return false;
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
     if (argc < 2) return Usage();
-    std::string cmd = argv[1];
+    const std::string cmd = argv[1];
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+        fputs(kUsage, stdout);
+        return 0;
+    }
     if (cmd == "install") {
         if (argc == 2) return Install(4);
-        if (argc == 4 && !strcmp(argv[2], "--long-size") && (!strcmp(argv[3], "4") || !strcmp(argv[3], "8")))
-            return Install(atoi(argv[3]));
-        return Usage();
+        if (strcmp(argv[2], "--long-size") != 0) return NotUnderstood(argc, argv, 2);
+        if (argc == 3) return NotUnderstood(argc, argv, 3);
+        if (!OneOf(argv[3], "4", "8")) return NotUnderstood(argc, argv, 3);
+        if (argc > 4) return NotUnderstood(argc, argv, 4);
+        return Install(atoi(argv[3]));
     }
-    if (cmd == "uninstall" && argc == 2) return Uninstall();
-    if (cmd == "check" && argc == 3) return Check(argv[2]);
+    // The commands without words of their own, and check FILE.
+    if (cmd == "uninstall" || cmd == "status" || cmd == "reset") {
+        if (argc > 2) return NotUnderstood(argc, argv, 2);
+    } else if (cmd == "check") {
+        if (argc != 3) return NotUnderstood(argc, argv, argc < 3 ? argc : 3);
+    }
+    if (cmd == "uninstall") return Uninstall();
+    if (cmd == "check") return Check(argv[2]);
     std::string control = SimControlPath();
     if (control.empty()) {
         fprintf(stderr, "kavel-sim: neither KAVEL_SIM_CONTROL nor %s is set\n", kPlatformUserFolderVariable);
         return 1;
     }
-    if (cmd == "status" && argc == 2) return Status(control);
-    if (cmd == "reset" && argc == 2) {
+    if (cmd == "status") return Status(control);
+    if (cmd == "reset") {
         std::error_code ec;
         fs::remove(control, ec);
         printf("removed %s\n", control.c_str());
         return 0;
     }
+    if (cmd == "vehicle" && argc == 2) return ShowVehicle(control);
     SimControlSettings s;
     std::string error;
     if (!SimReadControlFile(control, &s, &error)) {
         fprintf(stderr, "kavel-sim: %s (kavel-sim reset starts afresh)\n", error.c_str());
         return 1;
     }
-    if (cmd == "vehicle" && argc == 3 && Check(argv[2]) != 0) return 1;
-    if (!Apply(argc, argv, s)) return Usage();
+    if (int bad = Apply(argc, argv, s)) return NotUnderstood(argc, argv, bad);
+    if (cmd == "vehicle" && Check(argv[2]) != 0) return 1;
     if (!SimWriteControlFile(control, s, &error)) {
         fprintf(stderr, "kavel-sim: %s\n", error.c_str());
         return 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/control_file.h"
 #include "sim/sim_test_support.h"
 #include "tests/support/system.h"
 
@@ -96,6 +97,7 @@ TEST_F(SimCommandTest, CommandsWriteTheControlFile) {
     EXPECT_NE(ReadFile(home / "control").find("ignition off\nengine off\n"), std::string::npos);
     EXPECT_EQ(Run("engine idle"), 2);
     EXPECT_NE(Output().find("usage: kavel-sim COMMAND"), std::string::npos);
+    EXPECT_EQ(Output().find("kavel-sim: \"idle\" is not understood\n"), 0u) << Output();
     EXPECT_EQ(Run("vehicle /nonexistent.json"), 1);
     EXPECT_EQ(Output(), "/nonexistent.json: cannot be read\n");
     ASSERT_EQ(Run("reset"), 0);
@@ -106,4 +108,76 @@ TEST_F(SimCommandTest, CheckReadsAVehicleFile) {
     EXPECT_EQ(Run(std::string("check ") + KAVEL_SIM_VEHICLES + "/heavy-duty-diesel.json"), 0);
     EXPECT_NE(Output().find("\"2023 European heavy-duty diesel truck\", 250K ISO15765 29 Bit, 12 ECUs"), std::string::npos)
         << Output();
+}
+
+// A word the command does not understand is named; --help is not an error.
+// Columns: the command line; the exit code; how the output starts.
+struct WordCase {
+    const char *args;
+    int exitCode;
+    const char *starts;
+} const kWordCases[] = {
+    {"--help", 0, "usage: kavel-sim COMMAND\n"},
+    {"ignition", 2, "kavel-sim: \"ignition\" needs another word\n"},
+    {"ignition on now", 2, "kavel-sim: \"now\" is not understood\n"},
+    {"limit fc3 4", 2, "kavel-sim: \"fc3\" is not understood\n"},
+    {"limit fc1 256", 2, "kavel-sim: \"256\" is not understood\n"},
+    {"fail PassThruRead 0x7", 2, "kavel-sim: \"PassThruRead\" is not understood\n"},
+    {"install --long-size 6", 2, "kavel-sim: \"6\" is not understood\n"},
+    {"status now", 2, "kavel-sim: \"now\" is not understood\n"},
+    {"ignite", 2, "kavel-sim: \"ignite\" is not understood\n"},
+};
+
+TEST_F(SimCommandTest, NamesTheWordItDoesNotUnderstand) {
+    for (const WordCase &c : kWordCases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(Run(c.args), c.exitCode);
+        EXPECT_EQ(Output().rfind(c.starts, 0), 0u) << Output();
+        EXPECT_NE(Output().find("usage: kavel-sim COMMAND\n"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(home / "control"));  // nothing was changed
+}
+
+// The vehicle the control file requests shows beside the one the library
+// presents until the library has taken it up.
+TEST_F(SimCommandTest, StatusShowsARequestedVehicleUntilItIsPresented) {
+    const std::string iso9141 = std::string(KAVEL_SIM_VEHICLES) + "/iso9141-car.json";
+    ASSERT_EQ(Run("vehicle " + iso9141), 0) << Output();
+    ASSERT_EQ(Run("status"), 0);
+    EXPECT_NE(Output().find("no simulator library has run yet"), std::string::npos) << Output();
+    const std::string waiting = "requested: " + fs::absolute(iso9141).string() +
+                                " (not presented yet: the library reads it at its next call)\n";
+    EXPECT_NE(Output().find(waiting), std::string::npos) << Output();
+
+    // The library (its own code, in-process) takes the request up at its next call.
+    {
+        ScopedEnv control("KAVEL_SIM_CONTROL", (home / "control").string().c_str());
+        SimForgetControlFile();
+        ASSERT_TRUE(SimPollControlFile());
+        SimForgetControlFile();
+    }
+    ASSERT_EQ(Run("status"), 0);
+    EXPECT_EQ(Output().rfind("vehicle:  ", 0), 0u) << Output();
+    EXPECT_NE(Output().find("protocol: ISO9141, 1 ECUs\n"), std::string::npos) << Output();
+    EXPECT_EQ(Output().find("requested: "), std::string::npos) << Output();
+
+    // Asked again (a reload): waiting until the library has read it again.
+    ASSERT_EQ(Run("vehicle " + iso9141), 0) << Output();
+    ASSERT_EQ(Run("status"), 0);
+    const std::string out = Output();
+    EXPECT_NE(out.find("\n" + waiting + "protocol: ISO9141"), std::string::npos) << out;  // beside the vehicle line
+}
+
+// Which vehicle a library presents when it starts: what make run says.
+TEST_F(SimCommandTest, VehicleWithoutAFileSaysWhatIsPresented) {
+    ScopedEnv vehicle("KAVEL_SIM_VEHICLE", nullptr);
+    ASSERT_EQ(Run("vehicle"), 0) << Output();
+    EXPECT_NE(Output().find("compliant-car.json: \"Compliant 2022 US light-duty gasoline car\", 500K ISO15765 11 Bit, "
+                            "2 ECUs (the default; another: kavel-sim vehicle FILE)\n"),
+              std::string::npos)
+        << Output();
+    ASSERT_EQ(Run(std::string("vehicle ") + KAVEL_SIM_VEHICLES + "/iso9141-car.json"), 0);
+    ASSERT_EQ(Run("vehicle"), 0) << Output();
+    EXPECT_NE(Output().find("iso9141-car.json: \""), std::string::npos) << Output();
+    EXPECT_NE(Output().find("(kavel-sim vehicle, in "), std::string::npos) << Output();
 }

@@ -33,7 +33,7 @@ TEST(SimVehicleFile, EverySampleReads) {
         EXPECT_FALSE(v.Name.empty());
         count++;
     }
-    EXPECT_EQ(count, 7);
+    EXPECT_EQ(count, 10);  // seven samples and the three vehicles with many PIDs
 }
 
 // The recent ("-R") counters of INF $16 to $29 in the samples are never

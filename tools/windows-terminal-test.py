@@ -9,8 +9,8 @@ on a tmux terminal, so that they have Wine's console:
 - kavel.exe: keys typed while kavel shows its banner must be discarded before
   the menu question (the key test that only sees them after a zero-time wait
   on the console handle); the menu takes "1"; at the model-year question
-  Ctrl-C must end kavel with exit code 32 after its Ctrl-C lines, leaving no
-  file behind.
+  Ctrl-C must end kavel with exit code 32 after its Ctrl-C lines, leaving
+  only the temporary log its closing line names.
 - the console screen tests of kavel_tests.exe, which need a real console to
   draw on and are skipped where CTest runs them with pipes.
 - the screen probe (tests/screen_probe): a monitor's layout drawn on a cleared
@@ -102,8 +102,16 @@ def kavel_session(folder, wine, kavel):
     code = exit_code(exit_file)
     assert code == "32", "exit code %s after Ctrl-C, expected 32\n%s" % (code, screen())
     os.remove(exit_file)
+    # No run had a log of its own yet: the temporary log is kept under a
+    # name that says so, the one the closing line names, and nothing else.
     left = sorted(os.listdir(folder))
-    assert not left, "kavel left files behind: %s" % left
+    kept = [f for f in left if f.startswith("kavel") and f.endswith("-unfinished.log")]
+    assert len(kept) == 1 and left == kept, "kavel left %s, expected its kept temporary log alone" % left
+    with open(os.path.join(folder, kept[0]), errors="replace") as f:
+        text = f.read()
+    closing = "RESULTS: **** Failures detected, view %s file ****" % kept[0]
+    assert "FAILURE: Ctrl-C :: terminating application" in text and closing in text, \
+        "%s does not end the run:\n%s" % (kept[0], text)
 
 
 def screen_tests(folder, wine, tests):

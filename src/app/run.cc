@@ -1,6 +1,7 @@
 // run.cc - start-up, the menu loop, the static and dynamic run chains, and every end of the program
 #include "app/run.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "app/user_input.h"
 #include "config/config.h"
 #include "log/log.h"
+#include "log/statistics.h"
 #include "obd/protocol.h"
 #include "obd/store.h"
 #include "passthru/channel.h"
@@ -25,8 +27,13 @@ int gRunIncomplete = 0;
 int gOperatorAbort = 0;
 int gResumeDynamic = 0;
 int gIso15765Answer = 0;
+int gRunUnderWay = 0;
+int (*gStaticSections[STATIC_SECTION_COUNT])() = {TestSection5, TestSection6, TestSection7, TestSection8,
+                                                  TestSection9};
 
 namespace {
+
+bool gTempLogKept = false;  // EndRun kept the temporary log: a closing line names it
 
 constexpr uint32_t SECTION_PAUSE_MS = 5000;  // between two static sections
 constexpr long MAX_LOG_COUNTER = 999999;     // of the static log's file name
@@ -86,7 +93,8 @@ int StaticRun() {
         if (!log && !existed) break;
     }
     if (!log) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "Cannot open log file %s\n", name);
+        // Into the temporary log as well: the closing line names it.
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot open log file %s\n", name);
         EndRun(FAIL, gTestSection);
         PlatformExit(FAIL);
     }
@@ -102,13 +110,11 @@ int StaticRun() {
     gEngineRunning = 0;
     gPendingDTCExpected = gConfirmedDTCExpected = gFaultRepairedCycles = 0;
 
-    typedef int (*Section)();
-    static const Section kSections[] = {TestSection5, TestSection6, TestSection7, TestSection8, TestSection9};
     int result = PASS;
-    for (int s = 5; s <= 9; s++) {
+    for (int s = 5; s < 5 + STATIC_SECTION_COUNT; s++) {
         if (s > 5) PlatformSleepMs(SECTION_PAUSE_MS);
         gTestSection = s;
-        if (kSections[s - 5]() != PASS) {
+        if (gStaticSections[s - 5]() != PASS) {
             result = FAIL;
             break;
         }
@@ -154,15 +160,51 @@ int DynamicRun() {
 
 // The closing steps of a static or dynamic run; returns the exit code.
 int CloseRun(int result) {
+    LogClaimEnd();
+    LogRunStatistics();
     EndRun(result, gTestSection);
     ReleaseEcuStores();
     return result;
+}
+
+// Every end of the program passes here last (PlatformExit): the temporary
+// log is removed unless a closing line named it.
+void ExitCleanup() {
+    LogClaimEnd();  // an ending on another thread finishes first
+    if (gTempLogFile) {
+        if (gLogFile == gTempLogFile) gLogFile = nullptr;
+        fclose(gTempLogFile);
+        gTempLogFile = nullptr;
+    }
+    if (!gTempLogKept && gTempLogFileName[0] && FileExists(gTempLogFileName)) FileDelete(gTempLogFileName);
+}
+
+// Start-up failed after its message: nothing was tested, no message names
+// the temporary log.
+[[noreturn]] void StartUpFailed() {
+    LogClaimEnd();
+    UnloadPassThruLibrary();
+    PlatformExit(EXIT_STARTUP_FAILED);
+}
+
+// Screen-only lines of the closing steps (not through Log: the log files are closed).
+__attribute__((format(printf, 1, 2))) void Say(const char *format, ...) {
+    char text[2 * LOG_FILE_NAME_SIZE + 128];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    ConsoleWrite(text);
+    ConsoleWrite("\n");
 }
 
 }  // namespace
 
 int KavelMain() {
     PlatformInstallCtrlHandler(CtrlHandler);
+    PlatformSetExitCleanup(ExitCleanup);
+    gTempLogKept = false;
+    gRunUnderWay = 0;
     setvbuf(stdout, nullptr, _IONBF, 0);
     ResetLogRing();
     LogResetLineTick();
@@ -184,18 +226,20 @@ int KavelMain() {
 
     if (SelectPassThruDevice() != PASS) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "J2534 interface not found\n");
-        PlatformExit(EXIT_STARTUP_FAILED);
+        StartUpFailed();
     }
     int32_t r = gPassThruApi.PassThruOpen(nullptr, &gDeviceID);
     if (r != STATUS_NOERROR) {
         Log(LOG_J2534_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s returned %ld", "PassThruOpen", static_cast<long>(r));
-        PlatformExit(EXIT_STARTUP_FAILED);
+        StartUpFailed();
     }
 
     for (;;) {
         int part = AskVehicleQuestions();
+        gRunUnderWay = 1;
         if (part == RUN_REPORT) {
             VehicleReport();
+            gRunUnderWay = 0;
             continue;
         }
         int result;
@@ -212,6 +256,7 @@ int KavelMain() {
             }
             ReleaseDtcList();
             if (!dynamic) return CloseRun(result);
+            LogRunStatistics();  // the static part's figures end its own log
             fclose(gLogFile);
             UseTempLog();
         }
@@ -221,15 +266,20 @@ int KavelMain() {
 }
 
 void ExitAtMenu() {
-    // The temporary log holds nothing that another file does not: remove it.
-    if (gTempLogFile) fclose(gTempLogFile);
-    gTempLogFile = gLogFile = nullptr;
-    if (gTempLogFileName[0]) FileDelete(gTempLogFileName);
+    // The temporary log holds nothing that another file does not: the exit
+    // cleanup removes it.
+    LogClaimEnd();
     PlatformExit(PASS);
 }
 
 void EndRun(int result, int section) {
-    const char *named = section == 10 ? gTempLogFileName : gLogFileName;
+    // A dynamic run that ended inside section 10 leaves its results in the
+    // temporary file, under the temporary name.
+    const bool section10 = section == 10 && result != ALREADY_COMPLETED;
+    const bool logIsTemp = !gLogFile || gLogFile == gTempLogFile;
+    char kept[LOG_FILE_NAME_SIZE + 32];  // the temporary log's name when a closing line names it
+    snprintf(kept, sizeof kept, "%s%s", gTempLogFileName, section10 ? "" : KEPT_TEMP_LOG_SUFFIX);
+    const char *named = section10 || logIsTemp ? kept : gLogFileName;
     bool closingLine = false;
     if (result == FAIL || gProgramFailed) {
         Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "\n\n");
@@ -246,48 +296,44 @@ void EndRun(int result, int section) {
         gPassThruApi.PassThruClose(gDeviceID);
     }
 
-    bool separateLog = gLogFile && gLogFile != gTempLogFile;
-    if (separateLog) fclose(gLogFile);
+    if (gLogFile && gLogFile != gTempLogFile) fclose(gLogFile);
     if (gTempLogFile) fclose(gTempLogFile);
     gLogFile = gTempLogFile = nullptr;
 
-    char text[LOG_FILE_NAME_SIZE + 96];
-    if (section == 10 && result != ALREADY_COMPLETED) {
-        if (separateLog) {
-            if (!FileDelete(gTempLogFileName)) {
-                snprintf(text, sizeof text, "Unable to delete tempfile %s.", gTempLogFileName);
-                ConsoleWrite(text);
-                ConsoleWrite("\n");
-            }
-            if (!FileRename(gLogFileName, gTempLogFileName)) {
-                snprintf(text, sizeof text, "Unable to move logfile to tempfile %s.", gTempLogFileName);
-                ConsoleWrite(text);
-                ConsoleWrite("\n");
-            }
+    if (section10) {
+        if (!logIsTemp) {
+            if (!FileDelete(gTempLogFileName)) Say("Unable to delete tempfile %s.", gTempLogFileName);
+            if (!FileRename(gLogFileName, gTempLogFileName))
+                Say("Unable to move logfile to tempfile %s.", gTempLogFileName);
         }
-        snprintf(text, sizeof text, "Test 10 did not complete successfully.\nResults so far saved in tempfile %s.",
-                 gTempLogFileName);
-        ConsoleWrite(text);
-        ConsoleWrite("\n");
+        Say("Test 10 did not complete successfully.\nResults so far saved in tempfile %s.", gTempLogFileName);
+        gTempLogKept = true;
+    } else if (closingLine && logIsTemp) {
+        gTempLogKept = true;
+        if (!FileRename(gTempLogFileName, kept)) Say("Unable to rename tempfile %s to %s.", gTempLogFileName, kept);
     } else if (gTempLogFileName[0] && !FileDelete(gTempLogFileName)) {
-        snprintf(text, sizeof text, "Unable to delete tempfile %s.", gTempLogFileName);
-        ConsoleWrite(text);
-        ConsoleWrite("\n");
+        Say("Unable to delete tempfile %s.", gTempLogFileName);
     }
     if (!UnloadPassThruLibrary()) ConsoleWrite("Unable to Free J2534 DLL\n\n");
 }
 
 void AbortRun() {
+    LogClaimEnd();
     Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "User Aborted :: terminating application\n\n");
     gOperatorAbort = 1;
+    if (gRunUnderWay) LogRunStatistics();
     EndRun(EXIT_OPERATOR_ABORT, gTestSection);
     PlatformExit(EXIT_OPERATOR_ABORT);
 }
 
 void CtrlHandler() {
+    // The ending under way on this thread found its terminal gone at one of
+    // its own prompts: it goes on with empty answers.
+    if (LogEndIsMine()) return;
     LogBeginShutdown();
     Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Ctrl-C :: terminating application\n\n");
     gOperatorAbort = 1;
+    if (gRunUnderWay) LogRunStatistics();
     EndRun(EXIT_CTRL_C, gTestSection);
     PlatformExit(EXIT_CTRL_C);
 }

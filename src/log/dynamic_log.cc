@@ -10,6 +10,7 @@
 #include "app/user_input.h"
 #include "log/log.h"
 #include "log/printable.h"
+#include "log/statistics.h"
 #include "platform/files.h"
 
 const char *const DYNAMIC_LOG_NAME_ALPHABET =
@@ -97,24 +98,6 @@ const AnswerCheck kAnswerChecks[] = {
 };
 // clang-format on
 
-// The totals of the statistics block, in the order it writes them. Columns:
-// the text before the number; this run's counter, to which the log's total
-// is added; whether a total above 0 means the earlier runs failed.
-struct TotalLine {
-    const char *Label;
-    uint32_t *Counter;
-    bool Failures;
-};
-const TotalLine kTotals[] = {
-    {"Total number of USER WARNINGS = ", &gUserWarningCount, false},
-    {"Total number of J2534 FAILURES = ", &gJ2534FailureCount, true},
-    {"Total number of WARNINGS = ", &gWarningCount, false},
-    {"Total number of FAILURES = ", &gFailureCount, true},
-    {"Total number of COMMENTS = ", &gCommentCount, false},
-};
-constexpr size_t TOTAL_COUNT = sizeof kTotals / sizeof kTotals[0];
-constexpr size_t FAILURE_TOTAL = 3;  // finding it marks the totals as found
-
 // The decimal number at the start of `text` (blanks before it skipped),
 // bounded to 0 .. INT_MAX; 0 when there is none.
 long LeadingNumber(const char *text) {
@@ -169,14 +152,16 @@ int CheckAnswers(const char *line, bool *answersEnd) {
     return result;
 }
 
-// The totals the line holds; a later line overrides an earlier one.
-void ReadTotals(const char *line, uint32_t (&totals)[TOTAL_COUNT], bool *found) {
-    for (size_t t = 0; t < TOTAL_COUNT; t++) {
-        const char *at = strstr(line, kTotals[t].Label);
+// The totals the line holds; a later line overrides an earlier one. The
+// failure total marks the totals as found.
+void ReadTotals(const char *line, uint32_t (&totals)[STATISTICS_TOTALS], bool *found) {
+    for (int t = 0; t < STATISTICS_TOTALS; t++) {
+        const StatisticsTotal &total = kStatisticsTotals[t];
+        const char *at = strstr(line, total.Label);
         if (!at) continue;
-        totals[t] = static_cast<uint32_t>(LeadingNumber(at + strlen(kTotals[t].Label)));
-        if (kTotals[t].Failures && totals[t] > 0) gRunFailureSeen = 1;
-        if (t == FAILURE_TOTAL) *found = true;
+        totals[t] = static_cast<uint32_t>(LeadingNumber(at + strlen(total.Label)));
+        if (total.Failures && totals[t] > 0) gRunFailureSeen = 1;
+        if (total.Counter == &gFailureCount) *found = true;
     }
 }
 
@@ -211,7 +196,7 @@ bool ReadLogLine(FILE *file, char (&line)[LOG_LINE_READ_MAX + 1]) {
 int VerifyLogFileConsistency(FILE *file) {
     rewind(file);
     bool versionFound = false, answersEnd = false, totalsFound = false, section11Unfinished = false;
-    uint32_t totals[TOTAL_COUNT] = {};
+    uint32_t totals[STATISTICS_TOTALS] = {};
     int result = PASS;
     char line[LOG_LINE_READ_MAX + 1];
     while (ReadLogLine(file, line)) {
@@ -245,7 +230,7 @@ int VerifyLogFileConsistency(FILE *file) {
         Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Results Totals could not be found in log file\n");
         if (result != FAIL) result = ERRORS;
     } else if (result != FAIL) {
-        for (size_t t = 0; t < TOTAL_COUNT; t++) AddTotal(kTotals[t].Counter, totals[t]);
+        for (int t = 0; t < STATISTICS_TOTALS; t++) AddTotal(kStatisticsTotals[t].Counter, totals[t]);
     }
     fseek(file, 0, SEEK_END);
     return result;

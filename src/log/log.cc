@@ -46,11 +46,13 @@ const char *const KAVEL_VERSION = "17.07.00";
 namespace {
 
 // Serialises whole lines between the main thread and the Ctrl-C thread. Never
-// held while the operator's answer is read.
+// held while the operator's answer is read, nor while a thread waits for the
+// end of the program (the ending thread needs it for its own lines).
 std::recursive_mutex gLogMutex;
 
-// The thread that ends the program after Ctrl-C; every other thread that logs
-// afterwards waits for the end instead.
+// The thread that owns the end of the program (LogClaimEnd); every other
+// thread that logs or claims the end afterwards waits for the end instead.
+std::mutex gClaimMutex;  // serialises the claims of the main and the Ctrl-C thread
 std::atomic<bool> gShutdown{false};
 std::thread::id gShutdownThread;
 
@@ -60,6 +62,21 @@ void WaitIfShutDown() {
     if (gShutdown.load() && std::this_thread::get_id() != gShutdownThread)
         for (;;) PlatformSleepMs(1000);  // the Ctrl-C thread ends the process
 }
+
+// Takes gLogMutex for one line; when another thread claimed the end of the
+// program meanwhile, lets go of it and waits for the end instead.
+std::unique_lock<std::recursive_mutex> LockForLine() {
+    WaitIfShutDown();
+    std::unique_lock<std::recursive_mutex> lock(gLogMutex);
+    if (gShutdown.load() && std::this_thread::get_id() != gShutdownThread) {
+        lock.unlock();
+        WaitIfShutDown();
+    }
+    return lock;
+}
+
+// WriteLogLine's work, with gLogMutex held.
+void WriteLogLineLocked(const char *text, LogType type);
 
 void Screen(const char *text) { ConsoleWrite(text); }
 
@@ -182,8 +199,11 @@ char Ask(LogType type, int toScreen, int toLog, int kind, const char *message) {
         result = AskUntil(line, "CQ", 'Q', screen, answer, sizeof answer);
         break;
     case PROMPT_NO_WAIT:
+        // The caller reads (and logs) the answer itself: the log gets the
+        // prompt as the screen shows it.
         snprintf(line, sizeof line, "PROMPT: %s", text);
         ShowPrompt(line, screen);
+        if (toLog) WriteLogLine(line, LOG_PROMPT);
         return 'Y';
     case PROMPT_COMMENT:
         if (!screen) return 'Y';
@@ -283,17 +303,22 @@ char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, 
     }
 
     if (type != LOG_PROMPT) {
-        std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+        std::unique_lock<std::recursive_mutex> lock = LockForLine();
         if (toScreen == 1 && !gScreenEchoOff) Screen(text);
-        if (toLog == 1) WriteLogLine(text, type);
+        if (toLog == 1) WriteLogLineLocked(text, type);
     }
     if (prompt == PROMPT_NONE) return 'Y';
     return Ask(type, toScreen, toLog, prompt, message);
 }
 
 void WriteLogLine(const char *text, LogType type) {
-    WaitIfShutDown();
-    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+    std::unique_lock<std::recursive_mutex> lock = LockForLine();
+    WriteLogLineLocked(text, type);
+}
+
+namespace {
+
+void WriteLogLineLocked(const char *text, LogType type) {
     if (!gLogFile) return;
     char line[LOG_MESSAGE_MAX + ANSWER_LINE_MAX + 128];
     if (type == LOG_PLAIN) {
@@ -317,6 +342,8 @@ void WriteLogLine(const char *text, LogType type) {
         fflush(gLogFile);
     }
 }
+
+}  // namespace
 
 void LogResetLineTick() { gLastLogTick = PlatformTickMs(); }
 
@@ -370,14 +397,45 @@ int ReadOperatorLine(char *buf, size_t size) {
     if (n >= 0) return n;
     buf[0] = '\0';
     gInputClosed = 1;
-    if (gEndOfInputHandler) gEndOfInputHandler();
+    // While the program ends, the ending goes on with empty answers.
+    if (gEndOfInputHandler && !gShutdown.load()) gEndOfInputHandler();
     return -1;
 }
 
+void LogClaimEnd() {
+    bool mine;
+    {
+        std::lock_guard<std::mutex> lock(gClaimMutex);
+        if (!gShutdown.load()) {
+            gShutdownThread = std::this_thread::get_id();
+            gShutdown.store(true);
+        }
+        mine = gShutdownThread == std::this_thread::get_id();
+    }
+    if (!mine) WaitIfShutDown();  // never returns: the owner ends the program
+}
+
+bool LogEndIsMine() {
+    std::lock_guard<std::mutex> lock(gClaimMutex);
+    return gShutdown.load() && gShutdownThread == std::this_thread::get_id();
+}
+
 void LogBeginShutdown() {
-    gShutdownThread = std::this_thread::get_id();
-    gShutdown.store(true);
+    LogClaimEnd();
     gInputClosed = 1;
+}
+
+void LogResetShutdown() {
+    std::lock_guard<std::mutex> lock(gClaimMutex);
+    gShutdown.store(false);
+    gShutdownThread = std::thread::id();
+}
+
+void ResetMessageCounters() { gUserWarningCount = gFailureCount = gJ2534FailureCount = gWarningCount = 0; }
+
+void LogStartOver() {
+    ResetMessageCounters();
+    gTestStepFailed = gRunFailureSeen = gProgramFailed = 0;
 }
 
 uint32_t GetFailureCount() { return gFailureCount; }

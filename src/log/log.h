@@ -101,10 +101,28 @@ void LogResetLineTick();
 // operator abort); null in tests that want empty answers instead.
 extern void (*gEndOfInputHandler)();
 
-// Ctrl-C: from now on only the calling thread may log; any other thread that
-// calls Log waits until the program ends, so no half-written line can follow
-// the handler's lines. Also closes operator input (prompts take empty answers).
+// Claims the end of the program for the calling thread, at the start of
+// every ending: from now on only this thread may log, so no half-written line
+// can follow the ending's lines, and end of input no longer starts an ending
+// of its own (what the ending asks reads as an empty answer). Returns at once
+// when this thread already owns the end; any other thread that claims it or
+// calls Log afterwards waits until the program ends.
+void LogClaimEnd();
+// LogClaimEnd for an ending nobody answers (Ctrl-C, a closed terminal,
+// termination): operator input is closed as well (prompts take empty answers).
 void LogBeginShutdown();
+// True when the calling thread owns the end of the program (an ending is under way on it).
+bool LogEndIsMine();
+// Tests: a fresh program run in the same process, with nobody owning the end.
+void LogResetShutdown();
+
+// Sets the user-warning, failure, J2534-failure and warning counters to 0
+// (the comment counter counts on for the whole program).
+void ResetMessageCounters();
+// A log starts over for the next run (the temporary log after the vehicle
+// report): the message counters and every failure flag are cleared, so that
+// the next run's verdict, totals and closing line count only its own lines.
+void LogStartOver();
 
 // The current log file and the temporary log, both owned by the run flow;
 // Log only appends to gLogFile.
@@ -129,7 +147,8 @@ extern uint32_t gCommentCount;
 // Flags.
 extern int gTestStepFailed;    // a FAILURE during the current step; cleared by each step
 extern int gRunFailureSeen;    // a FAILURE during the current run part; cleared by the run flow
-extern int gProgramFailed;     // any FAILURE or J2534 FAILURE so far; never cleared
+extern int gProgramFailed;     // any FAILURE or J2534 FAILURE since the start or since the log last
+                               // started over (LogStartOver); chooses the closing line
 extern int gAllYes;            // the operator answered A(ll yes); never cleared
 extern int gScreenEchoOff;     // the drive-cycle monitors own the screen
 extern int gLogBuffered;       // log lines go into the log ring

@@ -1,8 +1,14 @@
+// log_test.cc - Log: the categories, the stamps, the prompts, end of input and the end of the program
 #include "log/log.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "passthru/passthru_api.h"
+#include "platform/console.h"
 #include "tests/support/log_fixture.h"
 
 namespace {
@@ -173,7 +179,8 @@ struct AskCase {
     {LOG_TEST_FAILED, PROMPT_YES_NO, {"y"}, 'Y',
      "\n+000000ms PROMPT: GoFailure(s) detected.  Do you wish to continue?   (Enter Yes or No):  y\n\n"},
     {LOG_PROMPT, PROMPT_QUIT_CONTINUE, {"yes", "quit"}, 'Q', "\n+000000ms PROMPT: Go (Enter Quit or Continue):  quit\n\n"},
-    {LOG_PROMPT, PROMPT_NO_WAIT, {}, 'Y', ""},
+    // Nothing is read: the prompt is logged as shown, the caller logs the answer.
+    {LOG_PROMPT, PROMPT_NO_WAIT, {}, 'Y', "\n+000000ms PROMPT: Go"},
 };
 
 TEST_F(LogTest, AskingKinds) {
@@ -218,6 +225,43 @@ TEST_F(LogTest, HeaderLines) {
     size_t before = LogText().size();
     LogHeader(SCREEN_OFF, LOGFILE_OFF);
     EXPECT_EQ(LogText().substr(before), "+000000ms INFORMATION: Sat Dec 19 04:37:39 2026\n\n");
+}
+
+// The end of the program is claimed (Ctrl-C) while another thread is in the
+// middle of a line: that thread finishes its line and lets the ending log.
+std::atomic<int> gLineStage{0};  // 1: the other thread is inside its line; 2: the end is claimed
+
+void WriteInsideTheLine(const char *text) {
+    if (strcmp(text, "FAILURE: from the main flow\n") != 0) return;
+    gLineStage.store(1);
+    while (gLineStage.load() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(LogTest, AnEndingClaimedWhileAnotherThreadWritesALine) {
+    static const PlatformConsole console = {WriteInsideTheLine, nullptr, nullptr, nullptr, nullptr};
+    PlatformSetConsole(&console);
+    gLineStage.store(0);
+    std::thread mainFlow([] { Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "from the main flow\n"); });
+    while (gLineStage.load() != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    LogBeginShutdown();
+    gLineStage.store(2);
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Ctrl-C :: terminating application\n\n");
+    mainFlow.join();
+    EXPECT_EQ(LogText(),
+              "+000000ms FAILURE: from the main flow\n"
+              "+000000ms FAILURE: Ctrl-C :: terminating application\n\n");
+    EXPECT_EQ(gInputClosed, 1);
+}
+
+// Once the end is claimed, end of input no longer starts an ending of its own.
+TEST_F(LogTest, EndOfInputDuringAnEndingGoesOnWithAnEmptyAnswer) {
+    static int calls;
+    calls = 0;
+    gEndOfInputHandler = [] { calls++; };
+    LogClaimEnd();
+    EXPECT_EQ(Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO, "Go"), 'N');
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(gInputClosed, 1);
 }
 
 }  // namespace

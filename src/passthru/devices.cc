@@ -43,16 +43,18 @@ void WarnSkipped(int usable, size_t *next) {
         Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Device file %s skipped: %s\n",
             Shown(gSkipped[*next].Source).c_str(), Shown(gSkipped[*next].Problem).c_str());
 }
+constexpr size_t SEARCHED_SIZE = 512;
+char gSearched[SEARCHED_SIZE];  // where the platform looked
 
 }  // namespace
 
 int EnumeratePassThruDevices() {
     gDeviceCount = 0;
     int found = 0, leftOut = 0;
-    char where[512];
     gSkipped.clear();
     DeviceListResult r =
-        PlatformListDevices(gFound, MAX_PASSTHRU_DEVICES, &found, &leftOut, NoteSkipped, where, sizeof where);
+        PlatformListDevices(gFound, MAX_PASSTHRU_DEVICES, &found, &leftOut, NoteSkipped, gSearched,
+                             sizeof gSearched);
     if (r == DEVICES_NO_SOFTWARE_KEY) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot open HKEY_LOCAL_MACHINE->Software key\n");
         return FAIL;
@@ -62,9 +64,9 @@ int EnumeratePassThruDevices() {
             "Cannot open HKEY_LOCAL_MACHINE->Software->PassThruSupport key\n");
         return FAIL;
     }
-    if (where[0])
+    if (gSearched[0])
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Searching for pass-thru devices in %s\n",
-            Shown(where).c_str());
+            Shown(gSearched).c_str());
 
     size_t skipped = 0;
     for (int i = 0; i < found; i++) {
@@ -100,6 +102,9 @@ int SelectPassThruDevice() {
     if (EnumeratePassThruDevices() != PASS) return FAIL;
     if (gDeviceCount == 0) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "No interfaces found in registry\n");
+        char hint[PrintableSize(SEARCHED_SIZE) + 256];
+        PlatformNoDeviceHint(Showable<SEARCHED_SIZE>(gSearched).c_str(), hint, sizeof hint);
+        if (hint[0]) Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s\n", hint);
         return FAIL;
     }
     LogBuildBanner(SCREEN_ON, LOGFILE_OFF);

@@ -93,6 +93,9 @@ TEST_F(DevicesTest, NoDeviceFails) {
     std::vector<std::string> expected = {
         "+000000ms INFORMATION: Searching for pass-thru devices in " + home_.DeviceFolder(),
         "+000000ms FAILURE: No interfaces found in registry",
+        "+000000ms INFORMATION: No usable device file (*.json) in " + home_.DeviceFolder() +
+            ": a pass-thru device is installed by its driver as one JSON file there (the simulated vehicle: "
+            "kavel-sim install)",
     };
     EXPECT_EQ(LogLines(), expected);
 }
@@ -125,7 +128,12 @@ TEST_F(DevicesTest, TheOperatorPicksOneOfSeveral) {
          at = screen.find("\nEnter device number (1-3): ", at + 1))
         asked++;
     EXPECT_EQ(asked, 5u);
-    EXPECT_NE(LogText().find("+000000ms INFORMATION: Device 2 selected\n"), std::string::npos);
+    // The log holds the question and the list as the screen shows them (not the device-number prompts).
+    EXPECT_NE(LogText().find("\n+000000ms PROMPT: (Q01) Select tool from following list:\n\n"
+                             "    1 First (/first.so)\n    2 Second (" FAKE_PASSTHRU_64 ")\n    3 Third (/third.so)\n"
+                             "+000000ms INFORMATION: Device 2 selected\n"),
+              std::string::npos)
+        << LogText();
     uint32_t device = 0;
     EXPECT_EQ(gPassThruApi.PassThruOpen(nullptr, &device), STATUS_NOERROR);  // through the 64-bit adapters
     EXPECT_EQ(device, 0x1234u);

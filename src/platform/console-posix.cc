@@ -229,7 +229,13 @@ int NativeReadKey() {
 void NativeDiscardInput() {
     gPendingSecondCode = -1;
     gTypedAheadCount = 0;
-    if (InputIsTerminal()) tcflush(STDIN_FILENO, TCIFLUSH);
+    if (!InputIsTerminal()) return;
+    // A question follows: what is typed from now on is its answer line, so the
+    // terminal is back in line mode first (a key poll switches it again), and
+    // a key typed as the question appears is never taken raw (unechoed, or
+    // the end-of-input key read as a character).
+    LeaveRawMode();
+    tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void NativeClearScreen(uint8_t attribute) {

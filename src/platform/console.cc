@@ -41,6 +41,14 @@ int NativeReadLine(char *buf, size_t size) {
     return static_cast<int>(len);
 }
 
+// The real console's end of input: when the terminal went away, nobody is
+// there to answer, and the program ends as for a closed terminal (the
+// handler does not return); otherwise the operator or the pipe ended it.
+int EndOfRealInput() {
+    if (NativeInputHungUp()) NativeCtrlPressed();
+    return -1;
+}
+
 }  // namespace
 
 void ConsoleWrite(const char *text) {
@@ -53,7 +61,9 @@ void ConsoleWrite(const char *text) {
 
 int ConsoleReadLine(char *buf, size_t size) {
     const PlatformConsole *c = Override();
-    return c && c->read_line ? c->read_line(buf, size) : NativeReadLine(buf, size);
+    if (c && c->read_line) return c->read_line(buf, size);
+    int n = NativeReadLine(buf, size);
+    return n < 0 ? EndOfRealInput() : n;
 }
 
 int ConsoleKeyPending() {
@@ -63,7 +73,9 @@ int ConsoleKeyPending() {
 
 int ConsoleReadKey() {
     const PlatformConsole *c = Override();
-    return c && c->read_key ? c->read_key() : NativeReadKey();
+    if (c && c->read_key) return c->read_key();
+    int key = NativeReadKey();
+    return key < 0 ? EndOfRealInput() : key;
 }
 
 void ConsoleDiscardInput() {

@@ -126,3 +126,10 @@ DeviceListResult PlatformListDevices(PlatformDevice *out, int max, int *count, i
     }
     return DEVICES_OK;
 }
+
+void PlatformNoDeviceHint(const char *where, char *out, size_t size) {
+    snprintf(out, size,
+             "No usable device file (*.json) in %s: a pass-thru device is installed by its driver as one "
+             "JSON file there (the simulated vehicle: kavel-sim install)",
+             where);
+}

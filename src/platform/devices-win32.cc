@@ -119,3 +119,8 @@ DeviceListResult PlatformListDevices(PlatformDevice *out, int max, int *count, i
     }
     return DEVICES_OK;
 }
+
+// The registry FAILURE names the key; the vendor's installer writes it.
+void PlatformNoDeviceHint(const char *, char *out, size_t size) {
+    if (size > 0) out[0] = '\0';
+}

@@ -45,3 +45,8 @@ enum DeviceListResult {
 // on anything but the file system or registry.
 DeviceListResult PlatformListDevices(PlatformDevice *out, int max, int *count, int *leftOut,
                                      void (*skipped)(const PlatformDevice &, int usableBefore), char *where, size_t whereSize);
+
+// What to tell the operator when no usable device was found, after the
+// FAILURE: where this system looks (`where`, as PlatformListDevices gave it)
+// and how a device gets there; "" when the system's own message says it all.
+void PlatformNoDeviceHint(const char *where, char *out, size_t size);

@@ -44,6 +44,11 @@ bool NativeDynLibClose(DynLib *lib);
 const char *NativeDynLibError();
 
 // Ctrl-C: NativeInstallCtrl arranges (once) for NativeCtrlPressed, which runs
-// the program's handler, to be called on a thread of its own at every Ctrl-C.
+// the program's handler, to be called on a thread of its own at every Ctrl-C
+// and every other request from outside to end (process.h).
+// NativeInputHungUp tells, once operator input has ended, whether it ended
+// because the terminal or console went away (not the operator's end of input,
+// not a pipe's end); the console then runs the handler as for those events.
 void NativeInstallCtrl();
 void NativeCtrlPressed();
+bool NativeInputHungUp();

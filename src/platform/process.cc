@@ -1,4 +1,4 @@
-// process.cc - the program's Ctrl-C handler and its end, whatever the system
+// process.cc - the program's Ctrl-C handler, its exit cleanup and its end, whatever the system
 #include "platform/process.h"
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 namespace {
 
 void (*gCtrlHandler)() = nullptr;       // the program's Ctrl-C handler
+void (*gExitCleanup)() = nullptr;       // the run flow's last tidying up
 void (*gExitHook)(int code) = nullptr;  // tests: replaces the process exit
 
 void RestoreAtExit() { ConsoleRestore(); }
@@ -30,6 +31,7 @@ void NativeCtrlPressed() {
 }
 
 void PlatformExit(int code) {
+    if (gExitCleanup) gExitCleanup();
     if (gExitHook) gExitHook(code);  // tests throw from the hook
     ConsoleRestore();
     fflush(nullptr);
@@ -37,5 +39,7 @@ void PlatformExit(int code) {
     // still running; static destructors must not run under it.
     std::_Exit(code);
 }
+
+void PlatformSetExitCleanup(void (*cleanup)()) { gExitCleanup = cleanup; }
 
 void PlatformSetExitHook(void (*hook)(int code)) { gExitHook = hook; }

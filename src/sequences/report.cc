@@ -25,9 +25,10 @@ constexpr const char *REPORT_FILE_NAME = "Vehicle Report.log";
 
 // The report file is the log file while the report runs. However the report
 // ends, the file is closed and the temporary log, started over empty, is the
-// log file again, so that the next run from the menu logs where it should.
-// When the run flow has already closed both (an operator abort ends the
-// program through EndRun), there is nothing left to do.
+// log file again, so that the next run from the menu logs where it should;
+// the report's failures and totals stay in the report (LogStartOver). When
+// the run flow has already closed both (an operator abort ends the program
+// through EndRun), there is nothing left to do.
 class ReportLogFile {
   public:
     ReportLogFile() : file_(fopen(REPORT_FILE_NAME, "w+")) {
@@ -40,6 +41,7 @@ class ReportLogFile {
         fclose(file_);
         if (gTempLogFile) gTempLogFile = freopen(gTempLogFileName, "w+", gTempLogFile);
         UseTempLog();
+        LogStartOver();
     }
     ReportLogFile(const ReportLogFile &) = delete;
     ReportLogFile &operator=(const ReportLogFile &) = delete;
@@ -56,20 +58,44 @@ int DetermineProtocolStep() {
     return FAIL;
 }
 
-// The OBD type (PID $1C) of the first ECU that gives it.
+// The OBD type (PID $1C): the first ECU that gives it as the report's value,
+// then every ECU's named and checked.
 int ReadObdType() {
     SidRequest request = {};
     request.Sid = 0x01;
     request.NumIds = 1;
     request.Ids[0] = 0x1C;
     if (RequestSid(request, REQ_RESPONSE_NOT_EXPECTED | REQ_KEEP_PERIODIC) != PASS) return FAIL;
+    bool answered = false;
+    int result = PASS;
     for (int i = 0; i < gEcuCount; i++) {
         const EcuResponse &r = gstResponse[i];
         if (r.Sid01Size < 2 || r.Sid01Data[0] != 0x1C) continue;
-        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $01 PID $1C = %d\n", r.Sid01Data[1]);
-        return VerifyObdSup(r.Sid01Data.data(), i);
+        if (!answered)
+            Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $01 PID $1C = %d\n", r.Sid01Data[1]);
+        answered = true;
+        if (VerifyObdSup(r.Sid01Data.data(), i) != PASS) result = FAIL;
     }
-    return FAIL;
+    return answered ? result : FAIL;
+}
+
+// The report names every code it finds: the checks, with no code expected,
+// report a stored or permanent code without naming it.
+void NameCodes(uint8_t service, const char *kind) {
+    for (int i = 0; i < gEcuCount; i++)
+        if (StoredDtcs(i, service).Answered) LogEachCode(i, service, kind);
+}
+
+int ReadStoredDtcs() {
+    const int result = VerifyStoredDTCs();
+    if (!gConfirmedDTCExpected && !gFaultRepairedCycles) NameCodes(0x03, "Stored");
+    return result;
+}
+
+int ReadPermanentDtcs() {
+    const int result = VerifyPermanentDTCs();
+    if (!gPermanentDTCExpected && IsIso15765()) NameCodes(0x0A, "Permanent");  // only ISO 15765 has them
+    return result;
 }
 
 // The report's steps, in order. Columns: title (the header shows it as Test
@@ -85,8 +111,8 @@ const ReportStep kReportSteps[] = {
     {"Vehicle Report: Read CALIDs", ReadCalids, false},
     {"Vehicle Report: Read CVNs ", ReadCvns, false},
     {"Vehicle Report: Read Pending DTCs", VerifyPendingDTCs, false},
-    {"Vehicle Report: Read Stored DTCs", VerifyStoredDTCs, false},
-    {"Vehicle Report: Read Permanent DTCs", VerifyPermanentDTCs, false},
+    {"Vehicle Report: Read Stored DTCs", ReadStoredDtcs, false},
+    {"Vehicle Report: Read Permanent DTCs", ReadPermanentDtcs, false},
     {"Vehicle Report: Read SID $01  PID $1C", ReadObdType, false},
 };
 
@@ -103,7 +129,8 @@ void LogAnswers() {
 int VehicleReport() {
     ReportLogFile report;
     if (!report.IsOpen()) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "Cannot open log file %s\n", REPORT_FILE_NAME);
+        // Into the temporary log as well: the closing line names it.
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot open log file %s\n", REPORT_FILE_NAME);
         EndRun(FAIL, gTestSection);
         PlatformExit(FAIL);
     }

@@ -37,8 +37,11 @@ TEST(KavelBinary, CtrlCEndsWithCode32) {
     kavel.Send("\x03");  // Ctrl-C while kavel waits for the answer
     EXPECT_EQ(kavel.Wait(), 32);
     EXPECT_NE(kavel.Screen().find("FAILURE: Ctrl-C :: terminating application"), std::string::npos);
-    EXPECT_NE(kavel.Screen().find("RESULTS: **** Failures detected, view kavel"), std::string::npos);
-    EXPECT_TRUE(kavel.Files().empty());
+    // The run had no log of its own yet: the temporary log is kept, and named.
+    const std::vector<std::string> files = kavel.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(kavel.Screen().find("RESULTS: **** Failures detected, view " + files[0] + " file ****"),
+              std::string::npos);
 }
 
 // A whole static run with a device whose library uses 64-bit longs.
@@ -61,6 +64,7 @@ TEST(KavelBinary, StaticRunWritesItsLog) {
         {"(1 to 3)? ", "1"},
         {"(Enter Yes or No):  ", "n"},
         {"(Press Enter to continue):  ", "A. Tester"},
+        {"Type a comment (639 chars max) (Press Enter to continue):  ", "no comment"},  // the statistics
     };
     for (const auto &[prompt, answer] : dialogue) {
         ASSERT_TRUE(kavel.Expect(prompt)) << prompt << "\n" << kavel.Screen();
@@ -76,6 +80,8 @@ TEST(KavelBinary, StaticRunWritesItsLog) {
              " (Press Enter to continue):  A. Tester\n",
              "FAILURE: Test section 5 is not available in this version of kavel\n",
              "RESULTS: **** Kavel-3 Static Test FAILED ****\n",
+             "COMMENT: no comment\n",
+             "RESULTS: Total number of FAILURES = 1.\n",
              "RESULTS: **** Failures detected, view 2012-Honda-CR-V-1.log file ****\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "app/run.h"
 #include "app/user_input.h"
@@ -10,6 +11,24 @@
 #include "tests/support/kavel_run.h"
 
 namespace {
+
+// The statistics block of a US OBD II run with one failure that no ECU
+// answered: no comment (input has ended), the totals, the compliance type.
+std::vector<std::string> NoEcuStatistics() {
+    return {
+        "",
+        "",
+        "",
+        "RESULTS: Total number of USER WARNINGS = 0.",
+        "RESULTS: Total number of J2534 FAILURES = 0.",
+        "RESULTS: Total number of WARNINGS = 0.",
+        "RESULTS: Total number of FAILURES = 1.",
+        "RESULTS: Total number of COMMENTS = 0.",
+        "",
+        "",
+        "RESULTS: What type of compliance test is to be performed?  US OBD II",
+    };
+}
 
 class RunFlowTest : public ::testing::Test {
   protected:
@@ -89,11 +108,11 @@ TEST_F(RunFlowTest, AStaticRunFailsWhileItsSectionsAreMissing) {
         "",
         "INFORMATION: Protocol determination unsuccessful. Unable to continue to Dynamic Tests.",
         "",
-        "",
-        "",
-        "RESULTS: **** Failures detected, view 2010-Ford-F-150-1.log file ****",
-        "",
     };
+    const std::vector<std::string> statistics = NoEcuStatistics();
+    expected.insert(expected.end(), statistics.begin(), statistics.end());
+    for (const char *line : {"", "", "RESULTS: **** Failures detected, view 2010-Ford-F-150-1.log file ****", ""})
+        expected.push_back(line);
     std::vector<std::string> lines = kavel.Lines("2010-Ford-F-150-1.log");
     ASSERT_GT(lines.size(), 8u);
     lines[8] = "<os>";
@@ -193,7 +212,8 @@ TEST_F(RunFlowTest, ADynamicRunFailsAndKeepsItsTemporaryLog) {
     ASSERT_NE(temp, "");
     EXPECT_EQ(kavel.Files(), std::vector<std::string>{temp});
     std::vector<std::string> lines = kavel.Lines(temp);
-    std::vector<std::string> tail(lines.end() - 10, lines.end());
+    ASSERT_GE(lines.size(), 21u);
+    std::vector<std::string> tail(lines.end() - 21, lines.end());
     std::vector<std::string> expected = {
         "",
         "INFORMATION: Tester Present Messages Disabled",
@@ -201,11 +221,12 @@ TEST_F(RunFlowTest, ADynamicRunFailsAndKeepsItsTemporaryLog) {
         "FAILURE: Test section 10 is not available in this version of kavel",
         "RESULTS: **** Kavel-3 Dynamic Test FAILED ****",
         "",
-        "",
-        "",
-        "RESULTS: **** Failures detected, view " + temp + " file ****",
-        "",
     };
+    const std::vector<std::string> statistics = NoEcuStatistics();
+    expected.insert(expected.end(), statistics.begin(), statistics.end());
+    for (const std::string &line :
+         {std::string(), std::string(), "RESULTS: **** Failures detected, view " + temp + " file ****", std::string()})
+        expected.push_back(line);
     EXPECT_EQ(tail, expected);
     EXPECT_NE(kavel.console.Screen().find("Test 10 did not complete successfully.\nResults so far saved in tempfile " +
                                           temp + "."),
@@ -259,45 +280,84 @@ TEST_F(RunFlowTest, LongMakeAndModelStillGiveANewFile) {
     }
 }
 
+// Input ends at a question, before the run has a log of its own: the
+// temporary log is kept under a name that says what it is, and the closing
+// line names it. Nothing was tested yet: no statistics.
 TEST_F(RunFlowTest, EndOfInputIsAnOperatorAbort) {
     kavel.Answers({"1", "2010"});  // input ends at Q04
     EXPECT_EQ(kavel.Run(), 4);
-    std::string temp = TempLogName();
-    EXPECT_EQ(temp, "");  // closing steps delete the temporary log
-    const std::string &s = kavel.console.Screen();
-    EXPECT_NE(s.find("INFORMATION: End of operator input: no further answers can be read\n"
-                     "FAILURE: User Aborted :: terminating application\n\n"),
+    const std::string kept = TempLogName();
+    ASSERT_EQ(kavel.Files(), std::vector<std::string>{kept});
+    ASSERT_EQ(kept.size(), strlen("kavelXXXXXX") + strlen(KEPT_TEMP_LOG_SUFFIX));
+    EXPECT_EQ(kept.substr(11), KEPT_TEMP_LOG_SUFFIX);
+    const std::vector<std::string> expected = {
+        "INFORMATION: End of operator input: no further answers can be read",
+        "FAILURE: User Aborted :: terminating application",
+        "",
+        "",
+        "",
+        "RESULTS: **** Failures detected, view " + kept + " file ****",
+        "",
+    };
+    const std::vector<std::string> lines = kavel.Lines(kept);
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(expected.size()), lines.end()), expected);
+    EXPECT_NE(kavel.console.Screen().find("RESULTS: **** Failures detected, view " + kept + " file ****"),
               std::string::npos);
-    EXPECT_NE(s.find("RESULTS: **** Failures detected, view "), std::string::npos);
+    EXPECT_EQ(kavel.File(kept).find("Total number of"), std::string::npos);
 }
 
 TEST_F(RunFlowTest, CtrlCEndsWithCode32) {
     kavel.Answers({"1", "2010"});
     kavel.console.WhenDone(CtrlHandler);  // the operator presses Ctrl-C at Q04
     EXPECT_EQ(kavel.Run(), 32);
+    const std::string kept = TempLogName();
+    ASSERT_EQ(kavel.Files(), std::vector<std::string>{kept});
     EXPECT_NE(kavel.console.Screen().find("FAILURE: Ctrl-C :: terminating application\n\n\n\n"
-                                          "RESULTS: **** Failures detected, view kavel"),
+                                          "RESULTS: **** Failures detected, view " + kept + " file ****"),
               std::string::npos);
-    EXPECT_EQ(kavel.Files(), std::vector<std::string>{});
+    EXPECT_NE(kavel.File(kept).find("FAILURE: Ctrl-C :: terminating application\n\n\n\n"), std::string::npos);
 }
 
-TEST(RunFlowStartup, NoDeviceEndsWithCode2) {
-    KavelRun kavel;
-    EXPECT_EQ(kavel.Run(), 2);
-    const std::string &s = kavel.console.Screen();
-    EXPECT_NE(s.find("FAILURE: No interfaces found in registry\nFAILURE: J2534 interface not found\n"),
-              std::string::npos);
-}
+// Start-up failures name no file and leave none. Columns: what the case
+// shows; the device file's library (null: no device file); the environment
+// of the fake library; what the screen shows, in this order.
+struct StartupCase {
+    const char *name;
+    const char *library;
+    const char *openError;
+    std::vector<std::string> shown;
+};
 
-TEST(RunFlowStartup, DeviceThatCannotOpenEndsWithCode2) {
-    KavelRun kavel;
-    kavel.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32);
-    setenv("FAKE_PASSTHRU_OPEN_ERROR", "8", 1);
-    EXPECT_EQ(kavel.Run(), 2);
-    unsetenv("FAKE_PASSTHRU_OPEN_ERROR");
-    EXPECT_NE(kavel.console.Screen().find(
-                  "J2534 FAILURE:  PassThruOpen returned 8  PassThruGetLastError=fake last error\n"),
-              std::string::npos);
+TEST(RunFlowStartup, FailuresEndWithCode2AndLeaveNoFile) {
+    const std::string missing = "/nonexistent/libvendor.so";
+    const StartupCase kCases[] = {
+        {"no device file", nullptr, nullptr,
+         {"FAILURE: No interfaces found in registry\n",
+          "INFORMATION: No usable device file (*.json) in <devices>: a pass-thru device is installed by its driver "
+          "as one JSON file there (the simulated vehicle: kavel-sim install)\n",
+          "FAILURE: J2534 interface not found\n"}},
+        {"a library that does not load", missing.c_str(), nullptr,
+         {"FAILURE: Cannot load " + missing + "\n", "FAILURE: J2534 interface not found\n"}},
+        {"a device that cannot open", FAKE_PASSTHRU_32, "8",
+         {"J2534 FAILURE:  PassThruOpen returned 8  PassThruGetLastError=fake last error\n"}},
+    };
+    for (const StartupCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        KavelRun kavel;
+        if (c.library) kavel.home.AddDevice("vendor.json", "Test device", c.library);
+        ScopedEnv openError("FAKE_PASSTHRU_OPEN_ERROR", c.openError);
+        EXPECT_EQ(kavel.Run(), 2);
+        const std::string &screen = kavel.console.Screen();
+        size_t at = 0;
+        for (std::string line : c.shown) {
+            if (size_t d = line.find("<devices>"); d != std::string::npos)
+                line.replace(d, strlen("<devices>"), kavel.home.DeviceFolder());
+            at = screen.find(line, at);
+            ASSERT_NE(at, std::string::npos) << line << screen;
+        }
+        EXPECT_EQ(kavel.Files(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -87,7 +87,13 @@ INSTANTIATE_TEST_SUITE_P(Samples, ReportBinaryTest, ::testing::ValuesIn(kSampleR
                              return name;
                          });
 
-// Two reports in one program run: the file holds only the second.
+// Two reports in one program run: the second empties the file. Each line
+// reaches the screen before the file, so the first report is read only once
+// the menu is back (the report file is closed by then). The second report is
+// cut short at its first prompt, before its determination (each takes the
+// protocols' own waits, some 20 s): what it wrote replaces the first report
+// whole, and the abort ends the file it names. The in-process test follows a
+// second report to its end.
 TEST(ReportBinary, ASecondReportReplacesTheFirst) {
     InstalledSim sim;
     ASSERT_TRUE(sim.installed);
@@ -95,18 +101,30 @@ TEST(ReportBinary, ASecondReportReplacesTheFirst) {
     ASSERT_TRUE(Converse(kavel, ReportQuestions({.year = 2022, .ecus = 2})));
     ASSERT_TRUE(Converse(kavel, ReportPrompts(false)));
     ASSERT_TRUE(kavel.Expect("**** END OF VECHICLE REPORT ****", STEP_SECONDS));
+    ASSERT_TRUE(kavel.Expect(MENU, STEP_SECONDS));
+    ASSERT_TRUE(kavel.Expect("(E to exit): ", STEP_SECONDS));
     const Lines first = FileLines(kavel.File("Vehicle Report.log"));
-    ASSERT_TRUE(Converse(kavel, ReportQuestions({.year = 2021, .ecus = 2, .askEcus = false})));
-    ASSERT_TRUE(Converse(kavel, ReportPrompts(false)));
-    ASSERT_TRUE(Converse(kavel, {{"(E to exit): ", "E"}}));
-    EXPECT_EQ(kavel.Wait(), 0);
-    const Lines second = FileLines(kavel.File("Vehicle Report.log"));
     EXPECT_EQ(MissingInOrder(first, ReportFrame(2022, 2)), "");
-    EXPECT_EQ(MissingInOrder(second, ReportFrame(2021, 2)), "");
-    EXPECT_EQ(std::count(second.begin(), second.end(), "INFORMATION: **** LOG FILENAME Vehicle Report.log ****"), 1);
-    EXPECT_EQ(std::count(second.begin(), second.end(), "INFORMATION: Model Year of this vehicle? 2022"), 0);
-    EXPECT_EQ(MissingInOrder(second, {"FAILURE: ECU 7E8  VIN year character (N) does not match user entry (2021)"}),
+
+    kavel.Send("3\n");
+    Dialogue second = ReportQuestions({.year = 2021, .ecus = 2, .askEcus = false});
+    second.erase(second.begin());  // the menu choice is typed
+    ASSERT_TRUE(Converse(kavel, second));
+    ASSERT_TRUE(kavel.Expect("Turn key ON with engine OFF. Do not crank engine.", STEP_SECONDS));
+    ASSERT_TRUE(kavel.Expect("(Press Enter to continue):  ", STEP_SECONDS));
+    kavel.Send("\x04");  // the operator's input ends
+    EXPECT_EQ(kavel.Wait(STEP_SECONDS), 4);
+    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"Vehicle Report.log"});
+    const Lines replaced = FileLines(kavel.File("Vehicle Report.log"));
+    EXPECT_EQ(MissingInOrder(replaced, {"INFORMATION: **** LOG FILENAME Vehicle Report.log ****",
+                                        "INFORMATION: Model Year of this vehicle? 2021",
+                                        "FAILURE: User Aborted :: terminating application",
+                                        "RESULTS: **** Failures detected, view Vehicle Report.log file ****"}),
               "");
+    EXPECT_EQ(std::count(replaced.begin(), replaced.end(), "INFORMATION: **** LOG FILENAME Vehicle Report.log ****"),
+              1);
+    EXPECT_EQ(std::count(replaced.begin(), replaced.end(), "INFORMATION: Model Year of this vehicle? 2022"), 0);
+    EXPECT_EQ(std::count(replaced.begin(), replaced.end(), "TEST: **** Test 0.2 Vehicle Report: Read VIN ****"), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/kavel_run.h"
 #include "sim/sim_control.h"
 #include "tests/support/sim_binding.h"
+#include "tests/support/sim_kavel_test.h"
 #include "tests/support/sim_library.h"
 #include "tests/support/vehicle_json.h"
 
@@ -18,22 +19,8 @@ namespace {
 
 // A fresh program run: the simulator behind kavel's own device loading, the
 // engine's state as at program start, a vehicle loaded.
-class ReportTest : public ::testing::Test {
+class ReportTest : public SimKavelTest {
   protected:
-    ReportTest() {
-        ResetEngineGlobals();
-        SimLibrary::AddDevice(kavel.home);
-    }
-    ~ReportTest() override { ResetEngineGlobals(); }
-
-    void Vehicle(const std::string &file) {
-        std::string error;
-        ASSERT_TRUE(LoadSimVehicle(file, &error)) << error;
-    }
-    void VehicleText(const std::string &json) {
-        std::string error;
-        ASSERT_TRUE(LoadSimVehicleJson(json, &error)) << error;
-    }
     void Answer(const Dialogue &dialogue) {
         for (const DialogueStep &step : dialogue) kavel.console.Answer(step.answer);
     }
@@ -62,9 +49,6 @@ class ReportTest : public ::testing::Test {
         for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) n++;
         return n;
     }
-
-    SimLibrary sim;
-    KavelRun kavel;
 };
 
 constexpr const char *MENU = "(Q02) Select the sections of test to be run from following list:";
@@ -177,6 +161,7 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "TEST: **** Test 0.8 Vehicle Report: Read SID $01  PID $1C ****",
         "INFORMATION: SID $01 PID $1C = 1",
         "INFORMATION: ECU 7E8  PID $F41C  OBDSUP   = $01 (OBD II)",
+        "INFORMATION: ECU 7E9  PID $F41C  OBDSUP   = $01 (OBD II)",
         "",
         "PROMPT: Turn key OFF.",
         " (Press Enter to continue):  ",
@@ -282,9 +267,24 @@ const FaultCase kFaultCases[] = {
      {.year = 2022, .ecus = 1},
      {"INFORMATION: ECU 7E8  DTC P0301 detected", "FAILURE: ECU 7E8  SID $07 indicates DTC pending",
       "PROMPT: Test failed with DTC pending", "TEST: **** Test 0.6 Vehicle Report: Read Stored DTCs ****",
-      "FAILURE: ECU 7E8  SID $03 indicates DTC stored", "TEST: **** Test 0.7 Vehicle Report: Read Permanent DTCs ****",
-      "FAILURE: ECU 7E8  SID $0A reports Permanent DTC stored", "**** END OF VECHICLE REPORT ****"},
+      "FAILURE: ECU 7E8  SID $03 indicates DTC stored", "INFORMATION: ECU 7E8  Stored DTC P0420 detected",
+      "TEST: **** Test 0.7 Vehicle Report: Read Permanent DTCs ****",
+      "FAILURE: ECU 7E8  SID $0A reports Permanent DTC stored", "INFORMATION: ECU 7E8  Permanent DTC P0420 detected",
+      "**** END OF VECHICLE REPORT ****"},
      {}},
+    // Every ECU's codes are named, also those after the first ECU with a code.
+    {"stored and permanent codes of two ECUs",
+     VehicleJson(CAN11,
+                 {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid +
+                                    ", \"dtcs\": {\"stored\": [\"P0420\", \"P0171\"], \"permanent\": [\"P0420\"]}"),
+                  CanEcu("7E9", kCalid + ", \"dtcs\": {\"stored\": [\"U0101\"], \"permanent\": [\"U0101\"]}")}),
+     {.year = 2022, .ecus = 2},
+     {"FAILURE: ECU 7E8  SID $03 indicates DTC stored", "INFORMATION: ECU 7E8  Stored DTC P0420 detected",
+      "INFORMATION: ECU 7E8  Stored DTC P0171 detected", "INFORMATION: ECU 7E9  Stored DTC U0101 detected",
+      "FAILURE: ECU 7E8  SID $0A reports Permanent DTC stored",
+      "FAILURE: ECU 7E9  SID $0A reports Permanent DTC stored",
+      "INFORMATION: ECU 7E8  Permanent DTC P0420 detected", "INFORMATION: ECU 7E9  Permanent DTC U0101 detected"},
+     {"FAILURE: ECU 7E9  SID $03 indicates DTC stored"}},
     {"a CALID NODI that does not match the data size",
      VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid +
                                            ", \"overrides\": [{\"request\": \"09 04\", \"answer\": \"49 04 02 4B 41 56 "
@@ -309,14 +309,15 @@ const FaultCase kFaultCases[] = {
       "INFORMATION: ECU 10 Responded to INF $2 (VIN) request.",
       "INFORMATION: ECU 10  INF $02  VIN = 1KAVLSM2X3C000903"},
      {"INFORMATION: ECU 10  Responded to INF $1 (VIN COUNT) request."}},
-    // Only the first ECU's OBD type is logged and checked.
+    // The first ECU's value is the report's; every ECU's OBD type is named and checked.
     {"two ECUs answer PID $1C",
      VehicleJson(CAN11, {CanEcu("7E8", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid),
                          EcuJson("7E9", "", "\"pids\": {\"1C\": \"06\"}, " + kCalid)}),
      {.year = 2022, .ecus = 2},
      {"INFORMATION: SID $01 PID $1C = 1", "INFORMATION: ECU 7E8  PID $F41C  OBDSUP   = $01 (OBD II)",
+      "INFORMATION: ECU 7E9  PID $F41C  OBDSUP   = $06 (EOBD)", "FAILURE: ECU 7E9  Not a Light Duty OBD II ECU",
       "**** END OF VECHICLE REPORT ****"},
-     {"INFORMATION: SID $01 PID $1C = 6", "INFORMATION: ECU 7E9  PID $F41C  OBDSUP   = $06 (EOBD)"}},
+     {"INFORMATION: SID $01 PID $1C = 6"}},
     {"no ECU answers PID $1C",
      VehicleJson(CAN11, {EcuJson("7E8", "", "\"vin\": \"1KAVLSM25NC000042\", " + kCalid)}),
      {.year = 2022, .ecus = 1},
@@ -367,7 +368,15 @@ TEST_F(ReportTest, AReportFileThatCannotBeOpenedEndsTheProgram) {
     Answer(ReportQuestions({.year = 2022, .ecus = 2}));
     EXPECT_EQ(kavel.Run(), 2);
     EXPECT_NE(kavel.console.Screen().find("FAILURE: Cannot open log file Vehicle Report.log\n"), std::string::npos);
-    EXPECT_EQ(kavel.Files(), Lines{"Vehicle Report.log"});  // the directory; the temporary log is gone
+    // Beside the directory, the temporary log is kept with the reason: the closing line names it.
+    const Lines files = kavel.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "Vehicle Report.log");
+    const std::string kept = files[1];
+    EXPECT_EQ(MissingInOrder(kavel.Lines(kept), {"INFORMATION: Tester Present Messages Enabled",
+                                                 "FAILURE: Cannot open log file Vehicle Report.log",
+                                                 "RESULTS: **** Failures detected, view " + kept + " file ****"}),
+              "");
 }
 
 // The operator's input ends at the report's first prompt: the program ends

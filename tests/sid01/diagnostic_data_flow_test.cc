@@ -19,36 +19,7 @@ namespace {
 class DiagnosticDataFlowTest : public Sid01SimTest {
   protected:
     ~DiagnosticDataFlowTest() override { gAfterDriveCycle = 0; }
-
-    // The codes cleared as Tests 5.3 and 5.9 do before the data step.
-    void ClearCodes() { ASSERT_NE(RequestSid(SidRequest{0x04, 0, {}}, 0), FAIL); }
-    // Test 5.6: the protocol determined with the engine off, codes cleared.
-    void EngineOff() {
-        gEngineRunning = 0;
-        ClearCodes();
-        MarkLog();
-    }
-    // Tests 5.8 to 5.10: the engine started and idling for a minute, the
-    // protocol determined again, codes cleared.
-    void EngineRunning() {
-        SimSetEngineRunning(true);
-        clock_.AdvanceMs(60000);
-        gEngineRunning = 1;
-        ASSERT_EQ(DetermineProtocol(), PASS);
-        ClearCodes();
-        MarkLog();
-    }
 };
-
-VehicleAnswers Operator(int ecus, int compliance, int year, int engine = GASOLINE, int vehicle = LD,
-                       int iso15765Type = 1) {
-    VehicleAnswers a = Sid01Answers(ecus, year);
-    a.ComplianceType = compliance;
-    a.EngineType = engine;
-    a.VehicleType = vehicle;
-    a.Iso15765Type = iso15765Type;
-    return a;
-}
 
 // Columns: the vehicle file; the operator's answers; the WARNING lines the
 // required-support rules give it with the engine off and running.
@@ -65,14 +36,14 @@ TEST_F(DiagnosticDataFlowTest, TheSampleVehiclesPass) {
     // Before model year 2005 a US car may lack the ambient air temperature.
     const Lines noAmbientTemperature = {"WARNING: SID $01 PID $46 not supported (Support required for all vehicles)"};
     const std::vector<SampleCase> cases = {
-        {"compliant-car.json", Operator(2, US_OBDII, 2022), {}},
-        {"iso9141-car.json", Operator(1, US_OBDII, 2003), noAmbientTemperature},
-        {"iso14230-car.json", Operator(2, EOBD_NO_IUMPR, 2005, GASOLINE, LD, 2), {}},
-        {"j1850pwm-car.json", Operator(1, US_OBDII, 2003), noAmbientTemperature},
-        {"j1850vpw-car.json", Operator(2, US_OBDII, 2004), noAmbientTemperature},
-        {"heavy-duty-diesel.json", Operator(12, HD_EOBD, 2013, DIESEL, HD, 3), {"WARNING: SID $01 PID $43 not supported"}},
-        {TestVehicle("suv-2008-recorded.json"), Operator(1, US_OBDII, 2008), {}},
-        {TestVehicle("report-dtc-car.json"), Operator(2, US_OBDII, 2022), {}},
+        {"compliant-car.json", OperatorAnswers(2, US_OBDII, 2022), {}},
+        {"iso9141-car.json", OperatorAnswers(1, US_OBDII, 2003), noAmbientTemperature},
+        {"iso14230-car.json", OperatorAnswers(2, EOBD_NO_IUMPR, 2005, GASOLINE, LD, 2), {}},
+        {"j1850pwm-car.json", OperatorAnswers(1, US_OBDII, 2003), noAmbientTemperature},
+        {"j1850vpw-car.json", OperatorAnswers(2, US_OBDII, 2004), noAmbientTemperature},
+        {"heavy-duty-diesel.json", OperatorAnswers(12, HD_EOBD, 2013, DIESEL, HD, 3), {"WARNING: SID $01 PID $43 not supported"}},
+        {TestVehicle("suv-2008-recorded.json"), OperatorAnswers(1, US_OBDII, 2008), {}},
+        {TestVehicle("report-dtc-car.json"), OperatorAnswers(2, US_OBDII, 2022), {}},
     };
     for (const SampleCase &c : cases) {
         SCOPED_TRACE(c.file);
@@ -100,7 +71,7 @@ TEST_F(DiagnosticDataFlowTest, TheSampleVehiclesPass) {
 // change what its service $06 must report), so its data step fails the
 // required-support rules, and nothing else: every value it shows is plausible.
 TEST_F(DiagnosticDataFlowTest, TheServiceFaultsCarShowsPlausibleValues) {
-    Connect(TestVehicle("service-faults-car.json"), Operator(2, US_OBDII, 2019));
+    Connect(TestVehicle("service-faults-car.json"), OperatorAnswers(2, US_OBDII, 2019));
     auto onlyRequiredSupport = [](const Lines &failures) {
         for (const std::string &line : failures)
             if (line.rfind("FAILURE: SID $01 PID $", 0) != 0 && line.rfind("WARNING: SID $01 PID $", 0) != 0 &&
@@ -129,7 +100,7 @@ const std::string I = "INFORMATION: ECU 7E8  ";
 
 // What the operator reads of PIDs $03 to $3F of the compliant car at idle.
 TEST_F(DiagnosticDataFlowTest, TheCompliantCarAtIdleAsShown) {
-    Connect("compliant-car.json", Operator(2, US_OBDII, 2022));
+    Connect("compliant-car.json", OperatorAnswers(2, US_OBDII, 2022));
     EngineRunning();
     ASSERT_EQ(VerifyDiagnosticData(0), PASS);
     const std::string fuelSystemNo[] = {
@@ -195,7 +166,7 @@ TEST_F(DiagnosticDataFlowTest, TheCompliantCarAtIdleAsShown) {
 TEST_F(DiagnosticDataFlowTest, TheImplausibleCarFailsEachRule) {
     const std::string F = "FAILURE: ECU 7E8  ";
     auto invalid = [](const char *pid) { return std::string("FAILURE: Invalid SID $01 PID $") + pid + " Data"; };
-    Connect(TestVehicle("implausible-data-car.json"), Operator(1, US_OBDII, 2012));
+    Connect(TestVehicle("implausible-data-car.json"), OperatorAnswers(1, US_OBDII, 2012));
     EngineOff();
     EXPECT_EQ(VerifyDiagnosticData(0), FAIL);
     EXPECT_EQ(Failures(), (Lines{
@@ -248,7 +219,7 @@ TEST_F(DiagnosticDataFlowTest, TheImplausibleCarFailsEachRule) {
 // In log-only mode (Test 10.2) only the rules that apply in every mode
 // judge, and no support, group or link check follows the PIDs.
 TEST_F(DiagnosticDataFlowTest, LogOnlyJudgesOnlyWhatAppliesInEveryMode) {
-    Connect(TestVehicle("implausible-data-car.json"), Operator(1, US_OBDII, 2012));
+    Connect(TestVehicle("implausible-data-car.json"), OperatorAnswers(1, US_OBDII, 2012));
     gEngineRunning = 0;
     EXPECT_EQ(VerifyDiagnosticData(1), FAIL);
     EXPECT_EQ(Failures(), (Lines{"FAILURE: ECU 7E8  ECT outside expected range (-20 to 120)",
@@ -276,7 +247,7 @@ TEST_F(DiagnosticDataFlowTest, AfterTheDriveCycle) {
                          "\"13\": \"03\", \"1F\": {\"off\": 0, \"running\": 1200}, \"30\": 5, \"31\": 49, \"33\": 99",
                          "\"monitors\": {\"CCM\": \"complete\"}") +
                 "]}",
-            Operator(1, EOBD_NO_IUMPR, 2012));
+            OperatorAnswers(1, EOBD_NO_IUMPR, 2012));
     SimSetEngineRunning(true);
     clock_.AdvanceMs(1200000);  // twenty minutes of driving
     gEngineRunning = 1;
@@ -348,7 +319,7 @@ TEST_F(DiagnosticDataFlowTest, BadAnswersAreFailuresAndNeverRead) {
             ecus += std::string(ecus.empty() ? "" : ", ") + Sid01Ecu(id, "\"01\": \"auto\", \"0C\": 0, \"0D\": 0", more);
         }
         Connect(std::string("{\"protocol\": \"") + c.protocol + "\", \"ecus\": [" + ecus + "]}",
-                Operator(static_cast<int>(c.ecus.size()), EOBD_NO_IUMPR, kLine ? 2003 : 2012));
+                OperatorAnswers(static_cast<int>(c.ecus.size()), EOBD_NO_IUMPR, kLine ? 2003 : 2012));
         if (HasFatalFailure()) return;
         EXPECT_EQ(VerifyDiagnosticData(0), FAIL);
         EXPECT_EQ(AfterRequest("01 0C"), c.lines);
@@ -367,7 +338,7 @@ TEST_F(DiagnosticDataFlowTest, AfterAnUndeterminedO2SensorLayout) {
                          "\"monitors\": {\"CCM\": \"complete\"}") +
                 ", " +
                 Sid01Ecu("7E9", "\"01\": \"auto\", \"1D\": \"30\"", "\"monitors\": {\"CCM\": \"complete\"}") + "]}",
-            Operator(2, EOBD_NO_IUMPR, 2012, DIESEL));
+            OperatorAnswers(2, EOBD_NO_IUMPR, 2012, DIESEL));
     console_.Answer("Y");
     EXPECT_EQ(VerifyDiagnosticData(1), FAIL);
     const Lines findings = Findings();
@@ -393,7 +364,7 @@ TEST_F(DiagnosticDataFlowTest, TheOperatorStopsAfterAPreparationProblem) {
                                                      std::string("\"overrides\": [") +
                                                      Answers("01 20", "41 20 00 00 00 00") + "]") +
                                 "]}";
-    Connect(vehicle, Operator(1, EOBD_NO_IUMPR, 2012, DIESEL));
+    Connect(vehicle, OperatorAnswers(1, EOBD_NO_IUMPR, 2012, DIESEL));
     console_.Answer("N");
     EXPECT_EQ(VerifyDiagnosticData(0), FAIL);
     EXPECT_EQ(Failures(), (Lines{"WARNING: ECU 7E8  Unsupported SID $01 PID $20 detected",
@@ -403,7 +374,7 @@ TEST_F(DiagnosticDataFlowTest, TheOperatorStopsAfterAPreparationProblem) {
 
     // Going on, every PID is read.
     Reset();
-    Connect(vehicle, Operator(1, EOBD_NO_IUMPR, 2012, DIESEL));
+    Connect(vehicle, OperatorAnswers(1, EOBD_NO_IUMPR, 2012, DIESEL));
     console_.Answer("Y");
     EXPECT_EQ(VerifyDiagnosticData(1), FAIL);
     EXPECT_EQ(AfterRequest("01 0C"), (Lines{I + "PID $0C  RPM      = 0 rpm"}));
@@ -417,7 +388,7 @@ TEST_F(DiagnosticDataFlowTest, ScalingFromPids4FAnd50) {
                          "\"24\": \"80 00 40 00\", \"4F\": \"02 08 00 19\", \"50\": \"0A 00 00 00\"",
                          "\"monitors\": {\"CCM\": \"complete\"}") +
                 ", " + Sid01Ecu("7E9", "\"01\": \"auto\", \"0B\": 101", "\"monitors\": {\"CCM\": \"complete\"}") + "]}",
-            Operator(2, EOBD_NO_IUMPR, 2012));
+            OperatorAnswers(2, EOBD_NO_IUMPR, 2012));
     gEngineRunning = 0;
     VerifyDiagnosticData(1);
     // ECU 7E9 announces no PID $4F: standard scaling.

@@ -3,6 +3,8 @@
 
 #include "log/log.h"
 #include "obd/protocol.h"
+#include "obd/request.h"
+#include "sim/sim_control.h"
 
 namespace {
 
@@ -25,6 +27,17 @@ VehicleAnswers Sid01Answers(int ecus, int year) {
     VehicleAnswers a;
     a.Ecus = ecus;
     a.ModelYear = year;
+    return a;
+}
+
+VehicleAnswers OperatorAnswers(int ecus, int compliance, int year, int engine, int vehicle, int iso15765Type,
+                               int powertrain) {
+    VehicleAnswers a = Sid01Answers(ecus, year);
+    a.ComplianceType = compliance;
+    a.EngineType = engine;
+    a.VehicleType = vehicle;
+    a.Iso15765Type = iso15765Type;
+    a.PowertrainType = powertrain;
     return a;
 }
 
@@ -95,4 +108,21 @@ Lines Sid01SimTest::AfterRequest(const std::string &request) {
         }
     }
     return out;
+}
+
+void Sid01SimTest::ClearCodes() { ASSERT_NE(RequestSid(SidRequest{0x04, 0, {}}, 0), FAIL); }
+
+void Sid01SimTest::EngineOff() {
+    gEngineRunning = 0;
+    ClearCodes();
+    MarkLog();
+}
+
+void Sid01SimTest::EngineRunning() {
+    SimSetEngineRunning(true);
+    clock_.AdvanceMs(60000);
+    gEngineRunning = 1;
+    ASSERT_EQ(DetermineProtocol(), PASS);
+    ClearCodes();
+    MarkLog();
 }

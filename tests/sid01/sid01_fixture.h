@@ -36,6 +36,15 @@ class Sid01SimTest : public EngineSimTest {
     // it) up to the next request, without the message trace: what its
     // answers gave.
     Lines AfterRequest(const std::string &request);
+
+    // The codes cleared as Tests 5.3 and 5.9 do before the data step.
+    void ClearCodes();
+    // Test 5.6: the protocol determined with the engine off, codes cleared,
+    // the log marked.
+    void EngineOff();
+    // Tests 5.8 to 5.10: the engine started and idling for a minute, the
+    // protocol determined again, codes cleared, the log marked.
+    void EngineRunning();
 };
 
 // The path of a vehicle file of tests/vehicles.
@@ -45,3 +54,7 @@ std::string TestVehicle(const std::string &name);
 // car of `year`, on 500 kbit/s CAN (or on any protocol: the determination
 // tries them all).
 VehicleAnswers Sid01Answers(int ecus, int year = 2010);
+// The same with the compliance type, engine, vehicle type, ISO 15765 speeds
+// and powertrain given.
+VehicleAnswers OperatorAnswers(int ecus, int compliance, int year, int engine = GASOLINE, int vehicle = LD,
+                               int iso15765Type = 1, int powertrain = CONV);

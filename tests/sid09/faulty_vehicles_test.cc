@@ -1,10 +1,12 @@
 // faulty_vehicles_test.cc - a car and a truck with one wrong service $09 answer per kind of rule, through Tests 5.17, 9.22 and 9.23
+#include <algorithm>
 #include <string>
 
 #include "app/user_input.h"
 #include "log/log.h"
 #include "sim/sim_control.h"
 #include "tests/sid09/inf_fixture.h"
+#include "verify/sid09/vehicle_information.h"
 #include "verify/sid09/vin_calid_cvn.h"
 
 namespace {
@@ -129,6 +131,31 @@ TEST_F(InfTest, TheCompliantSamplesPass) {
     ClearAndIdle(clock_);
     EXPECT_EQ(CheckAnnounced(5, 17, 0x0A, 0x78), PASS);
     EXPECT_EQ(Findings(), Lines{});
+}
+
+// The whole service $09 step of Test 5.17 on the faulty vehicles: every
+// checker's line reaches the step, in the order the driver asks the INFs.
+TEST_F(InfTest, TheWholeStepOnTheFaultyVehicles) {
+    ConnectWithSupport(TestVehicleFile("faulty-infs-car.json"), InfOperator(2, US_OBDII, 2022));
+    ClearAndIdle(clock_);
+    gTestSection = 5;
+    gTestSubsection = 17;
+    EXPECT_EQ(VerifyVehicleInformation(), FAIL);
+    const Lines car = FindingLines();
+    for (const char *line : {"FAILURE: ECU 7E9 and ECU 7E8  INF $A, Duplicate ECU names",
+                             "FAILURE: ECU 7E8  Invalid or missing INF $0D data",
+                             "FAILURE: ECU 7E8  INF $17 DT-R must return a value of 0 after a Service $04 code clear"})
+        EXPECT_NE(std::find(car.begin(), car.end(), line), car.end()) << line;
+
+    ConnectWithSupport(TestVehicleFile("faulty-infs-truck.json"), InfOperator(1, HD_OBD, 2024, CONV, HD, DIESEL));
+    ClearAndIdle(clock_);
+    gTestSection = 5;
+    gTestSubsection = 17;
+    EXPECT_EQ(VerifyVehicleInformation(), FAIL);
+    const Lines truck = FindingLines();
+    for (const char *line : {"FAILURE: ECU 18DAF100  INF $41 DT-A must return a value of 0 after a Service $04 code clear",
+                             "FAILURE: ECU 18DAF100  INF $78  PWR_RATING Must be greater than 0"})
+        EXPECT_NE(std::find(truck.begin(), truck.end(), line), truck.end()) << line;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "obd/store.h"
 #include "passthru/channel.h"
 #include "tests/support/sim_binding.h"
+#include "verify/sid01/pid_handlers.h"
 #include "verify/sid01/support.h"
 
 void ResetEngineGlobals() {
@@ -31,6 +32,9 @@ void ResetEngineGlobals() {
     gReverseOrderState = {};
     gUnsupportedIdWarningOff = 0;
     gO2SensorLayout = 0;
+    gAfterDriveCycle = 0;
+    std::fill(&gPid4FScaling[0][0], &gPid4FScaling[0][0] + sizeof gPid4FScaling, uint8_t{0});
+    std::fill(&gPid50Scaling[0][0], &gPid50Scaling[0][0] + sizeof gPid50Scaling, uint8_t{0});
     ResetPaddingErrorReport();
     gUserInput = {};
     gTesterPresentEnabled = 1;

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 PtyKavel::PtyKavel(const std::string &home, const std::vector<std::string> &env, const std::string &program) {
     char pattern[] = "/tmp/kavel-ptyXXXXXX";
@@ -31,7 +33,7 @@ PtyKavel::~PtyKavel() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    close(fd_);
+    if (fd_ >= 0) close(fd_);
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
 }
@@ -46,7 +48,18 @@ bool PtyKavel::Expect(const std::string &text, int seconds) {
     return true;
 }
 
-void PtyKavel::Send(const std::string &text) { (void)!write(fd_, text.data(), text.size()); }
+void PtyKavel::Send(const std::string &text) {
+    if (fd_ >= 0) (void)!write(fd_, text.data(), text.size());
+}
+
+void PtyKavel::Signal(int sig) {
+    if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
+void PtyKavel::CloseTerminal() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
 
 int PtyKavel::Wait(int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -74,10 +87,15 @@ std::string PtyKavel::File(const std::string &name) const {
 std::vector<std::string> PtyKavel::Files() const {
     std::vector<std::string> names;
     for (const auto &e : std::filesystem::directory_iterator(folder_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
 bool PtyKavel::ReadSome(int ms) {
+    if (fd_ < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));  // the terminal is gone: only wait
+        return false;
+    }
     pollfd p = {fd_, POLLIN, 0};
     if (poll(&p, 1, ms) <= 0) return false;
     char buf[4096];

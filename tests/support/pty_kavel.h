@@ -20,11 +20,16 @@ class PtyKavel {
     // found; false after `seconds`.
     bool Expect(const std::string &text, int seconds = 20);
     void Send(const std::string &text);
+    // Sends the signal `sig` to kavel.
+    void Signal(int sig);
+    // Closes the terminal, as when its window is closed: kavel's side hangs up.
+    // Nothing more is read from the screen afterwards.
+    void CloseTerminal();
 
     // Waits for the program to end; its exit code, or -1.
     int Wait(int seconds = 20);
 
-    // A file of the working folder ("" when it does not exist), and the names there.
+    // A file of the working folder ("" when it does not exist), and the names there, sorted.
     std::string File(const std::string &name) const;
     std::vector<std::string> Files() const;
     const std::string &Folder() const { return folder_; }

@@ -69,6 +69,10 @@ int ClearDTCs();
 // code counts, else 0.
 constexpr int DTC_COUNTED = 2;
 int LogDTCs(int ecuIndex, int size, const uint8_t *bytes);
+// Logs every code (not filler) of the ECU's stored answer to `service` as the
+// INFORMATION "ECU %X  <kind> DTC %s detected" ("Stored", "Permanent").
+// Returns how many.
+int LogEachCode(int ecuIndex, uint8_t service, const char *kind);
 // One request of service $07 (or $03) with the caller's RequestSid options.
 // DTC_PRESENT, DTC_NONE, or DTC_POLL_FAILED when the request did not succeed.
 // The pending poll logs every pending code.

@@ -15,21 +15,6 @@ constexpr int PERMANENT_DTC_MODEL_YEAR = 2010;
 // ISO 15765 and ISO 14230 must answer the DTC services.
 bool MustAnswer() { return IsIso15765() || CurrentProtocol().ProtocolID == ISO14230; }
 
-// Logs every code of the ECU's answer as "<kind> DTC ... detected"; how many.
-int LogEachCode(int ecu, uint8_t service, const char *kind) {
-    const StoredDtcAnswer answer = StoredDtcs(ecu, service);
-    int counted = 0;
-    for (int off = 0; off + 1 < answer.Size; off += 2) {
-        if (answer.Dtcs[off] == 0 && answer.Dtcs[off + 1] == 0) continue;
-        char dtc[6];
-        FormatDtc(answer.Dtcs[off], answer.Dtcs[off + 1], dtc);
-        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  %s DTC %s detected\n", GetEcuId(ecu), kind,
-            dtc);
-        counted++;
-    }
-    return counted;
-}
-
 // The end of a check that found what it looked for: the link must still be
 // up, and no FAILURE may have been logged since `before`.
 int LinkAndFailures(uint32_t before) {
@@ -202,4 +187,18 @@ int VerifyPermanentDTCs() {
         }
     }
     return result == FAIL || GetFailureCount() != before ? FAIL : PASS;
+}
+
+int LogEachCode(int ecu, uint8_t service, const char *kind) {
+    const StoredDtcAnswer answer = StoredDtcs(ecu, service);
+    int counted = 0;
+    for (int off = 0; off + 1 < answer.Size; off += 2) {
+        if (answer.Dtcs[off] == 0 && answer.Dtcs[off + 1] == 0) continue;
+        char dtc[6];
+        FormatDtc(answer.Dtcs[off], answer.Dtcs[off + 1], dtc);
+        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  %s DTC %s detected\n", GetEcuId(ecu), kind,
+            dtc);
+        counted++;
+    }
+    return counted;
 }

@@ -12,6 +12,7 @@
 #include "verify/sid01/support.h"
 #include "verify/sid09/inf_answer.h"
 #include "verify/sid09/inf_checkers.h"
+#include "verify/sid09/inf_ident.h"
 #include "verify/sid09/vin_calid_cvn.h"
 
 namespace {
@@ -460,6 +461,8 @@ int InfStep(VehicleInfoRun &run, uint8_t inf, int ecu) {
             break;
     }
     int result = RunChecker(inf, ecu);
+    // The ECU name must also differ from every name answered before it.
+    if (inf == 0x0A && CheckDuplicateEcuNames(ecu) != PASS) result = FAIL;
     if (IsIso15765()) return result;
     for (const MessageCountRule &rule : kMessageCountRules) {
         if (rule.Inf != inf) continue;

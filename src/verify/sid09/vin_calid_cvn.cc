@@ -1,6 +1,8 @@
 // vin_calid_cvn.cc - assemble, check, log and save the VIN, the CALIDs and the CVNs of each ECU
 #include "verify/sid09/vin_calid_cvn.h"
 
+#include "verify/sid09/inf_answer.h"
+
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -19,10 +21,8 @@ char gVIN[VIN_LENGTH + 1] = {};
 
 namespace {
 
-constexpr int NON_CAN_MESSAGE_SIZE = 6;  // INF, message number, four data bytes
-constexpr int NON_CAN_DATA_BYTES = 4;
 constexpr int VIN_MESSAGES = 5;    // the first carries three pad bytes and one character
-constexpr int CALID_MESSAGES = CALID_LENGTH / NON_CAN_DATA_BYTES;
+constexpr int CALID_MESSAGES = CALID_LENGTH / INF_MESSAGE_DATA;
 constexpr int SINGLE_ITEM_MODEL_YEAR = 2009;  // from this year one CALID and one CVN per ECU
 
 // The years the tenth character of a VIN stands for. Columns: character;
@@ -65,21 +65,10 @@ constexpr MultipleVinRule kMultipleVinRules[] = {
 bool UsOrHd() { return IsUsOrHd(gUserInput.ComplianceType); }
 
 const EcuResponse &Stored(int ecu) { return gstResponse[ecu]; }
-uint8_t StoredInf(int ecu) { return Stored(ecu).Sid09Data[0]; }
-// ISO 15765: the number of data items; the other protocols: the first message's number.
-uint8_t Nodi(int ecu) { return Stored(ecu).Sid09Data[1]; }
-// ISO 15765: the data bytes after INF and NODI.
-int DataSize(int ecu) { return Stored(ecu).Sid09Size - 2; }
-// The other protocols: the messages stored, and the number the last one carries.
-int Messages(int ecu) { return Stored(ecu).Sid09Size / NON_CAN_MESSAGE_SIZE; }
-int MessageCount(int ecu) {
-    const int size = Stored(ecu).Sid09Size;
-    if (size == 0) return 0;
-    const int last = (size - 1) / NON_CAN_MESSAGE_SIZE * NON_CAN_MESSAGE_SIZE;
-    return Stored(ecu).Sid09Data[static_cast<size_t>(last + 1)];
-}
-// The four data bytes of stored message `m` (from 0).
-const uint8_t *MessageData(int ecu, int m) { return Stored(ecu).Sid09Data.data() + m * NON_CAN_MESSAGE_SIZE + 2; }
+// ISO 15765: the data bytes after INF and NODI (negative when not even those came).
+int DataSize(int ecu) { return InfStoredSize(ecu) - 2; }
+// The other protocols: the messages stored.
+int Messages(int ecu) { return InfStoredSize(ecu) / INF_MESSAGE_SIZE; }
 
 // gVIN from the ECU's stored INF $02 answer: the first 17 data bytes on ISO
 // 15765; elsewhere the last data byte of the first message and the four of
@@ -96,9 +85,9 @@ void AssembleVin(int ecu) {
     const int messages = Messages(ecu) < VIN_MESSAGES ? Messages(ecu) : VIN_MESSAGES;
     size_t at = 0;
     for (int m = 0; m < messages; m++) {
-        const uint8_t *data = MessageData(ecu, m);
-        const int first = m == 0 ? NON_CAN_DATA_BYTES - 1 : 0;
-        for (int b = first; b < NON_CAN_DATA_BYTES && at < VIN_LENGTH; b++) gVIN[at++] = static_cast<char>(data[b]);
+        const uint8_t *data = InfMessageData(ecu, m);
+        const int first = m == 0 ? INF_MESSAGE_DATA - 1 : 0;
+        for (int b = first; b < INF_MESSAGE_DATA && at < VIN_LENGTH; b++) gVIN[at++] = static_cast<char>(data[b]);
     }
 }
 
@@ -168,8 +157,8 @@ bool ReplaceCvns(int ecu, uint32_t ecuId, int count) {
 bool NodiFillsData(int ecu, uint32_t ecuId, size_t itemSize, const char *mismatch)
     __attribute__((format(printf, 4, 0)));
 bool NodiFillsData(int ecu, uint32_t ecuId, size_t itemSize, const char *mismatch) {
-    if (Nodi(ecu) * static_cast<int>(itemSize) == DataSize(ecu)) return true;
-    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, mismatch, ecuId, Nodi(ecu));
+    if (InfNodi(ecu) * static_cast<int>(itemSize) == DataSize(ecu)) return true;
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, mismatch, ecuId, InfNodi(ecu));
     return false;
 }
 
@@ -203,7 +192,7 @@ bool CheckCalidCharacters(uint32_t ecuId, const uint8_t *calid, char (&text)[CAL
 }
 
 int VerifyCalidIso15765(int ecu, uint32_t ecuId) {
-    const int nodi = Nodi(ecu);
+    const int nodi = InfNodi(ecu);
     if (!NodiFillsData(ecu, ecuId, CALID_LENGTH, "ECU %X  INF $04 (CALID) NODI = %d mis-matched with Data Size\n") ||
         !ReplaceCalids(ecu, ecuId, nodi))
         return FAIL;
@@ -238,13 +227,13 @@ int VerifyCalidNonCan(int ecu, uint32_t ecuId, int expectedCount) {
     for (int g = 0; g < groups; g++) {
         uint8_t calid[CALID_LENGTH] = {};
         for (int m = 0; m < CALID_MESSAGES && g * CALID_MESSAGES + m < messages; m++)
-            memcpy(calid + m * NON_CAN_DATA_BYTES, MessageData(ecu, g * CALID_MESSAGES + m), NON_CAN_DATA_BYTES);
+            memcpy(calid + m * INF_MESSAGE_DATA, InfMessageData(ecu, g * CALID_MESSAGES + m), INF_MESSAGE_DATA);
         if (!CheckCalidCharacters(ecuId, calid, saved.pCalid[g])) result = FAIL;
         char shown[PrintableSize(CALID_LENGTH)];
         PrintableString(saved.pCalid[g], CALID_LENGTH, shown, sizeof shown);
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  CALID: %s\n", ecuId, shown);
     }
-    const int count = MessageCount(ecu);
+    const int count = InfMessageCount(ecu);
     if (count != expectedCount)
         Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
             "ECU %X  INF $4 (CALID) NODI = %d (should match INF $3 CALID Count %d)\n", ecuId, count, expectedCount);
@@ -262,7 +251,7 @@ void FormatCvn(const uint8_t *cvn, char (&text)[CVN_TEXT_SIZE]) {
 }
 
 int VerifyCvnIso15765(int ecu, uint32_t ecuId) {
-    const int nodi = Nodi(ecu);
+    const int nodi = InfNodi(ecu);
     if (!NodiFillsData(ecu, ecuId, CVN_LENGTH, "ECU %X  INF $06 (CVN) NODI = %d mis-matched with Data Size\n") ||
         !ReplaceCvns(ecu, ecuId, nodi))
         return FAIL;
@@ -287,10 +276,10 @@ int VerifyCvnNonCan(int ecu, uint32_t ecuId, int expectedCount) {
     if (!ReplaceCvns(ecu, ecuId, messages)) return FAIL;
     EcuSidData &saved = gstEcuSIDData[ecu];
     for (int m = 0; m < messages; m++) {
-        FormatCvn(MessageData(ecu, m), saved.pCvn[m]);
+        FormatCvn(InfMessageData(ecu, m), saved.pCvn[m]);
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  CVN: %s\n", ecuId, saved.pCvn[m]);
     }
-    const int count = MessageCount(ecu);
+    const int count = InfMessageCount(ecu);
     if (count != expectedCount)
         Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
             "ECU %X  INF $06 NODI = %d (should match INF $5 CVN Count %d)\n", ecuId, count, expectedCount);
@@ -321,7 +310,7 @@ int ReadVinCount() {
         answered++;
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  Responded to INF $1 (VIN COUNT) request.\n",
             GetEcuId(i));
-        if (StoredInf(i) == 0x01 && !CheckCountInf(i, 0x01)) result = FAIL;
+        if (InfStoredInf(i) == 0x01 && !CheckCountInf(i, 0x01)) result = FAIL;
     }
     if (answered > 1 && UsOrHd()) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
@@ -349,7 +338,7 @@ int ReadItemCounts(uint8_t countInf, const char *requestFailed, std::vector<int>
             }
             if (!CheckCountInf(i, countInf)) return FAIL;
         }
-        expected[static_cast<size_t>(i)] = Nodi(i);
+        expected[static_cast<size_t>(i)] = InfNodi(i);
     }
     return PASS;
 }
@@ -382,9 +371,9 @@ int VerifyInf02(int ecuIndex, int reportedSoFar) {
         if (!VinIsWhole(ecuIndex))
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
                 "ECU %X  INF $2 format error! (Must be 17 chars and no pad bytes)\n", ecuId);
-        if (Nodi(ecuIndex) != 1)
+        if (InfNodi(ecuIndex) != 1)
             Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  INF $2 NODI = %d (Must be 1)\n", ecuId,
-                Nodi(ecuIndex));
+                InfNodi(ecuIndex));
     } else {
         AnnouncesVinCount(ecuIndex, ecuId);
         AssembleVin(ecuIndex);
@@ -438,7 +427,7 @@ int ReadVin() {
     }
     unsigned counted = 0;
     for (int i = 0; i < gEcuCount; i++) {
-        if (Stored(i).Sid09Size == 0 || StoredInf(i) != 0x02) continue;
+        if (Stored(i).Sid09Size == 0 || InfStoredInf(i) != 0x02) continue;
         const uint32_t ecuId = GetEcuId(i);
         if (IsIso15765()) {
             AssembleVin(i);
