@@ -274,8 +274,9 @@ void ExitAtMenu() {
 
 void EndRun(int result, int section) {
     // A dynamic run that ended inside section 10 leaves its results in the
-    // temporary file, under the temporary name.
-    const bool section10 = section == 10 && result != ALREADY_COMPLETED;
+    // temporary file, under the temporary name; but a vehicle's log that
+    // earlier runs wrote keeps its name, with this run's lines at its end.
+    const bool section10 = section == 10 && result != ALREADY_COMPLETED && !gResumeDynamic;
     const bool logIsTemp = !gLogFile || gLogFile == gTempLogFile;
     char kept[LOG_FILE_NAME_SIZE + 32];  // the temporary log's name when a closing line names it
     snprintf(kept, sizeof kept, "%s%s", gTempLogFileName, section10 ? "" : KEPT_TEMP_LOG_SUFFIX);

@@ -17,7 +17,7 @@ constexpr int EXIT_OPERATOR_ABORT = 4;
 extern int gRunPart;          // the run part now running (enum RunPart); written by the menu
 extern int gRunIncomplete;    // the operator cut a monitored section short; cleared before each run part
 extern int gOperatorAbort;    // the run was ended by the operator (abort, Ctrl-C, monitor exit)
-extern int gResumeDynamic;    // section 10 continued an existing dynamic log; read by section 11
+extern int gResumeDynamic;    // section 10 continued an existing dynamic log; read by section 11 and EndRun
 extern int gIso15765Answer;   // the Q14 answer (0 when not asked), for its display name
 extern int gRunUnderWay;      // the vehicle questions are answered and a run part runs (the vehicle
                               // report until it returns to the menu); its ending writes the statistics

@@ -1,6 +1,8 @@
 // run_flow_test.cc - the program's run flow, start to end, with a scripted operator
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -145,7 +147,7 @@ TEST_F(RunFlowTest, EcuSlotsAreTheEcuCountPlusFiveAtMost239) {
     for (const auto &c : kCases) {
         KavelRun run;
         run.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32);
-        run.Answers({"2", "2010", c.ecus, "1", "1", "1", "1", "1", "n"});
+        run.Answers({"2", "2010", c.ecus, "1", "1", "1", "1", "1", "n", ""});  // Enter at Test 10.1
         EXPECT_EQ(run.Run(), FAIL);
         EXPECT_EQ(gEcuSlots, c.slots) << c.ecus;
         EXPECT_EQ(gEcuCount, atoi(c.ecus));
@@ -176,6 +178,7 @@ TEST_F(RunFlowTest, ComplianceChoices) {
         run.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32);
         std::vector<std::string> answers = {"2", "2010", "2", "1", "1", "1"};  // dynamic run: no make or model
         answers.insert(answers.end(), c.answers.begin(), c.answers.end());
+        answers.push_back("");  // Enter at Test 10.1
         run.Answers(answers);
         EXPECT_EQ(run.Run(), FAIL);
         EXPECT_EQ(gUserInput.ComplianceType, c.compliance);
@@ -193,7 +196,7 @@ TEST_F(RunFlowTest, ComplianceChoices) {
 }
 
 TEST_F(RunFlowTest, EngineYearDifferentFromTheVinYearIsNoted) {
-    kavel.Answers({"2", "2010", "2", "1", "2", "1", "2", "2012", "", "n"});
+    kavel.Answers({"2", "2010", "2", "1", "2", "1", "2", "2012", "", "n", ""});
     EXPECT_EQ(kavel.Run(), FAIL);
     EXPECT_EQ(gUserInput.VinModelYear, 2010);
     EXPECT_EQ(gUserInput.ModelYear, 2012);
@@ -206,19 +209,26 @@ TEST_F(RunFlowTest, EngineYearDifferentFromTheVinYearIsNoted) {
 }
 
 TEST_F(RunFlowTest, ADynamicRunFailsAndKeepsItsTemporaryLog) {
-    kavel.Answers({"2", "2015", "1", "1", "1", "3", "1", "1", "yes"});
+    kavel.Answers({"2", "2015", "1", "1", "1", "3", "1", "1", "yes", ""});
     EXPECT_EQ(kavel.Run(), FAIL);
     std::string temp = TempLogName();
     ASSERT_NE(temp, "");
     EXPECT_EQ(kavel.Files(), std::vector<std::string>{temp});
     std::vector<std::string> lines = kavel.Lines(temp);
-    ASSERT_GE(lines.size(), 21u);
-    std::vector<std::string> tail(lines.end() - 21, lines.end());
+    // Section 10 starts after the answers; the test device has no vehicle behind it.
+    const auto answersEnd = std::find(lines.begin(), lines.end(), "INFORMATION: Tester Present Messages Disabled");
+    ASSERT_LE(answersEnd + 6, lines.end());
+    EXPECT_EQ(std::vector<std::string>(answersEnd, answersEnd + 6),
+              (std::vector<std::string>{"INFORMATION: Tester Present Messages Disabled", "",
+                                        "TEST: **** Test 10.1 (Establish Communication, Engine Off) ****", "",
+                                        "PROMPT: Turn key on without cranking or starting engine.",
+                                        " (Press Enter to continue):  "}));
+    ASSERT_GE(lines.size(), 20u);
+    std::vector<std::string> tail(lines.end() - 20, lines.end());
     std::vector<std::string> expected = {
+        "FAILURE: Protocol determination unsuccessful.",
+        "RESULTS: **** Test 10.1 FAILED ****",
         "",
-        "INFORMATION: Tester Present Messages Disabled",
-        "",
-        "FAILURE: Test section 10 is not available in this version of kavel",
         "RESULTS: **** Kavel-3 Dynamic Test FAILED ****",
         "",
     };
