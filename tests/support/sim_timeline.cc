@@ -4,28 +4,29 @@
 #include <cstdlib>
 
 #include "passthru/passthru_api.h"
+#include "sim/sim_api.h"
 
 namespace {
 
-std::function<void(const PASSTHRU_MSG &)> gBeforeWrite;
-PTWRITEMSGS gDeviceWrite = nullptr;
-
-int32_t J2534_API HookedWrite(uint32_t channel, PASSTHRU_MSG *msgs, uint32_t *count, uint32_t timeout) {
-    for (uint32_t i = 0; msgs && count && i < *count; i++) gBeforeWrite(msgs[i]);
-    return gDeviceWrite(channel, msgs, count, timeout);
-}
+std::function<void(const PASSTHRU_MSG &)> gBeforeWrite;  // the living timeline's hook
+bool gBound = false;  // the timeline pointed gPassThruApi at the hook
 
 }  // namespace
 
+int32_t J2534_API SimTimelineWriteMsgs(uint32_t channel, PASSTHRU_MSG *msgs, uint32_t *count, uint32_t timeout) {
+    for (uint32_t i = 0; gBeforeWrite && msgs && count && i < *count; i++) gBeforeWrite(msgs[i]);
+    return SimPassThruWriteMsgs(channel, msgs, count, timeout);
+}
+
 SimTimeline::SimTimeline(std::function<void(const PASSTHRU_MSG &request)> beforeWrite) {
-    if (gDeviceWrite) abort();  // one at a time
+    if (gBeforeWrite) abort();  // one at a time
     gBeforeWrite = std::move(beforeWrite);
-    gDeviceWrite = gPassThruApi.PassThruWriteMsgs;
-    gPassThruApi.PassThruWriteMsgs = HookedWrite;
+    gBound = gPassThruApi.PassThruWriteMsgs == SimPassThruWriteMsgs;
+    if (gBound) gPassThruApi.PassThruWriteMsgs = SimTimelineWriteMsgs;
 }
 
 SimTimeline::~SimTimeline() {
-    gPassThruApi.PassThruWriteMsgs = gDeviceWrite;
-    gDeviceWrite = nullptr;
+    if (gBound) gPassThruApi.PassThruWriteMsgs = SimPassThruWriteMsgs;
+    gBound = false;
     gBeforeWrite = nullptr;
 }

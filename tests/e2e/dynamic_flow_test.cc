@@ -1,0 +1,228 @@
+// dynamic_flow_test.cc - the dynamic run's section 10 in-process: the drive, the VIN-named log, resuming it
+//
+// kavel's real flow on the simulated compliant car through its own device
+// loading, on the virtual clock. The car is driven as section 10 asks: the
+// engine starts at Test 10.11, and during Test 10.12 each of the monitor's
+// passes (its request for PID $0C) loads the car as it is at that moment of
+// a scripted drive, ten seconds of run time a pass. Section 11 is not built
+// yet: it fails, and the third run finds the lines it will write.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "log/log.h"
+#include "obd/protocol.h"
+#include "sim/sim_control.h"
+#include "tests/report/report_cases.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/kavel_run.h"
+#include "tests/support/sim_kavel_test.h"
+#include "tests/support/sim_library.h"
+#include "tests/support/sim_timeline.h"
+#include "tests/support/system.h"
+
+namespace {
+
+const char kVinLog[] = "1KAVLSM25NC000042.log";
+
+// The dynamic run's questions for the compliant car: menu 2, model year,
+// two ECUs (both reprogrammable), spark ignition, conventional, US OBD-II,
+// light duty, tester present on.
+const Lines kDynamicAnswers = {"2", "2022", "2", "2", "1", "1", "1", "1", "n"};
+
+Lines operator+(Lines a, const Lines &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string ReadText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The compliant car as it is in pass `pass` of the drive: idle for 30 s,
+// at 60 km/h until the run time is 600 s, then idle; OBDCOND of the ECM
+// (120 at the start) one more from pass 60 (610 s) on. The codes were
+// cleared in Test 10.5: one warm-up, 5 km and 11 minutes since.
+std::string CarInPass(const std::string &car, int pass) {
+    const int runTime = 10 + 10 * pass;
+    const bool atSpeed = pass >= 3 && pass < 60;
+    std::string text = car;
+    auto replace = [&text](const std::string &from, const std::string &to) {
+        const size_t at = text.find(from);
+        if (at == std::string::npos) throw std::runtime_error("not in the car: " + from);
+        text.replace(at, from.size(), to);
+    };
+    char runtm[32];
+    snprintf(runtm, sizeof runtm, "\"%02X %02X\"", runTime >> 8, runTime & 0xFF);
+    replace("\"state\": {\"ignition\": \"on\", \"engine\": \"off\"}", "\"state\": {\"ignition\": \"on\", \"engine\": \"running\"}");
+    replace("\"0C\": {\"off\": 0, \"running\": 720}", atSpeed ? "\"0C\": 2000" : "\"0C\": 720");
+    replace("\"0D\": 0,", atSpeed ? "\"0D\": 60," : "\"0D\": 0,");
+    replace("\"1F\": \"auto\"", std::string("\"1F\": ") + runtm);
+    replace("\"30\": 20,", "\"30\": 1,");
+    replace("\"31\": 3500,", "\"31\": 5,");
+    replace("\"4E\": 1500,", "\"4E\": 11,");
+    if (pass >= 60) replace("\"ipt\": [120, ", "\"ipt\": [121, ");
+    return text;
+}
+
+class DynamicFlowTest : public SimKavelTest {
+  protected:
+    DynamicFlowTest() : car_(ReadText(KAVEL_SIM_VEHICLES "/compliant-car.json")) {}
+
+    // Runs kavel with the answers; the car follows section 10's steps.
+    int Run(const Lines &answers) {
+        Vehicle("compliant-car.json");
+        kavel.Answers(answers);
+        bool started = false;
+        int pass = -1;
+        SimTimeline timeline([&](const PASSTHRU_MSG &request) {
+            if (gTestSection != 10) return;
+            if (!started && gTestSubsection >= 11) {
+                SimSetEngineRunning(true);  // the operator started the engine in Test 10.10
+                started = true;
+            }
+            const uint8_t *bytes = request.Data + CurrentProtocol().HeaderSize;
+            if (gTestSubsection != 12 || request.DataSize < CurrentProtocol().HeaderSize + 2u || bytes[0] != 0x01 ||
+                bytes[1] != 0x0C)
+                return;
+            std::string error;
+            ASSERT_TRUE(LoadSimVehicleJson(CarInPass(car_, ++pass), &error)) << error;
+        });
+        return kavel.Run();
+    }
+
+    std::string car_;
+};
+
+// The operator's answers at section 10's prompts: Test 10.1 (key on), the
+// pending-DTC note of Test 10.8, Test 10.10 (key off, start the engine),
+// after the drive (stop the vehicle), and the statistics' comment.
+const Lines kSection10Answers = {"", "", "", "", "", ""};
+// At a run that continues the log: Test 10.1 and the statistics' comment.
+const Lines kResumedAnswers = {"", ""};
+
+// The log's lines without the message trace.
+Lines Findings(const Lines &lines) { return WithoutTrace(lines); }
+
+// The lines from the first that is `first` to the first after it that is `last`.
+Lines Between(const Lines &lines, const std::string &first, const std::string &last) {
+    const auto from = std::find(lines.begin(), lines.end(), first);
+    const auto to = std::find(from, lines.end(), last);
+    return to == lines.end() ? Lines{} : Lines(from, to + 1);
+}
+
+TEST_F(DynamicFlowTest, Section10DrivesAndNamesTheLogAfterTheVin) {
+    EXPECT_EQ(Run(kDynamicAnswers + kSection10Answers), FAIL);  // section 11 is not built yet
+    EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
+    EXPECT_EQ(kavel.Files(), Lines{kVinLog});
+    const Lines log = Findings(kavel.Lines(kVinLog));
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[2], "INFORMATION: **** LOG FILENAME 1KAVLSM25NC000042.log ****");
+    Lines steps;
+    for (int n = 1; n <= 14; n++) {
+        const std::string test = "**** Test 10." + std::to_string(n);
+        for (const std::string &l : log)
+            if (l.rfind("TEST: " + test + " (", 0) == 0 || l.rfind("RESULTS: " + test + " ", 0) == 0) steps.push_back(l);
+    }
+    EXPECT_EQ(steps.size(), 28u);
+    for (const std::string &l : steps) {
+        if (l.rfind("RESULTS:", 0) == 0) {
+            EXPECT_NE(l.find(" PASSED ****"), std::string::npos) << l;
+        }
+    }
+    EXPECT_EQ(MissingInOrder(log, {"INFORMATION: Model Year of this vehicle? 2022",
+                                   "TEST: **** Test 10.3 (Verify Vehicle Information (Service $09), Engine Off) ****",
+                                   "INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042",
+                                   "TEST: **** Test 10.10 (Verify Vehicle Information (Service $09), Engine Off) ****",
+                                   "INFORMATION: ECU ID:   0x7E8", "INFORMATION: INF SIZE: 0x8 28",
+                                   "INFORMATION: OBDCOND   = 120",
+                                   "PROMPT: Turn ignition off (engine off) for 60 seconds.",
+                                   "PROMPT: Turn ignition to crank position and start engine.",
+                                   "TEST: **** Test 10.14 (Verify Vehicle Information (Service $09), Engine Running) ****",
+                                   "INFORMATION: OBDCOND   = 121", "FAILURE: Test section 11 is not available in this "
+                                                                   "version of kavel",
+                                   "RESULTS: **** Kavel-3 Dynamic Test FAILED ****",
+                                   "RESULTS: Total number of FAILURES = 1."}),
+              "");
+    // The drive: the criteria met in order, OBDCOND judged, the counters
+    // before and after, the operator told to stop.
+    EXPECT_EQ(Between(log, "TEST: **** Test 10.12 (Complete CARB drive cycle) ****", "RESULTS: **** Test 10.12 PASSED ****"),
+              (Lines{"TEST: **** Test 10.12 (Complete CARB drive cycle) ****",
+                     "INFORMATION: Idle Time = 30;  Speed Time = 0;  Run Time = 30  *IDLE DONE*",
+                     "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 330  *AT SPEED DONE*",
+                     "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 600  *RUN TIME DONE*",
+                     "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 610  *OBDCOND DONE*",
+                     "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 610  *OBDCOND TEST DONE*",
+                     "INFORMATION: ECU 7E8 supports INF $8 IPT data", "INFORMATION:          Initial    Current",
+                     "INFORMATION: OBDCOND  120         121     ", "INFORMATION: IGNCTR   350         350     ",
+                     "INFORMATION: ECU 7E9 does not support IPT data", "INFORMATION: ECU 7E8  PID $0C  RPM = 720",
+                     "INFORMATION: VerifyVehicleState - Expected State: Running, RPM: 720, Hybrid: No",
+                     "RESULTS: **** Test 10.12 PASSED ****"}));
+    EXPECT_EQ(MissingInOrder(log, {"RESULTS: **** Test 10.12 PASSED ****", "",
+                                   "PROMPT: Stop the vehicle in a safe location without turning the ignition off.",
+                                   " (Press Enter to continue):  ",
+                                   "TEST: **** Test 10.13 (Verify Diagnostic Data (Service $01), Engine Running) ****"}),
+              "");
+    // The monitor's screen, where the drive left it; the lines after it below.
+    EXPECT_EQ(kavel.console.Row(17), " 600 Seconds Total Drive Timer:  610");
+    EXPECT_EQ(kavel.console.Row(23), " Current OBDCOND: 121    0");
+}
+
+// A second program run continues the vehicle's log after the separator and
+// carries its totals forward; section 10 ends after Test 10.3. A third run
+// finds the dynamic tests complete (the lines section 11 writes at its end
+// appended) and leaves the log as it was.
+TEST_F(DynamicFlowTest, LaterRunsResumeTheLogUntilTheTestsAreComplete) {
+    ASSERT_EQ(Run(kDynamicAnswers + kSection10Answers), FAIL);
+    const std::string first = kavel.File(kVinLog);
+
+    KavelRun second;
+    SimLibrary::AddDevice(second.home);
+    { std::ofstream(second.Folder() + "/" + kVinLog, std::ios::binary) << first; }
+    second.Answers(kDynamicAnswers + kResumedAnswers);
+    Vehicle("compliant-car.json");
+    EXPECT_EQ(second.Run(), FAIL);
+    EXPECT_EQ(second.console.AnswersLeft(), 0u);
+    EXPECT_EQ(second.Files(), Lines{kVinLog});
+    const std::string text = second.File(kVinLog);
+    ASSERT_EQ(text.substr(0, first.size()), first);
+    EXPECT_EQ(text.substr(first.size(), 54), "\n****************************************************\n");
+    std::vector<std::string> added;
+    std::stringstream ss(text.substr(first.size() + 54));
+    for (std::string l; std::getline(ss, l);) added.push_back(l);
+    const Lines log = Findings(Unstamped(added));
+    EXPECT_EQ(MissingInOrder(log, {"INFORMATION: **** LOG FILENAME 1KAVLSM25NC000042.log ****",
+                                   "INFORMATION: Model Year of this vehicle? 2022",
+                                   "TEST: **** Test 10.3 (Verify Vehicle Information (Service $09), Engine Off) ****",
+                                   "RESULTS: **** Test 10.3 PASSED ****",
+                                   "FAILURE: Test section 11 is not available in this version of kavel",
+                                   "RESULTS: Total number of FAILURES = 2.",  // the first run's and this run's
+                                   "RESULTS: **** Failures detected, view 1KAVLSM25NC000042.log file ****"}),
+              "");
+    for (const std::string &l : log) EXPECT_EQ(l.find("Test 10.4"), std::string::npos) << l;
+
+    KavelRun third;
+    SimLibrary::AddDevice(third.home);
+    const std::string complete = text + "+000010ms TEST: **** Test 11.11 (Clear DTCs (Service $04), Engine Off) ****\n" +
+                                 "+000250ms RESULTS: **** Test 11.11 PASSED ****\n\n";
+    { std::ofstream(third.Folder() + "/" + kVinLog, std::ios::binary) << complete; }
+    third.Answers(kDynamicAnswers + Lines{"", "", ""});  // Test 10.1, the warning, the statistics' comment
+    Vehicle("compliant-car.json");
+    EXPECT_EQ(third.Run(), ALREADY_COMPLETED);
+    EXPECT_EQ(third.console.AnswersLeft(), 0u);
+    EXPECT_EQ(third.Files(), Lines{kVinLog});
+    EXPECT_EQ(third.File(kVinLog), complete);
+    EXPECT_NE(third.console.Screen().find("WARNING: Dynamic Tests have already been completed!\n\nPROMPT:   (Press "
+                                          "Enter to continue):  "),
+              std::string::npos);
+    EXPECT_EQ(third.console.Screen().find("Test 10.4"), std::string::npos);
+    EXPECT_EQ(third.console.Screen().find("RESULTS: **** Kavel-3 Dynamic"), std::string::npos);  // no verdict
+}
+
+}  // namespace
