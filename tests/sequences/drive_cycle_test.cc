@@ -293,6 +293,23 @@ TEST_F(DriveCycleTest, ScriptedDrives) {
     }
 }
 
+// Between passes the monitor tests the keyboard and sleeps 50 ms (it never
+// spins: on the virtual clock a spin would never end); a key is read within
+// 50 ms of its press.
+TEST_F(DriveCycleTest, TheMonitorSleepsBetweenKeyPolls) {
+    const DriveCase drive = {"ESC on the PC's clock", 10, {.Runtm = false, .Weather = false}, kCar,
+                             Script({{40, IDLE_RPM, 0}}, 1), {}, {{20010, KEY_ESC}}, FAIL, {}};
+    const size_t before = console_.KeyTests();
+    const uint32_t start = PlatformTickMs();
+    EXPECT_EQ(Drive(drive), FAIL);
+    const uint32_t elapsed = PlatformTickMs() - start;
+    const size_t tests = console_.KeyTests() - before;
+    EXPECT_GE(tests, static_cast<size_t>(passes_));  // at least once a pass
+    EXPECT_LE(tests, elapsed / KEY_POLL_MS + 2 * static_cast<size_t>(passes_));
+    EXPECT_EQ(passes_, 20);  // a pass a second; ESC at 20.01 s is read in the twentieth
+    EXPECT_EQ(FindingLines().back(), Times(29, 0, 29));  // idle since the engine started
+}
+
 // The screen at the end of a passing drive, row by row.
 TEST_F(DriveCycleTest, TheScreenOfASection10Drive) {
     ASSERT_EQ(Drive(kDriveCases[0]), PASS);

@@ -79,6 +79,7 @@ int ScriptedConsole::ReadLine(char *buf, size_t size) {
 }
 
 int ScriptedConsole::KeyPending() {
+    gActive->keyTests_++;
     const auto &keys = gActive->keys_;
     return !keys.empty() && static_cast<int32_t>(PlatformTickMs() - keys.front().first) >= 0 ? 1 : 0;
 }

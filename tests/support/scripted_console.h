@@ -38,6 +38,8 @@ class ScriptedConsole {
     void WhenDone(void (*action)()) { whenDone_ = action; }
     size_t AnswersLeft() const { return answers_.size(); }
     size_t KeysLeft() const { return keys_.size(); }
+    // How often kavel tested whether a key is waiting.
+    size_t KeyTests() const { return keyTests_; }
 
     // Everything written to the screen so far, as a text stream.
     const std::string &Screen() const { return screen_; }
@@ -72,6 +74,7 @@ class ScriptedConsole {
 
     std::deque<std::string> answers_;
     std::deque<std::pair<uint32_t, int>> keys_;  // from which tick, the code
+    size_t keyTests_ = 0;
     std::string screen_;
     void (*whenDone_)() = nullptr;
 
