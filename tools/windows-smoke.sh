@@ -116,7 +116,9 @@ expect() {
     shift 2
     [ -f "$file" ] || { fail "$name: no file $(basename "$file")"; return; }
     for text in "$@"; do
-        unstamped "$file" | grep -qxF -- "$text" || fail "$name: $(basename "$file") lacks the line: $text"
+        # Not grep -q: it would stop reading early, and under pipefail the
+        # writer's broken pipe would count as the line missing.
+        unstamped "$file" | grep -xF -- "$text" >/dev/null || fail "$name: $(basename "$file") lacks the line: $text"
     done
 }
 

@@ -226,6 +226,7 @@ def monitor_session(folder, wine, kavel, sim):
     time.sleep(0.3)
     tmux("send-keys", "-t", SESSION, "Enter")
     wait_for("Press ESC to abort the Drive Cycle and fail the test", seen)
+    wait_for("Test Status: Normal")  # the first pass (a field above the last row drawn)
     rows = screen()
     for text in ("Drive the vehicle in the following manner, at an altitude < 8000 ft", "OBD Drive Cycle Status",
                  " 30 Seconds Idle Timer:", "PAGE:1   ECU ID: 7E8    7E9", "Test Status: Normal"):
