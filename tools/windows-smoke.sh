@@ -77,10 +77,10 @@ check_device_key() {
     key=$(reg32 query "$DEVICE_KEY" || true)
     printf '%s\n' "$key" | sed 's/^/  reg: /'
     for value in "Name    REG_SZ    $DEVICE_NAME" "FunctionLibrary    REG_SZ    $SIM_DLL_WINDOWS"; do
-        printf '%s\n' "$key" | grep -qxF -- "    $value" || fail "registry: $DEVICE_KEY lacks $value"
+        grep -qxF -- "    $value" <<<"$key" || fail "registry: $DEVICE_KEY lacks $value"
     done
     for value in ${ALL_PROTOCOLS//,/ }; do
-        printf '%s\n' "$key" | grep -qxF -- "    $value    REG_DWORD    0x1" || fail "registry: $value is not the DWORD 1"
+        grep -qxF -- "    $value    REG_DWORD    0x1" <<<"$key" || fail "registry: $value is not the DWORD 1"
     done
 }
 
@@ -115,10 +115,12 @@ expect() {
     local name=$1 file=$RUNS/$1/$2 text
     shift 2
     [ -f "$file" ] || { fail "$name: no file $(basename "$file")"; return; }
+    # Read whole first: with pipefail, grep -q leaving early would fail the
+    # pipe when the writer gets SIGPIPE, and a present line would look missing.
+    local lines
+    lines=$(unstamped "$file")
     for text in "$@"; do
-        # Not grep -q: it would stop reading early, and under pipefail the
-        # writer's broken pipe would count as the line missing.
-        unstamped "$file" | grep -xF -- "$text" >/dev/null || fail "$name: $(basename "$file") lacks the line: $text"
+        grep -qxF -- "$text" <<<"$lines" || fail "$name: $(basename "$file") lacks the line: $text"
     done
 }
 
@@ -143,7 +145,7 @@ unstamped() { tr -d '\r' <"$1" | sed -E 's/^\+[0-9]{6}ms //'; }
 # where the devices are, the library's path, and the trace of the messages
 # (the device's own time stamps).
 comparable_log() {
-    unstamped "$1" | grep -vE '^(INFORMATION: ((Mon|Tue|Wed|Thu|Fri|Sat|Sun) |Windows NT/|Linux |Searching for pass-thru devices|Loading .* library$)|NETWORK: )'
+    unstamped "$1" | grep -vE '^(INFORMATION: ((Mon|Tue|Wed|Thu|Fri|Sat|Sun) |Windows NT/|Linux |Searching for pass-thru devices|Loading .* library$|\*\*\*\* Library: )|NETWORK: )'
 }
 
 # The operator's answers as the log or the screen repeats them.
@@ -205,6 +207,8 @@ run_piped static "$STATIC_ANSWERS" 2
 expect static "$STATIC_LOG" \
     "INFORMATION: **** LOG FILENAME $STATIC_LOG ****" \
     "INFORMATION: Windows NT/2K/XP/7/8/10" \
+    "INFORMATION: **** Pass-thru device: $DEVICE_NAME ****" \
+    "INFORMATION: **** Library: $SIM_DLL_WINDOWS  LONG_SIZE 4 ****" \
     "INFORMATION: Device = $DEVICE_NAME" \
     "INFORMATION: ProtocolsSupported = $ALL_PROTOCOLS" \
     "INFORMATION: Loading $SIM_DLL_WINDOWS library" \
@@ -214,7 +218,7 @@ expect static "$STATIC_LOG" \
     "FAILURE: Test section 5 is not available in this version of kavel" \
     "RESULTS: **** Kavel-3 Static Test FAILED ****" \
     "RESULTS: **** Failures detected, view $STATIC_LOG file ****"
-only_files static "$STATIC_LOG"
+only_files static "${STATIC_LOG%.log}.json" "$STATIC_LOG"
 
 # The report has no verdict: it ends at the menu, and E ends kavel with 0.
 # Its answer lines are in "Vehicle Report.log" (on the screen as long as the

@@ -8,7 +8,9 @@
 #include "app/buffers.h"
 #include "app/user_input.h"
 #include "config/config.h"
+#include "log/countdown.h"
 #include "log/log.h"
+#include "log/operator.h"
 #include "log/statistics.h"
 #include "obd/protocol.h"
 #include "obd/store.h"
@@ -19,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "results/beside.h"
 #include "sequences/sections.h"
 #include "verify/dtc/dtc.h"
 
@@ -54,6 +57,18 @@ const char kBanner[] =
 void OnEndOfInput() {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "End of operator input: no further answers can be read\n");
     AbortRun();
+}
+
+// An unattended run cannot go on (operator.h): no rule answers a prompt, or a
+// rule's command failed. Ends like an operator abort, with its own exit code.
+[[noreturn]] void EndUnattended(int code, const char *message) {
+    LogClaimEnd();
+    gInputClosed = 1;  // the ending's own prompts take empty answers
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s\n", message);
+    gOperatorAbort = 1;
+    if (gRunUnderWay) LogRunStatistics();
+    EndRun(code, gTestSection);
+    PlatformExit(code);
 }
 
 // The static log's name for `counter`: "%d-%s-%s-%ld.log", with make and
@@ -112,7 +127,7 @@ int StaticRun() {
 
     int result = PASS;
     for (int s = 5; s < 5 + STATIC_SECTION_COUNT; s++) {
-        if (s > 5) PlatformSleepMs(SECTION_PAUSE_MS);
+        if (s > 5) SleepWithCountdown(SECTION_PAUSE_MS, "Pause before section %d", s);
         gTestSection = s;
         if (gStaticSections[s - 5]() != PASS) {
             result = FAIL;
@@ -209,6 +224,8 @@ int KavelMain() {
     ResetLogRing();
     LogResetLineTick();
     gEndOfInputHandler = OnEndOfInput;
+    gOperatorEndHandler = EndUnattended;
+    gLogHeaderDevice = nullptr;  // until the device is open
     gUserInput = UserInput{};
     gTesterPresentEnabled = 1;
     gOperatorAbort = gRunIncomplete = 0;
@@ -230,9 +247,10 @@ int KavelMain() {
     }
     int32_t r = gPassThruApi.PassThruOpen(nullptr, &gDeviceID);
     if (r != STATUS_NOERROR) {
-        Log(LOG_J2534_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s returned %ld", "PassThruOpen", static_cast<long>(r));
+        LogJ2534Error("PassThruOpen", r);
         StartUpFailed();
     }
+    gLogHeaderDevice = LogDeviceIdentity;
 
     for (;;) {
         int part = AskVehicleQuestions();
@@ -258,6 +276,7 @@ int KavelMain() {
             if (!dynamic) return CloseRun(result);
             LogRunStatistics();  // the static part's figures end its own log
             fclose(gLogFile);
+            WriteResultsBeside(gLogFileName, -1);  // the program goes on: no exit code yet
             UseTempLog();
         }
         result = DynamicRun();
@@ -315,6 +334,14 @@ void EndRun(int result, int section) {
     } else if (gTempLogFileName[0] && !FileDelete(gTempLogFileName)) {
         Say("Unable to delete tempfile %s.", gTempLogFileName);
     }
+    // The log that stays, whichever it is, gets its results file beside it,
+    // read back from the log itself; this is every end of a run.
+    if (section10)
+        WriteResultsBeside(gTempLogFileName, result);
+    else if (!logIsTemp)
+        WriteResultsBeside(gLogFileName, result);
+    else if (closingLine)
+        WriteResultsBeside(kept, result);
     if (!UnloadPassThruLibrary()) ConsoleWrite("Unable to Free J2534 DLL\n\n");
 }
 

@@ -11,6 +11,7 @@
 #include "log/log.h"
 #include "log/printable.h"
 #include "log/statistics.h"
+#include "log/version.h"
 #include "platform/files.h"
 
 const char *const DYNAMIC_LOG_NAME_ALPHABET =

@@ -1,8 +1,10 @@
 // log.cc - Log: categorised, time-stamped lines on the console and in the log file, and the prompts
 #include "log/log.h"
 
+#include "log/operator.h"
 #include "log/printable.h"
 #include "log/ring.h"
+#include "log/version.h"
 
 #include <atomic>
 #include <cctype>
@@ -40,8 +42,7 @@ int gTestSection = 0;
 int gTestSubsection = 0;
 
 void (*gEndOfInputHandler)() = nullptr;
-
-const char *const KAVEL_VERSION = "17.07.00";
+void (*gLogHeaderDevice)(int toScreen, int toLog) = nullptr;
 
 namespace {
 
@@ -57,6 +58,7 @@ std::atomic<bool> gShutdown{false};
 std::thread::id gShutdownThread;
 
 uint32_t gLastLogTick = 0;  // tick of the previous time-stamped log line
+std::atomic<uint32_t> gLinesWritten{0};  // lines given to the log file writer since the start
 
 void WaitIfShutDown() {
     if (gShutdown.load() && std::this_thread::get_id() != gShutdownThread)
@@ -79,6 +81,25 @@ std::unique_lock<std::recursive_mutex> LockForLine() {
 void WriteLogLineLocked(const char *text, LogType type);
 
 void Screen(const char *text) { ConsoleWrite(text); }
+
+constexpr size_t DEVICE_ERROR_TEXT_MAX = 255;  // what kavel reads of PassThruGetLastError's text
+
+// What the device says about its last error, shown safely. Many libraries
+// give no text at all: that is shown as such, so that the line never ends in
+// a bare "=" that reads like a cut-off log. A text from a failed call is not
+// the device's description and is not shown.
+void DeviceErrorText(char *out, size_t size) {
+    char raw[DEVICE_ERROR_TEXT_MAX + 1] = "";
+    int32_t status = STATUS_NOERROR;
+    if (gPassThruApi.PassThruGetLastError) status = gPassThruApi.PassThruGetLastError(raw);
+    raw[sizeof raw - 1] = '\0';
+    if (status != STATUS_NOERROR)
+        snprintf(out, size, "(not available: PassThruGetLastError returned %ld)", static_cast<long>(status));
+    else if (raw[0] == '\0')
+        snprintf(out, size, "%s", DEVICE_TEXT_EMPTY);
+    else
+        snprintf(out, size, "%s", Showable<sizeof raw>(raw).c_str());
+}
 
 // The prompt line text that follows "PROMPT: " for a message of `type`.
 void PromptText(LogType type, int kind, const char *message, char *out, size_t size) {
@@ -156,6 +177,7 @@ char Ask(LogType type, int toScreen, int toLog, int kind, const char *message) {
     const bool screen = toScreen == 1 && !gScreenEchoOff;
     char text[LOG_MESSAGE_MAX + 128];
     PromptText(type, kind, message, text, sizeof text);
+    OperatorPrompt(text);
     char line[sizeof text + 96];
     char answer[ANSWER_LINE_MAX + 1] = "";
     char result = 'Y';
@@ -189,7 +211,9 @@ char Ask(LogType type, int toScreen, int toLog, int kind, const char *message) {
             char commentLine[128];
             snprintf(commentLine, sizeof commentLine,
                      "PROMPT: Type a comment (%d chars max) (Press Enter to continue):  ", COMMENT_MAX);
+            OperatorPrompt("Type a comment");
             AskComment(commentLine, screen, toLog);
+            OperatorPrompt("Do you wish to continue?");
             snprintf(line, sizeof line, "PROMPT: Do you wish to continue?  (Enter Yes or No):  ");
             result = AskUntil(line, "YN", 'N', screen, answer, sizeof answer);
         }
@@ -291,11 +315,9 @@ char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, 
         snprintf(text, sizeof text, "RESULTS: %s", message);
         break;
     case LOG_J2534_FAILURE: {
-        char deviceText[256] = "";
-        if (gPassThruApi.PassThruGetLastError) gPassThruApi.PassThruGetLastError(deviceText);
-        deviceText[sizeof deviceText - 1] = '\0';
-        snprintf(text, sizeof text, "%s  %s  PassThruGetLastError=%s\n", "J2534 FAILURE:", message,
-                 Showable<sizeof deviceText>(deviceText).c_str());
+        char deviceText[PrintableSize(DEVICE_ERROR_TEXT_MAX) + 64];
+        DeviceErrorText(deviceText, sizeof deviceText);
+        snprintf(text, sizeof text, "%s  %s  PassThruGetLastError=%s\n", "J2534 FAILURE:", message, deviceText);
         gJ2534FailureCount++;
         gTestStepFailed = gRunFailureSeen = gProgramFailed = 1;
         break;
@@ -319,6 +341,7 @@ void WriteLogLine(const char *text, LogType type) {
 namespace {
 
 void WriteLogLineLocked(const char *text, LogType type) {
+    gLinesWritten++;
     if (!gLogFile) return;
     char line[LOG_MESSAGE_MAX + ANSWER_LINE_MAX + 128];
     if (type == LOG_PLAIN) {
@@ -359,11 +382,17 @@ void LogHeader(int toScreen, int toLog) {
     char os[256];
     bool warn = PlatformOsLine(os, sizeof os);
     Log(warn ? LOG_WARNING : LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "%s", os);
+    if (gLogHeaderDevice) gLogHeaderDevice(toScreen, toLog);
 }
 
 void LogBuildBanner(int toScreen, int toLog) {
     Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** Norvik %s Build Revision %s  (Build Date: %s) ****\n\n",
-        "Kavel-3", KAVEL_VERSION, "Jun 20 2025");
+        KAVEL_PRODUCT, KAVEL_VERSION, KAVEL_BUILD_DATE);
+}
+
+void WriteScreenText(const char *text) {
+    auto lock = LockForLine();
+    Screen(text);
 }
 
 void CopyTempLog() {
@@ -393,6 +422,7 @@ int ReadOperatorLine(char *buf, size_t size) {
     if (size == 0) return -1;
     buf[0] = '\0';
     if (gInputClosed) return 0;
+    if (OperatorRulesActive()) return OperatorAnswer(buf, size);  // nobody at the keyboard
     int n = ConsoleReadLine(buf, size);
     if (n >= 0) return n;
     buf[0] = '\0';
@@ -439,3 +469,5 @@ void LogStartOver() {
 }
 
 uint32_t GetFailureCount() { return gFailureCount; }
+
+uint32_t LogLinesWritten() { return gLinesWritten.load(); }

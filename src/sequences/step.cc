@@ -78,7 +78,7 @@ void RunActions(const TestStep &step, const StepAction *actions, int count, bool
         }
         case STEP_DETERMINE:
             if (!a.Run || a.Run() != PASS) {
-                Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Protocol determination unsuccessful.\n");
+                LogProtocolDeterminationFailure();
                 Log(LOG_TEST_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
                 *ended = STEP_NO_PROTOCOL;
                 *sectionResult = FAIL;

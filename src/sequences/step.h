@@ -17,7 +17,8 @@
 //   6. After, when the verdict lets the section go on: what the step tells
 //      the operator or sets once its verdict is known.
 // A failed protocol determination ends the section at once: "Protocol
-// determination unsuccessful.", "FAILED" without a question, no state check.
+// determination unsuccessful." with what the determination tried
+// (LogProtocolDeterminationFailure), "FAILED" without a question, no state check.
 // A step of instructions only has no result of its own: it passes unless a
 // FAILURE was logged during it.
 #pragma once

@@ -29,6 +29,7 @@
 namespace {
 
 const char kVinLog[] = "1KAVLSM25NC000042.log";
+const Lines kVinFiles = {"1KAVLSM25NC000042.json", kVinLog};  // the log and its results beside it
 
 // The dynamic run's questions for the compliant car: menu 2, model year,
 // two ECUs (both reprogrammable), spark ignition, conventional, US OBD-II,
@@ -120,7 +121,7 @@ Lines Between(const Lines &lines, const std::string &first, const std::string &l
 TEST_F(DynamicFlowTest, Section10DrivesAndNamesTheLogAfterTheVin) {
     EXPECT_EQ(Run(kDynamicAnswers + kSection10Answers), FAIL);  // section 11 is not built yet
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
-    EXPECT_EQ(kavel.Files(), Lines{kVinLog});
+    EXPECT_EQ(kavel.Files(), kVinFiles);
     const Lines log = Findings(kavel.Lines(kVinLog));
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[2], "INFORMATION: **** LOG FILENAME 1KAVLSM25NC000042.log ****");
@@ -189,7 +190,7 @@ TEST_F(DynamicFlowTest, LaterRunsResumeTheLogUntilTheTestsAreComplete) {
     Vehicle("compliant-car.json");
     EXPECT_EQ(second.Run(), FAIL);
     EXPECT_EQ(second.console.AnswersLeft(), 0u);
-    EXPECT_EQ(second.Files(), Lines{kVinLog});
+    EXPECT_EQ(second.Files(), kVinFiles);
     const std::string text = second.File(kVinLog);
     ASSERT_EQ(text.substr(0, first.size()), first);
     EXPECT_EQ(text.substr(first.size(), 54), "\n****************************************************\n");
@@ -212,12 +213,15 @@ TEST_F(DynamicFlowTest, LaterRunsResumeTheLogUntilTheTestsAreComplete) {
     const std::string complete = text + "+000010ms TEST: **** Test 11.11 (Clear DTCs (Service $04), Engine Off) ****\n" +
                                  "+000250ms RESULTS: **** Test 11.11 PASSED ****\n\n";
     { std::ofstream(third.Folder() + "/" + kVinLog, std::ios::binary) << complete; }
+    const std::string results = second.File("1KAVLSM25NC000042.json");
+    { std::ofstream(third.Folder() + "/1KAVLSM25NC000042.json", std::ios::binary) << results; }
     third.Answers(kDynamicAnswers + Lines{"", "", ""});  // Test 10.1, the warning, the statistics' comment
     Vehicle("compliant-car.json");
     EXPECT_EQ(third.Run(), ALREADY_COMPLETED);
     EXPECT_EQ(third.console.AnswersLeft(), 0u);
-    EXPECT_EQ(third.Files(), Lines{kVinLog});
+    EXPECT_EQ(third.Files(), kVinFiles);
     EXPECT_EQ(third.File(kVinLog), complete);
+    EXPECT_EQ(third.File("1KAVLSM25NC000042.json"), results);
     EXPECT_NE(third.console.Screen().find("WARNING: Dynamic Tests have already been completed!\n\nPROMPT:   (Press "
                                           "Enter to continue):  "),
               std::string::npos);

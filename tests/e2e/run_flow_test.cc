@@ -8,6 +8,7 @@
 
 #include "app/run.h"
 #include "app/user_input.h"
+#include "tests/support/system.h"
 #include "log/log.h"
 #include "obd/store.h"
 #include "tests/support/kavel_run.h"
@@ -44,7 +45,7 @@ class RunFlowTest : public ::testing::Test {
         return n;
     }
     std::string TempLogName() {
-        for (const std::string &f : kavel.Files())
+        for (const std::string &f : WithoutResults(kavel.Files()))
             if (f.rfind("kavel", 0) == 0) return f;
         return "";
     }
@@ -66,7 +67,7 @@ TEST_F(RunFlowTest, AStaticRunFailsWhileItsSectionsAreMissing) {
     answers.push_back("Jo Tester");      // Q12
     kavel.Answers(answers);
     EXPECT_EQ(kavel.Run(), FAIL);
-    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"2010-Ford-F-150-1.log"});
+    EXPECT_EQ(kavel.Files(), WithResults({"2010-Ford-F-150-1.log"}));
     std::vector<std::string> expected = {
         "INFORMATION: Sat Dec 19 04:37:39 2026",
         "",
@@ -77,6 +78,9 @@ TEST_F(RunFlowTest, AStaticRunFailsWhileItsSectionsAreMissing) {
         "INFORMATION: **** NOTE: Timestamp with messages is from the J2534 interface ****",
         "",
         "<os>",
+        "INFORMATION: **** Pass-thru device: Test device ****",
+        std::string("INFORMATION: **** Library: ") + FAKE_PASSTHRU_32 + "  LONG_SIZE 4 ****",
+        "INFORMATION: **** Versions: Firmware fake firmware 4, DLL fake dll, API 04.04 ****",
         "INFORMATION: Searching for pass-thru devices in " + kavel.home.DeviceFolder(),
         "INFORMATION: Device = Test device",
         "INFORMATION: ProtocolsSupported = CAN,ISO15765,",
@@ -213,7 +217,7 @@ TEST_F(RunFlowTest, ADynamicRunFailsAndKeepsItsTemporaryLog) {
     EXPECT_EQ(kavel.Run(), FAIL);
     std::string temp = TempLogName();
     ASSERT_NE(temp, "");
-    EXPECT_EQ(kavel.Files(), std::vector<std::string>{temp});
+    EXPECT_EQ(kavel.Files(), WithResults({temp}));
     std::vector<std::string> lines = kavel.Lines(temp);
     // Section 10 starts after the answers; the test device has no vehicle behind it.
     const auto answersEnd = std::find(lines.begin(), lines.end(), "INFORMATION: Tester Present Messages Disabled");
@@ -223,10 +227,15 @@ TEST_F(RunFlowTest, ADynamicRunFailsAndKeepsItsTemporaryLog) {
                                         "TEST: **** Test 10.1 (Establish Communication, Engine Off) ****", "",
                                         "PROMPT: Turn key on without cranking or starting engine.",
                                         " (Press Enter to continue):  "}));
+    // The determination's failure, the protocols it tried, then the end.
+    const auto failure = std::find(lines.begin(), lines.end(), "FAILURE: Protocol determination unsuccessful.");
+    ASSERT_NE(failure, lines.end());
+    EXPECT_EQ((failure + 1)->rfind("INFORMATION: Tried ", 0), 0u) << *(failure + 1);
     ASSERT_GE(lines.size(), 20u);
     std::vector<std::string> tail(lines.end() - 20, lines.end());
     std::vector<std::string> expected = {
-        "FAILURE: Protocol determination unsuccessful.",
+        "INFORMATION: No ECU answered OBD on any protocol: check that the ignition is on, that the interface sits "
+        "firmly in the vehicle's diagnostic connector, and the battery voltage read at the start (12.345V)",
         "RESULTS: **** Test 10.1 FAILED ****",
         "",
         "RESULTS: **** Kavel-3 Dynamic Test FAILED ****",
@@ -280,7 +289,7 @@ TEST_F(RunFlowTest, LongMakeAndModelStillGiveANewFile) {
         if (run == 2) fclose(fopen((k.Folder() + "/" + first).c_str(), "w"));  // the first run's file is there
         k.Answers({"1", "2010", make, model, "1", "1", "1", "1", "1", "1", "n", ""});
         EXPECT_EQ(k.Run(), FAIL);
-        std::vector<std::string> files = k.Files();
+        std::vector<std::string> files = WithoutResults(k.Files());
         ASSERT_EQ(files.size(), static_cast<size_t>(run));
         std::string made = files.back();
         EXPECT_EQ(made.size(), 79u);
@@ -297,7 +306,7 @@ TEST_F(RunFlowTest, EndOfInputIsAnOperatorAbort) {
     kavel.Answers({"1", "2010"});  // input ends at Q04
     EXPECT_EQ(kavel.Run(), 4);
     const std::string kept = TempLogName();
-    ASSERT_EQ(kavel.Files(), std::vector<std::string>{kept});
+    ASSERT_EQ(kavel.Files(), WithResults({kept}));
     ASSERT_EQ(kept.size(), strlen("kavelXXXXXX") + strlen(KEPT_TEMP_LOG_SUFFIX));
     EXPECT_EQ(kept.substr(11), KEPT_TEMP_LOG_SUFFIX);
     const std::vector<std::string> expected = {
@@ -322,7 +331,7 @@ TEST_F(RunFlowTest, CtrlCEndsWithCode32) {
     kavel.console.WhenDone(CtrlHandler);  // the operator presses Ctrl-C at Q04
     EXPECT_EQ(kavel.Run(), 32);
     const std::string kept = TempLogName();
-    ASSERT_EQ(kavel.Files(), std::vector<std::string>{kept});
+    ASSERT_EQ(kavel.Files(), WithResults({kept}));
     EXPECT_NE(kavel.console.Screen().find("FAILURE: Ctrl-C :: terminating application\n\n\n\n"
                                           "RESULTS: **** Failures detected, view " + kept + " file ****"),
               std::string::npos);

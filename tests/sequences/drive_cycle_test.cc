@@ -368,7 +368,7 @@ TEST_F(DriveCycleTest, TheScreensOtherTexts) {
         {kDriveCases[9],
          {{11, " - Cumulative fueled engine time since engine start > or = 10 seconds for PHEV."},
           {18, "  10 Seconds Fueled Engine Operation (PHEV only):  10       Test Status: Normal"},
-          {28, " Initial FEOCNTR: 5"},  // ECU 7E9 has none
+          {28, " Initial FEOCNTR: 6"},  // the car's first 10 s of running counted; ECU 7E9 has none
           {29, " Current FEOCNTR: 6"}}},
         // A FAILURE during the drive: the Test Status shows it highlighted.
         {kDriveCases[2], {{18, "                                                            Test Status: FAILURE"}}},
