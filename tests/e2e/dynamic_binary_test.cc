@@ -1,14 +1,15 @@
 // dynamic_binary_test.cc - section 10 through the real binary on the simulator's library, in a pseudo-terminal
 //
 // kavel runs as an operator runs it, the simulator's shared library behind
-// it. The operator starts the engine when Test 10.10 says so (kavel-sim
-// engine start) and then drives: for each pass of the monitor, once its
-// screen shows the run time the car gave, the car is moved on 20 s of run
-// time (kavel-sim vehicle, a file for each moment of the drive), so that a
-// drive of 600 s takes a few dozen seconds. A second run continues the
-// vehicle's log, a third finds the dynamic tests complete.
+// it, the operator steering the car with kavel-sim (sim/README.md): the
+// engine started when Test 10.10 says so, the car's clock ten times as fast
+// as the PC's, the CARB drive once the monitor's screen is up (its 600 s of
+// running take under a minute), the car stopped when Test 10.12 says so. A
+// second run continues the vehicle's log, a third finds the dynamic tests
+// complete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -26,40 +27,17 @@ namespace {
 
 constexpr int STEP_SECONDS = 90;  // the longest wait for the next prompt: a whole determination
 const char kVinLog[] = "1KAVLSM25NC000042.log";
+const char kVinResults[] = "1KAVLSM25NC000042.json";  // the log's results, beside it
+const std::vector<std::string> kVinFiles = {kVinResults, kVinLog};
 
 std::string ReadText(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The compliant car running at run time `runTime`: idling up to 300 s (the
-// engine has idled since it was started), then at 60 km/h until the criteria
-// are met at 600 s, then stopped, idling; OBDCOND of the ECM one more from
-// 620 s on.
-std::string CarAt(const std::string &car, int runTime) {
-    std::string text = car;
-    auto replace = [&text](const std::string &from, const std::string &to) {
-        const size_t at = text.find(from);
-        if (at != std::string::npos) text.replace(at, from.size(), to);
-    };
-    const bool atSpeed = runTime > 300 && runTime < 620;
-    char runtm[32];
-    snprintf(runtm, sizeof runtm, "\"%02X %02X\"", runTime >> 8, runTime & 0xFF);
-    replace("\"0C\": {\"off\": 0, \"running\": 720}", atSpeed ? "\"0C\": 2000" : "\"0C\": 720");
-    replace("\"0D\": 0,", atSpeed ? "\"0D\": 60," : "\"0D\": 0,");
-    replace("\"1F\": \"auto\"", std::string("\"1F\": ") + runtm);
-    replace("\"30\": 20,", "\"30\": 1,");  // the codes were cleared in Test 10.5
-    replace("\"31\": 3500,", "\"31\": 5,");
-    replace("\"4E\": 1500,", "\"4E\": 11,");
-    if (runTime >= 620) replace("\"ipt\": [120, ", "\"ipt\": [121, ");
-    return text;
-}
-
 class DynamicBinaryTest : public ::testing::Test {
   protected:
-    DynamicBinaryTest()
-        : control_(home_.Path() + "/control"), controlVariable_("KAVEL_SIM_CONTROL", control_.c_str()),
-          car_(ReadText(KAVEL_SIM_VEHICLES "/compliant-car.json")) {
+    DynamicBinaryTest() : control_(home_.Path() + "/control"), controlVariable_("KAVEL_SIM_CONTROL", control_.c_str()) {
         home_.AddDevice("kavel-sim.json", "kavel SIMULATED VEHICLE (not a real vehicle)", KAVEL_SIM_LIBRARY);
         Sim({"reset"});
     }
@@ -97,17 +75,15 @@ class DynamicBinaryTest : public ::testing::Test {
             Step(kavel, s.prompt, s.answer);
     }
 
-    // The drive on the monitor: the car moves on a step each time the
-    // screen's total timer shows the run time it gave. The total timer's
-    // values as the screen showed them.
+    // The drive on the monitor until kavel says to stop: the values of the
+    // total timer (the run time) as the screen showed them.
     std::vector<int> Drive(PtyKavel &kavel) {
+        Sim({"drive", "carb"});
         VtScreen screen(80, 40);
         size_t fed = 0;
         std::vector<int> shown;
-        int runTime = 300;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(STEP_SECONDS);
-        LoadCar(runTime);
-        while (std::chrono::steady_clock::now() < deadline && runTime <= 700) {
+        while (std::chrono::steady_clock::now() < deadline) {
             kavel.Pump(50);
             screen.Feed(kavel.Screen().substr(fed));
             fed = kavel.Screen().size();
@@ -117,21 +93,13 @@ class DynamicBinaryTest : public ::testing::Test {
             if (at == std::string::npos) continue;
             const int value = atoi(total.c_str() + at + 6);
             if (shown.empty() || shown.back() != value) shown.push_back(value);
-            if (value == runTime) LoadCar(runTime += 20);
         }
         return shown;
-    }
-
-    void LoadCar(int runTime) {
-        const std::string file = home_.Path() + "/drive-" + std::to_string(runTime) + ".json";
-        std::ofstream(file) << CarAt(car_, runTime);
-        Sim({"vehicle", file});
     }
 
     DeviceHome home_;
     std::string control_;
     ScopedEnv controlVariable_;
-    std::string car_;
 };
 
 std::vector<std::string> LogLines(const std::string &text) {
@@ -160,32 +128,40 @@ TEST_F(DynamicBinaryTest, Section10DrivenThenResumedThenFoundComplete) {
     Step(*first, "Turn ignition off (engine off) for 60 seconds.", "");
     ASSERT_TRUE(first->Expect("Turn ignition to crank position and start engine.", STEP_SECONDS)) << first->Screen();
     Sim({"engine", "start"});
+    Sim({"time-scale", "10"});
     first->Send("\r");
     ASSERT_TRUE(first->Expect("Press ESC to abort the Drive Cycle and fail the test", STEP_SECONDS)) << first->Screen();
     const std::vector<int> shown = Drive(*first);
-    // The total timer counted the run time on, pass by pass.
+    // The total timer counted the run time on, pass by pass, to 600 s.
     ASSERT_GE(shown.size(), 10u);
     for (size_t i = 1; i < shown.size(); i++) EXPECT_GT(shown[i], shown[i - 1]);
-    Step(*first, "Stop the vehicle in a safe location without turning the ignition off.", "");
+    EXPECT_GE(shown.back(), 600);
+    ASSERT_TRUE(first->Expect("Stop the vehicle in a safe location without turning the ignition off.", STEP_SECONDS));
+    Sim({"idle", "600"});
+    Sim({"time-scale", "1"});
+    first->Send("\r");
     Step(*first, "Type a comment", "");  // the statistics
     EXPECT_EQ(first->Wait(STEP_SECONDS), 2);  // section 11 is not built yet
-    EXPECT_EQ(first->Files(), std::vector<std::string>{kVinLog});
+    EXPECT_EQ(first->Files(), kVinFiles);
     const std::string log = first->File(kVinLog);
     const std::vector<std::string> lines = LogLines(log);
     EXPECT_EQ(MissingInOrder(lines, {"INFORMATION: **** LOG FILENAME 1KAVLSM25NC000042.log ****",
                                      "TEST: **** Test 10.12 (Complete CARB drive cycle) ****",
                                      "INFORMATION: ECU 7E8 supports INF $8 IPT data",
-                                     "INFORMATION: OBDCOND  120         121     ", "RESULTS: **** Test 10.12 PASSED ****",
+                                     "INFORMATION: OBDCOND  120         121     ",
+                                     "INFORMATION: IGNCTR   350         351     ", "RESULTS: **** Test 10.12 PASSED ****",
                                      "RESULTS: **** Test 10.14 PASSED ****",
                                      "RESULTS: Total number of FAILURES = 1."}),
               "");
+    // The criteria met in order, the run time last; the car counted OBDCOND
+    // with it, in the same pass or the one before.
     std::vector<std::string> events = Events(lines);
     ASSERT_EQ(events.size(), 5u);
-    EXPECT_EQ(events[0], "IDLE DONE");
-    EXPECT_EQ(std::vector<std::string>(events.begin() + 1, events.begin() + 3),
-              (std::vector<std::string>{"RUN TIME DONE", "AT SPEED DONE"}));
-    EXPECT_EQ(std::vector<std::string>(events.begin() + 3, events.end()),
-              (std::vector<std::string>{"OBDCOND DONE", "OBDCOND TEST DONE"}));
+    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 2),
+              (std::vector<std::string>{"IDLE DONE", "AT SPEED DONE"}));
+    std::sort(events.begin() + 2, events.begin() + 4);
+    EXPECT_EQ(std::vector<std::string>(events.begin() + 2, events.end()),
+              (std::vector<std::string>{"OBDCOND DONE", "RUN TIME DONE", "OBDCOND TEST DONE"}));
 
     Sim({"reset"});
     auto second = Start();
@@ -193,7 +169,7 @@ TEST_F(DynamicBinaryTest, Section10DrivenThenResumedThenFoundComplete) {
     Questions(*second);
     Step(*second, "Type a comment", "");
     EXPECT_EQ(second->Wait(STEP_SECONDS), 2);
-    EXPECT_EQ(second->Files(), std::vector<std::string>{kVinLog});
+    EXPECT_EQ(second->Files(), kVinFiles);
     const std::string continued = second->File(kVinLog);
     ASSERT_EQ(continued.substr(0, log.size()), log);
     const std::vector<std::string> added = LogLines(continued.substr(log.size()));
@@ -209,12 +185,15 @@ TEST_F(DynamicBinaryTest, Section10DrivenThenResumedThenFoundComplete) {
     const std::string complete = continued + "+000010ms TEST: **** Test 11.11 (Clear DTCs (Service $04), Engine Off) ****\n" +
                                  "+000250ms RESULTS: **** Test 11.11 PASSED ****\n\n";
     std::ofstream(third->Folder() + "/" + kVinLog, std::ios::binary) << complete;
+    const std::string results = second->File(kVinResults);
+    std::ofstream(third->Folder() + "/" + kVinResults, std::ios::binary) << results;
     Questions(*third);
     Step(*third, "WARNING: Dynamic Tests have already been completed!", "");
     Step(*third, "Type a comment", "");
     EXPECT_EQ(third->Wait(STEP_SECONDS), 64);
-    EXPECT_EQ(third->Files(), std::vector<std::string>{kVinLog});
+    EXPECT_EQ(third->Files(), kVinFiles);
     EXPECT_EQ(third->File(kVinLog), complete);
+    EXPECT_EQ(third->File(kVinResults), results);
 }
 
 }  // namespace

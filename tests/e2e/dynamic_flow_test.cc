@@ -1,11 +1,10 @@
 // dynamic_flow_test.cc - the dynamic run's section 10 in-process: the drive, the VIN-named log, resuming it
 //
 // kavel's real flow on the simulated compliant car through its own device
-// loading, on the virtual clock. The car is driven as section 10 asks: the
-// engine starts at Test 10.11, and during Test 10.12 each of the monitor's
-// passes (its request for PID $0C) loads the car as it is at that moment of
-// a scripted drive, ten seconds of run time a pass. Section 11 is not built
-// yet: it fails, and the third run finds the lines it will write.
+// loading, on the virtual clock, the car living as a real one does: started
+// when section 10 says so, driven the CARB drive while the monitor watches.
+// Section 11 is not built yet: it fails, and the third run finds the lines
+// it will write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,64 +40,29 @@ Lines operator+(Lines a, const Lines &b) {
     return a;
 }
 
-std::string ReadText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The compliant car as it is in pass `pass` of the drive: idle for 30 s,
-// at 60 km/h until the run time is 600 s, then idle; OBDCOND of the ECM
-// (120 at the start) one more from pass 60 (610 s) on. The codes were
-// cleared in Test 10.5: one warm-up, 5 km and 11 minutes since.
-std::string CarInPass(const std::string &car, int pass) {
-    const int runTime = 10 + 10 * pass;
-    const bool atSpeed = pass >= 3 && pass < 60;
-    std::string text = car;
-    auto replace = [&text](const std::string &from, const std::string &to) {
-        const size_t at = text.find(from);
-        if (at == std::string::npos) throw std::runtime_error("not in the car: " + from);
-        text.replace(at, from.size(), to);
-    };
-    char runtm[32];
-    snprintf(runtm, sizeof runtm, "\"%02X %02X\"", runTime >> 8, runTime & 0xFF);
-    replace("\"state\": {\"ignition\": \"on\", \"engine\": \"off\"}", "\"state\": {\"ignition\": \"on\", \"engine\": \"running\"}");
-    replace("\"0C\": {\"off\": 0, \"running\": 720}", atSpeed ? "\"0C\": 2000" : "\"0C\": 720");
-    replace("\"0D\": 0,", atSpeed ? "\"0D\": 60," : "\"0D\": 0,");
-    replace("\"1F\": \"auto\"", std::string("\"1F\": ") + runtm);
-    replace("\"30\": 20,", "\"30\": 1,");
-    replace("\"31\": 3500,", "\"31\": 5,");
-    replace("\"4E\": 1500,", "\"4E\": 11,");
-    if (pass >= 60) replace("\"ipt\": [120, ", "\"ipt\": [121, ");
-    return text;
-}
-
+// The operator's actions on the car (its life, sim/README.md), as section
+// 10 asks for them: the engine started at Test 10.10, the CARB drive once
+// the monitor's screen is up, the car stopped at idle when Test 10.12 says
+// to stop.
 class DynamicFlowTest : public SimKavelTest {
   protected:
-    DynamicFlowTest() : car_(ReadText(KAVEL_SIM_VEHICLES "/compliant-car.json")) {}
-
-    // Runs kavel with the answers; the car follows section 10's steps.
     int Run(const Lines &answers) {
         Vehicle("compliant-car.json");
         kavel.Answers(answers);
-        bool started = false;
-        int pass = -1;
-        SimTimeline timeline([&](const PASSTHRU_MSG &request) {
-            if (gTestSection != 10) return;
-            if (!started && gTestSubsection >= 11) {
-                SimSetEngineRunning(true);  // the operator started the engine in Test 10.10
-                started = true;
+        int done = 0;  // the actions taken so far
+        SimTimeline timeline([&](const PASSTHRU_MSG &) {
+            static const struct {
+                int subsection;
+                const char *action;
+            } kActions[] = {{11, "engine start"}, {12, "drive carb"}, {13, "idle 600"}};
+            while (gTestSection == 10 && done < 3 && gTestSubsection >= kActions[done].subsection) {
+                char error[256] = "";
+                ASSERT_TRUE(SimLifeAction(kActions[done].action, error, sizeof error)) << error;
+                done++;
             }
-            const uint8_t *bytes = request.Data + CurrentProtocol().HeaderSize;
-            if (gTestSubsection != 12 || request.DataSize < CurrentProtocol().HeaderSize + 2u || bytes[0] != 0x01 ||
-                bytes[1] != 0x0C)
-                return;
-            std::string error;
-            ASSERT_TRUE(LoadSimVehicleJson(CarInPass(car_, ++pass), &error)) << error;
         });
         return kavel.Run();
     }
-
-    std::string car_;
 };
 
 // The operator's answers at section 10's prompts: Test 10.1 (key on), the
@@ -151,19 +115,21 @@ TEST_F(DynamicFlowTest, Section10DrivesAndNamesTheLogAfterTheVin) {
                                    "RESULTS: **** Kavel-3 Dynamic Test FAILED ****",
                                    "RESULTS: Total number of FAILURES = 1."}),
               "");
-    // The drive: the criteria met in order, OBDCOND judged, the counters
-    // before and after, the operator told to stop.
+    // The drive: the criteria met in order (the run time last, as the CARB
+    // drive has it), OBDCOND judged (the car counted it at 600 s of running,
+    // while the pass that read 599 s asked for the counters), the counters
+    // before and after (the start counted IGNCNTR), the operator told to stop.
     EXPECT_EQ(Between(log, "TEST: **** Test 10.12 (Complete CARB drive cycle) ****", "RESULTS: **** Test 10.12 PASSED ****"),
               (Lines{"TEST: **** Test 10.12 (Complete CARB drive cycle) ****",
                      "INFORMATION: Idle Time = 30;  Speed Time = 0;  Run Time = 30  *IDLE DONE*",
-                     "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 330  *AT SPEED DONE*",
+                     "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 366  *AT SPEED DONE*",
+                     "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 599  *OBDCOND DONE*",
                      "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 600  *RUN TIME DONE*",
-                     "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 610  *OBDCOND DONE*",
-                     "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 610  *OBDCOND TEST DONE*",
+                     "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 600  *OBDCOND TEST DONE*",
                      "INFORMATION: ECU 7E8 supports INF $8 IPT data", "INFORMATION:          Initial    Current",
-                     "INFORMATION: OBDCOND  120         121     ", "INFORMATION: IGNCTR   350         350     ",
-                     "INFORMATION: ECU 7E9 does not support IPT data", "INFORMATION: ECU 7E8  PID $0C  RPM = 720",
-                     "INFORMATION: VerifyVehicleState - Expected State: Running, RPM: 720, Hybrid: No",
+                     "INFORMATION: OBDCOND  120         121     ", "INFORMATION: IGNCTR   350         351     ",
+                     "INFORMATION: ECU 7E9 does not support IPT data", "INFORMATION: ECU 7E8  PID $0C  RPM = 1560",
+                     "INFORMATION: VerifyVehicleState - Expected State: Running, RPM: 1560, Hybrid: No",
                      "RESULTS: **** Test 10.12 PASSED ****"}));
     EXPECT_EQ(MissingInOrder(log, {"RESULTS: **** Test 10.12 PASSED ****", "",
                                    "PROMPT: Stop the vehicle in a safe location without turning the ignition off.",
@@ -171,7 +137,7 @@ TEST_F(DynamicFlowTest, Section10DrivesAndNamesTheLogAfterTheVin) {
                                    "TEST: **** Test 10.13 (Verify Diagnostic Data (Service $01), Engine Running) ****"}),
               "");
     // The monitor's screen, where the drive left it; the lines after it below.
-    EXPECT_EQ(kavel.console.Row(17), " 600 Seconds Total Drive Timer:  610");
+    EXPECT_EQ(kavel.console.Row(17), " 600 Seconds Total Drive Timer:  600");
     EXPECT_EQ(kavel.console.Row(23), " Current OBDCOND: 121    0");
 }
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "passthru/channel.h"
 #include "platform/clock.h"
 #include "sequences/drive_cycle_monitor.h"
+#include "sim/sim_control.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/sim_timeline.h"
 #include "tests/support/vehicle_json.h"
@@ -472,6 +475,72 @@ TEST_F(DriveCycleTest, ADriveThatCannotBeJudged) {
         EXPECT_EQ(DriveCycleMonitor(PlatformTickMs()), FAIL);
         EXPECT_EQ(FindingLines(), c.lines);
         EXPECT_TRUE(console_.Operations().empty());
+    }
+}
+
+// The compliant car's own life drives the CARB drive (sim/README.md): the
+// car counts OBDCOND when the general denominator's conditions are met, or,
+// as a faulty car does, too early, late or never. Columns: the car's
+// life.obdcond; the monitor's result; its lines.
+const std::string kMoreThan20 =
+    "FAILURE: More than 20 seconds has elapsed since the test completed and not all the ECUs have incremented OBDCOND";
+
+struct CarLifeCase {
+    const char *obdcond;
+    int result;
+    Lines lines;
+} const kCarLifeCases[] = {
+    {"normal", PASS,
+     {Times(30, 0, 31, "IDLE DONE"), Times(30, 300, 348, "AT SPEED DONE"), Times(30, 300, 600, "OBDCOND DONE"),
+      Times(30, 300, 600, "RUN TIME DONE"), Times(30, 300, 600, "OBDCOND TEST DONE")}},
+    // At 480 s of running: much too soon, then too soon.
+    {"early", FAIL,
+     {Times(30, 0, 31, "IDLE DONE"), Times(30, 300, 348, "AT SPEED DONE"), Times(30, 300, 479, "OBDCOND DONE"),
+      "FAILURE: OBDCOND incremented much too soon", Times(30, 300, 600, "RUN TIME DONE"),
+      "FAILURE: ECU 7E8  OBDCOND incremented too soon (RUNTM = 479)", Times(30, 300, 600)}},
+    // 60 s after the criteria: the monitor has given up 20 s after them.
+    {"late", FAIL,
+     {Times(30, 0, 31, "IDLE DONE"), Times(30, 300, 348, "AT SPEED DONE"), Times(30, 300, 600, "RUN TIME DONE"),
+      kMoreThan20, Times(30, 300, 620)}},
+    {"never", FAIL,
+     {Times(30, 0, 31, "IDLE DONE"), Times(30, 300, 348, "AT SPEED DONE"), Times(30, 300, 600, "RUN TIME DONE"),
+      kMoreThan20, Times(30, 300, 620)}},
+};
+
+TEST_F(DriveCycleTest, TheCarsOwnDrive) {
+    std::string car;
+    {
+        std::ifstream in(KAVEL_SIM_VEHICLES "/compliant-car.json");
+        car.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const CarLifeCase &c : kCarLifeCases) {
+        SCOPED_TRACE(c.obdcond);
+        ResetEngineGlobals();
+        UnbindSimulator();
+        BindSimulator();
+        std::string vehicle = car;
+        const size_t ecus = vehicle.find("\"ecus\":");
+        vehicle.insert(ecus, std::string("\"life\": {\"obdcond\": \"") + c.obdcond + "\"},\n  ");
+        Answer(kCar);
+        LoadVehicleJson(vehicle);
+        ASSERT_EQ(DetermineProtocol(), PASS);
+        char error[256] = "";
+        ASSERT_TRUE(SimLifeAction("engine start", error, sizeof error)) << error;
+        gEngineRunning = 1;
+        ASSERT_EQ(VerifyIdSupport(ID_PID, 0), PASS);
+        ASSERT_EQ(VerifyIdSupport(ID_INF, 0), PASS);
+        AllocateDynamicBuffers();
+        gTestSection = 10;
+        gTestSubsection = 10;
+        int supported = 0;
+        ASSERT_EQ(CaptureIptBaseline(&supported), PASS);
+        gTestSubsection = 12;
+        ASSERT_TRUE(SimLifeAction("drive carb", error, sizeof error)) << error;
+        MarkLog();
+        BeginDriveCycleMonitor();
+        EXPECT_EQ(DriveCycleMonitor(PlatformTickMs()), c.result);
+        EndDriveCycleMonitor();
+        EXPECT_EQ(FindingLines(), c.lines);
     }
 }
 
