@@ -260,10 +260,13 @@ def monitor_session(folder, wine, kavel, sim):
     code = exit_code(exit_file)
     assert code == "2", "exit code %s after the aborted drive, expected 2\n%s" % (code, screen())
     os.remove(exit_file)
-    # The results stay in the temporary file: the drive aborted, by the operator.
-    left = [f for f in os.listdir(folder) if f.startswith("kavel")]
-    assert len(left) == 1, "files left: %s" % sorted(os.listdir(folder))
-    with open(os.path.join(folder, left[0]), errors="replace") as f:
+    # The results stay in the temporary file (and its results beside it): the
+    # drive was aborted, by the operator.
+    left = sorted(f for f in os.listdir(folder) if not f.startswith("."))
+    logs = [f for f in left if not f.endswith(".json")]
+    assert len(logs) == 1 and logs[0].startswith("kavel") and left == sorted(logs + [logs[0] + ".json"]), \
+        "files left: %s" % left
+    with open(os.path.join(folder, logs[0]), errors="replace") as f:
         log = f.read()
     for line in ("FAILURE: Drive Cycle Test aborted by user", "RESULTS: **** Test 10.12 FAILED ****"):
         assert line in log, "the log lacks %r" % line

@@ -23,17 +23,22 @@ using Lines = std::vector<std::string>;
 
 // ---- An earlier program run's log, as kavel writes it --------------------------
 
+// An answer line as the question pass writes it: the question, the answer.
+std::string AnswerLine(const char *question, const std::string &answer) {
+    return std::string("INFORMATION: ") + question + answer;
+}
+
 // The answer lines of a 2022 US OBD II gasoline car with two ECUs.
 const Lines kAnswers = {
-    "INFORMATION: Model Year of this vehicle? 2022",
-    "INFORMATION: Engine Certification Year of this vehicle?  2022",
-    "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  2",
-    "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  2",
-    "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
-    "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
-    "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
-    "INFORMATION: What type of ISO15765 is to be used?  ISO15765 @ 500k only",
-    "INFORMATION: What type of compliance test is to be performed?  US OBD II",
+    AnswerLine(QUESTION_MODEL_YEAR, "2022"),
+    AnswerLine(QUESTION_ENGINE_YEAR, "2022"),
+    AnswerLine(QUESTION_OBD_ECUS, "2"),
+    AnswerLine(QUESTION_REPROG_ECUS, "2"),
+    AnswerLine(QUESTION_ENGINE, "GASOLINE"),
+    AnswerLine(QUESTION_POWERTRAIN, "CONVENTIONAL"),
+    AnswerLine(QUESTION_VEHICLE, "LIGHT DUTY VEHICLE"),
+    AnswerLine(QUESTION_ISO15765, "ISO15765 @ 500k only"),
+    AnswerLine(QUESTION_COMPLIANCE, "US OBD II"),
     "",
     "INFORMATION: Tester Present Messages Enabled",
     "",
@@ -107,13 +112,6 @@ Lines Replaced(Lines lines, const std::string &from, const std::string &to) {
     for (std::string &l : lines)
         if (size_t at = l.find(from); at != std::string::npos) l.replace(at, from.size(), to);
     return lines;
-}
-
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 void WriteFile(const std::string &path, const std::string &text) {
@@ -301,7 +299,7 @@ TEST_F(DynamicLogTest, ANewVehiclesLogIsNamedAfterItsVinAndStartsWithTheHeaderAn
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "logged into the vehicle's log\n");
     fflush(gLogFile);
     Lines lines;
-    std::stringstream text(ReadFile("1KAVLSM25NC000042.log"));
+    std::stringstream text(FileText("1KAVLSM25NC000042.log"));
     for (std::string l; std::getline(text, l);) lines.push_back(l);
     lines = Unstamped(lines);
     ASSERT_EQ(lines.size(), 11u);
@@ -327,7 +325,7 @@ TEST_F(DynamicLogTest, AnEarlierRunsLogIsContinuedAfterTheSeparator) {
     EXPECT_EQ(existing, 1);
     EXPECT_EQ(gWarningCount, 2u);  // carried forward
     fflush(gLogFile);
-    const std::string text = ReadFile("1KAVLSM25NC000042.log");
+    const std::string text = FileText("1KAVLSM25NC000042.log");
     ASSERT_EQ(text.substr(0, earlier.size()), earlier);
     const std::string added = text.substr(earlier.size());
     EXPECT_EQ(added.substr(0, 54), "\n****************************************************\n");
@@ -352,7 +350,7 @@ TEST_F(DynamicLogTest, AMismatchingOrCompletedLogIsLeftAsItWasAndTheTemporaryLog
         EXPECT_EQ(OpenDynamicLogFile(kVin, &existing), c.result);
         EXPECT_EQ(existing, 0);
         EXPECT_EQ(gLogFile, gTempLogFile);
-        EXPECT_EQ(ReadFile("1KAVLSM25NC000042.log"), earlier);
+        EXPECT_EQ(FileText("1KAVLSM25NC000042.log"), earlier);
     }
 }
 

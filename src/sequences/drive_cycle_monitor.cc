@@ -485,7 +485,6 @@ bool Idle(const DriveCycle &m) {
 }
 bool StartsAtSpeed(const DriveCycle &m) { return m.RpmMode ? m.EngineRpm > SPEED_RPM : m.Mph >= SPEED_MPH; }
 bool StaysAtSpeed(const DriveCycle &m) { return m.RpmMode ? m.EngineRpm >= SPEED_RPM : m.Mph >= SPEED_MPH; }
-// Without PID $1F the engine speed tells whether the engine still runs.
 bool Stalled(const DriveCycle &m) { return !m.Runtm && m.EngineRpm <= RUNNING_RPM; }
 
 // The run time since `reference`, which moves on to it. When the run time
@@ -552,6 +551,43 @@ int Judge(DriveCycle &m) {
     return FAIL;
 }
 
+// The two timers of the state machine. Columns: the timer; the seconds
+// that meet its criterion; the done bit; the event logged then; its field;
+// whether the vehicle still does what the timer times (without PID $1F the
+// engine speed tells whether the engine still runs).
+struct Timer {
+    int DriveCycle::*Time;
+    int Criterion;
+    int Done;
+    const char *Event;
+    int Field;
+    bool (*Holds)(const DriveCycle &);
+};
+const Timer kIdleTimer = {&DriveCycle::IdleTime, IDLE_CRITERION_S, DONE_IDLE, "  *IDLE DONE*", F_IDLE_TIMER,
+                          [](const DriveCycle &m) { return Idle(m) && !Stalled(m); }};
+const Timer kSpeedTimer = {&DriveCycle::SpeedTime, SPEED_CRITERION_S, DONE_SPEED, "  *AT SPEED DONE*", F_SPEED_TIMER,
+                           [](const DriveCycle &m) { return StaysAtSpeed(m) && !Stalled(m); }};
+
+// States 1 and 2: the timer counts the run time since the last evaluation;
+// back to state 0 when the vehicle stopped doing what it times, or when the
+// criterion is met. True to evaluate again.
+bool RunTimer(DriveCycle &m, const Timer &t) {
+    if (!t.Holds(m)) {
+        m.State = STATE_EVALUATE;
+        return true;
+    }
+    CheckRunTime(m);
+    int &time = m.*t.Time;
+    time = std::min(time + Elapsed(m.RunTime, &m.Reference), t.Criterion);
+    Dec(m, t.Field, time);
+    if (time < t.Criterion) return false;
+    m.Done |= t.Done;
+    m.CompletionTime = m.RunTime;
+    Times(m, t.Event);
+    m.State = STATE_EVALUATE;
+    return true;
+}
+
 // One evaluation of the timers' state machine: true to evaluate again,
 // false when the pass is done with it; *verdict PASS or FAIL ends the monitor.
 bool EvaluateOnce(DriveCycle &m, int *verdict) {
@@ -585,33 +621,9 @@ bool EvaluateOnce(DriveCycle &m, int *verdict) {
         m.Reference = m.RunTime;
         return false;
     case STATE_IDLING:
-        if (!Idle(m) || Stalled(m)) {
-            m.State = STATE_EVALUATE;
-            return true;
-        }
-        CheckRunTime(m);
-        m.IdleTime = std::min(m.IdleTime + Elapsed(m.RunTime, &m.Reference), IDLE_CRITERION_S);
-        Dec(m, F_IDLE_TIMER, m.IdleTime);
-        if (m.IdleTime < IDLE_CRITERION_S) return false;
-        m.Done |= DONE_IDLE;
-        m.CompletionTime = m.RunTime;
-        Times(m, "  *IDLE DONE*");
-        m.State = STATE_EVALUATE;
-        return true;
+        return RunTimer(m, kIdleTimer);
     case STATE_AT_SPEED:
-        if (!StaysAtSpeed(m) || Stalled(m)) {
-            m.State = STATE_EVALUATE;
-            return true;
-        }
-        CheckRunTime(m);
-        m.SpeedTime = std::min(m.SpeedTime + Elapsed(m.RunTime, &m.Reference), SPEED_CRITERION_S);
-        Dec(m, F_SPEED_TIMER, m.SpeedTime);
-        if (m.SpeedTime < SPEED_CRITERION_S) return false;
-        m.Done |= DONE_SPEED;
-        m.CompletionTime = m.RunTime;
-        Times(m, "  *AT SPEED DONE*");
-        m.State = STATE_EVALUATE;
-        return true;
+        return RunTimer(m, kSpeedTimer);
     case STATE_DONE:
         *verdict = Judge(m);
         return false;

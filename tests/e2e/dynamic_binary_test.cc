@@ -14,11 +14,13 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/report/report_cases.h"
 #include "tests/support/device_home.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/pty_kavel.h"
 #include "tests/support/system.h"
 #include "tests/support/vt_screen.h"
@@ -28,12 +30,7 @@ namespace {
 constexpr int STEP_SECONDS = 90;  // the longest wait for the next prompt: a whole determination
 const char kVinLog[] = "1KAVLSM25NC000042.log";
 const char kVinResults[] = "1KAVLSM25NC000042.json";  // the log's results, beside it
-const std::vector<std::string> kVinFiles = {kVinResults, kVinLog};
-
-std::string ReadText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+const std::vector<std::string> kVinFiles = WithResults({kVinLog});
 
 class DynamicBinaryTest : public ::testing::Test {
   protected:
@@ -45,7 +42,7 @@ class DynamicBinaryTest : public ::testing::Test {
     // The kavel-sim command, as the operator types it.
     void Sim(const std::vector<std::string> &args) {
         EXPECT_EQ(RunProgram(KAVEL_SIM_COMMAND, args, home_.Path() + "/kavel-sim.out"), 0)
-            << ReadText(home_.Path() + "/kavel-sim.out");
+            << FileText(home_.Path() + "/kavel-sim.out");
     }
 
     std::unique_ptr<PtyKavel> Start() {
@@ -102,12 +99,12 @@ class DynamicBinaryTest : public ::testing::Test {
     ScopedEnv controlVariable_;
 };
 
+// The log's lines without their stamps.
 std::vector<std::string> LogLines(const std::string &text) {
     std::vector<std::string> lines;
     std::stringstream ss(text);
-    for (std::string l; std::getline(ss, l);)
-        lines.push_back(l.size() > 10 && l[0] == '+' && l.compare(7, 3, "ms ") == 0 ? l.substr(10) : l);
-    return lines;
+    for (std::string l; std::getline(ss, l);) lines.push_back(l);
+    return Unstamped(lines);
 }
 
 // The events of the drive as the log names them, in order.

@@ -28,7 +28,7 @@
 namespace {
 
 const char kVinLog[] = "1KAVLSM25NC000042.log";
-const Lines kVinFiles = {"1KAVLSM25NC000042.json", kVinLog};  // the log and its results beside it
+const Lines kVinFiles = WithResults({kVinLog});  // the log and its results beside it
 
 // The dynamic run's questions for the compliant car: menu 2, model year,
 // two ECUs (both reprogrammable), spark ignition, conventional, US OBD-II,

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "sim/sim_control.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/sim_timeline.h"
+#include "tests/support/system.h"
 #include "tests/support/vehicle_json.h"
 #include "verify/sid01/support.h"
 #include "verify/sid09/inf_ipt.h"
@@ -508,11 +507,7 @@ struct CarLifeCase {
 };
 
 TEST_F(DriveCycleTest, TheCarsOwnDrive) {
-    std::string car;
-    {
-        std::ifstream in(KAVEL_SIM_VEHICLES "/compliant-car.json");
-        car.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string car = FileText(KAVEL_SIM_VEHICLES "/compliant-car.json");
     for (const CarLifeCase &c : kCarLifeCases) {
         SCOPED_TRACE(c.obdcond);
         ResetEngineGlobals();
