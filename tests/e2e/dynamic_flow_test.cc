@@ -195,4 +195,65 @@ TEST_F(DynamicFlowTest, LaterRunsResumeTheLogUntilTheTestsAreComplete) {
     EXPECT_EQ(third.console.Screen().find("RESULTS: **** Kavel-3 Dynamic"), std::string::npos);  // no verdict
 }
 
+// The compliant car's text with each `from` replaced by its `to` wherever it stands.
+std::string CarWith(const std::vector<std::pair<std::string, std::string>> &changes) {
+    std::string car = FileText(KAVEL_SIM_VEHICLES "/compliant-car.json");
+    for (const auto &[from, to] : changes)
+        for (size_t at = car.find(from); at != std::string::npos; at = car.find(from, at + to.size()))
+            car.replace(at, from.size(), to);
+    return car.substr(car.find("\n{") + 1);  // the JSON without the file's comments
+}
+
+// A vehicle without in-use counters, of a compliance type without in-use
+// performance ratios: there is nothing to drive for, section 10 passes at
+// Test 10.10 without the drive.
+TEST_F(DynamicFlowTest, WithoutCountersToDriveForSection10EndsAtTest10_10) {
+    // Its ECUs OBD II and EOBD ECUs.
+    VehicleText(CarWith({{"\"ipt\": [120, 350, 95, 110, 0, 0, 88, 110, 0, 0, 0, 0, 0, 0, 60, 110,\n"
+                          "              90, 110, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0],",
+                          ""},
+                         {"\"1C\": \"01\"", "\"1C\": \"07\""}}));
+    // European OBD without IUMPR (Q10 4), 500 kbit/s only (Q14 2), light duty.
+    kavel.Answers({"2", "2022", "2", "2", "1", "1", "4", "2", "1", "n", "", "", ""});
+    EXPECT_EQ(kavel.Run(), FAIL);  // section 11 is not built yet
+    EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
+    const Lines log = Findings(kavel.Lines(kVinLog));
+    EXPECT_EQ(MissingInOrder(log, {"TEST: **** Test 10.10 (Verify Vehicle Information (Service $09), Engine Off) ****",
+                                   "INFORMATION: SID $09 IPT (INF $8 or INF $B) not supported",
+                                   "RESULTS: **** Test 10.10 PASSED ****",
+                                   "FAILURE: Test section 11 is not available in this version of kavel"}),
+              "");
+    for (const std::string &l : log) {
+        EXPECT_EQ(l.find("Test 10.11"), std::string::npos) << l;
+        EXPECT_EQ(l.find("Turn ignition off (engine off) for 60 seconds."), std::string::npos) << l;
+    }
+}
+
+// A run that continued the vehicle's log and then fails in section 10
+// leaves the log under its name, its own lines at its end: the earlier
+// days of driving are not moved to a temporary file.
+TEST_F(DynamicFlowTest, ASection10ThatFailsAfterContinuingTheLogLeavesItWhereItIs) {
+    ASSERT_EQ(Run(kDynamicAnswers + kSection10Answers), FAIL);
+    const std::string first = kavel.File(kVinLog);
+
+    KavelRun second;
+    SimLibrary::AddDevice(second.home);
+    { std::ofstream(second.Folder() + "/" + kVinLog, std::ios::binary) << first; }
+    // The CVNs do not come: Test 10.3 fails, and the operator ends the section.
+    VehicleText(CarWith({{"\"ecu_name\": \"ECM-EngineControl\",",
+                          "\"ecu_name\": \"ECM-EngineControl\", \"overrides\": [{\"request\": \"09 06\", \"silent\": true}],"}}));
+    second.Answers(kDynamicAnswers + Lines{"", "n", ""});  // Test 10.1, No at Test 10.3, the statistics' comment
+    EXPECT_EQ(second.Run(), FAIL);
+    EXPECT_EQ(second.console.AnswersLeft(), 0u);
+    EXPECT_EQ(second.Files(), kVinFiles);
+    const std::string text = second.File(kVinLog);
+    ASSERT_EQ(text.substr(0, first.size()), first);
+    EXPECT_EQ(MissingInOrder(Findings(second.Lines(kVinLog)),
+                             {"FAILURE: ECU 7E8  No INF $06 (CVN) data", "RESULTS: **** Test 10.3 FAILED ****",
+                              "RESULTS: **** Kavel-3 Dynamic Test FAILED ****",
+                              "RESULTS: **** Failures detected, view 1KAVLSM25NC000042.log file ****"}),
+              "");
+    EXPECT_EQ(second.console.Screen().find("Test 10 did not complete successfully"), std::string::npos);
+}
+
 }  // namespace
