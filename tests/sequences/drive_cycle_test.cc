@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ struct DriveVehicle {
     bool Phev = false;           // FEOCNTR 5, 6 from pass FeocntrPass on
     int FeocntrPass = NEVER;
     int PermanentUntil = NEVER;  // a permanent DTC (section 9) until this pass
+    int NoBaseline = NEVER;      // this ECU does not answer the baseline's INF request (pass 0)
 };
 
 // The data of the pass `pass` as a vehicle file; OBDCOND of ECU e is
@@ -119,6 +121,8 @@ std::string DriveJson(const DriveVehicle &v, const std::vector<PassState> &scrip
         if (v.Phev && e == 0)
             ecu += ", \"feocntr\": " + std::to_string(v.FeocntrPass != NEVER && pass >= v.FeocntrPass ? 6 : 5);
         if (v.PermanentUntil != NEVER && pass < v.PermanentUntil) ecu += ", \"dtcs\": {\"permanent\": [\"P0420\"]}";
+        if (v.NoBaseline == static_cast<int>(e) && pass == 0)
+            ecu += ", \"overrides\": [{\"request\": \"09 08\", \"silent\": true}]";
         ecus += (e ? ", " : "") + ecu + "}";
     }
     return std::string("{\"protocol\": \"") + v.Protocol + "\", \"ignition\": \"" +
@@ -177,6 +181,11 @@ const DriveCase kDriveCases[] = {
     {"too soon: 30 s before the criteria", 10, {}, kCar, kDrive, {56, RUN_TIME_DONE_PASS}, {}, FAIL,
      Lines{kCriteria[0], kCriteria[1], Times(30, 300, 570, "OBDCOND DONE"), Times(30, 300, 600, "OBDCOND DONE"),
            kCriteria[2], "FAILURE: ECU 7E8  OBDCOND incremented too soon (RUNTM = 570)", Times(30, 300, 600)}},
+    // ECU 7E9 gave no counters for the baseline: its OBDCOND (200) is not
+    // taken for an increment over nothing, neither as much too soon nor as
+    // one the drive waits for.
+    {"an ECU without a baseline is not judged", 10, {.NoBaseline = 1}, kCar, kDrive, {60, 60}, {}, PASS,
+     kCriteria + Lines{Times(30, 300, 610, "OBDCOND DONE"), Times(30, 300, 610, "OBDCOND TEST DONE")}},
     {"never: more than 20 seconds", 10, {}, kCar, kDrive, {NEVER, 60}, {}, FAIL,
      kCriteria + Lines{Times(30, 300, 610, "OBDCOND DONE"),
                        "FAILURE: More than 20 seconds has elapsed since the test completed and not all the ECUs have "
@@ -229,6 +238,13 @@ const DriveCase kDriveCases[] = {
     {"without in-use counters where they are required", 10, {.Ipt = false}, kCar, kDrive, {}, {}, FAIL,
      {"FAILURE: SID $09 IPT (INF $8 or INF $B) not supported"}},
 };
+
+// The case of that name.
+const DriveCase &Case(const std::string &name) {
+    for (const DriveCase &c : kDriveCases)
+        if (name == c.name) return c;
+    abort();
+}
 
 class DriveCycleTest : public EngineSimTest {
   protected:
@@ -314,7 +330,7 @@ TEST_F(DriveCycleTest, TheMonitorSleepsBetweenKeyPolls) {
 
 // The screen at the end of a passing drive, row by row.
 TEST_F(DriveCycleTest, TheScreenOfASection10Drive) {
-    ASSERT_EQ(Drive(kDriveCases[0]), PASS);
+    ASSERT_EQ(Drive(Case("OBDCOND increments 10 s after the criteria: PASS")), PASS);
     const Lines rows = {
         " Drive the vehicle in the following manner, at an altitude < 8000 ft",
         " (BARO > 22 in Hg) and ambient temperature > or = 20 deg F,",
@@ -362,20 +378,20 @@ TEST_F(DriveCycleTest, TheScreensOtherTexts) {
         const DriveCase &drive;
         std::vector<std::pair<int, std::string>> rows;
     } kCases[] = {
-        {kDriveCases[8],
+        {Case("RPM mode: a heavy-duty diesel judged by engine speed"),
          {{7, " - Continuous time > or = 30 seconds with engine speed < 1150 RPM."},
           {9, " - Cumulative time > or = 300 seconds with engine speed > or = 1150 RPM."},
           {15, "  30 Seconds Idle Timer:  30                                Speed: 750"},
           {16, " 300 Seconds at speeds > 1150  RPM  Timer:   300                   RPM"}}},
-        {kDriveCases[9],
+        {Case("a plug-in hybrid's fueled engine time, met with the first 10 s of engine running"),
          {{11, " - Cumulative fueled engine time since engine start > or = 10 seconds for PHEV."},
           {18, "  10 Seconds Fueled Engine Operation (PHEV only):  10       Test Status: Normal"},
           {28, " Initial FEOCNTR: 6"},  // the car's first 10 s of running counted; ECU 7E9 has none
           {29, " Current FEOCNTR: 6"}}},
         // A FAILURE during the drive: the Test Status shows it highlighted.
-        {kDriveCases[2], {{18, "                                                            Test Status: FAILURE"}}},
+        {Case("much too soon: with the speed timer at 250 s"), {{18, "                                                            Test Status: FAILURE"}}},
         // Wider than an 80-column console: the heading goes on on the next row.
-        {kDriveCases[5],
+        {Case("section 9: an ECU that never increments ends the permanent-code drive cycle"),
          {{0, " Drive the vehicle in the following manner, so that the OBD Condition Counter wi"},
           {1, "ll increment:"},
           {2, ""}}},
