@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,13 @@ Lines Replaced(Lines lines, const std::string &from, const std::string &to) {
     for (std::string &l : lines)
         if (size_t at = l.find(from); at != std::string::npos) l.replace(at, from.size(), to);
     return lines;
+}
+
+// A log file's text with its line ends as "\n" (a Windows log has CR LF).
+std::string LogFileText(const std::string &path) {
+    std::string text = FileText(path);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
 }
 
 void WriteFile(const std::string &path, const std::string &text) {
@@ -299,7 +307,7 @@ TEST_F(DynamicLogTest, ANewVehiclesLogIsNamedAfterItsVinAndStartsWithTheHeaderAn
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "logged into the vehicle's log\n");
     fflush(gLogFile);
     Lines lines;
-    std::stringstream text(FileText("1KAVLSM25NC000042.log"));
+    std::stringstream text(LogFileText("1KAVLSM25NC000042.log"));
     for (std::string l; std::getline(text, l);) lines.push_back(l);
     lines = Unstamped(lines);
     ASSERT_EQ(lines.size(), 11u);
@@ -325,7 +333,7 @@ TEST_F(DynamicLogTest, AnEarlierRunsLogIsContinuedAfterTheSeparator) {
     EXPECT_EQ(existing, 1);
     EXPECT_EQ(gWarningCount, 2u);  // carried forward
     fflush(gLogFile);
-    const std::string text = FileText("1KAVLSM25NC000042.log");
+    const std::string text = LogFileText("1KAVLSM25NC000042.log");
     ASSERT_EQ(text.substr(0, earlier.size()), earlier);
     const std::string added = text.substr(earlier.size());
     EXPECT_EQ(added.substr(0, 54), "\n****************************************************\n");

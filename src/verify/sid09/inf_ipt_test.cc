@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -804,11 +805,8 @@ TEST_F(IptLogReadTest, HandWrittenLogs) {
                       (std::vector<int>{c.ecus[i].valid, c.ecus[i].inf, c.ecus[i].count, c.ecus[i].obdcond}))
                 << "ECU " << i;
         }
-        EXPECT_EQ(ftell(gLogFile), [&] {
-            long size = 0;
-            for (const std::string &l : c.log) size += static_cast<long>(l.size()) + 1;
-            return size;
-        }());
+        fflush(gLogFile);
+        EXPECT_EQ(ftell(gLogFile), static_cast<long>(std::filesystem::file_size(logPath_)));  // at the end
     }
 }
 
