@@ -13,10 +13,10 @@
 #include <filesystem>
 
 #include "app/buffers.h"
-#include "app/user_input.h"
 #include "fuzz/fuzz_support.h"
 #include "log/dynamic_log.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "obd/protocol.h"
 #include "obd/store.h"
 #include "tests/support/sim_binding.h"

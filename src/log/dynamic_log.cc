@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/user_input.h"
 #include "log/log.h"
 #include "log/printable.h"
 #include "log/statistics.h"
+#include "log/user_input.h"
 #include "log/version.h"
 #include "platform/files.h"
 
@@ -249,8 +249,11 @@ int OpenDynamicLogFile(const char *vin, int *existing) {
     char name[DYNAMIC_LOG_NAME_MAX + 1];
     snprintf(name, sizeof name, "%s%s", base, LOG_SUFFIX);
     if (gLogFile && gLogFile != gTempLogFile) {
-        fclose(gLogFile);
+        FILE *previous = gLogFile;
+        char previousName[LOG_FILE_NAME_SIZE];
+        snprintf(previousName, sizeof previousName, "%s", gLogFileName);
         UseTempLog();
+        LogCloseFile(previous, previousName);
     }
 
     // An existing log is opened, never created anew: whatever stands in the

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/user_input.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/log_fixture.h"
 #include "tests/support/system.h"

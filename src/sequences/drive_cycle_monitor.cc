@@ -5,10 +5,10 @@
 #include <iterator>
 #include <vector>
 
-#include "app/user_input.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "obd/protocol.h"
 #include "obd/request.h"
 #include "obd/store.h"

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <iterator>
 
-#include "app/user_input.h"
 #include "log/dynamic_log.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "obd/link.h"
 #include "obd/protocol.h"
 #include "obd/store.h"

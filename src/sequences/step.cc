@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "platform/clock.h"
 
 namespace {

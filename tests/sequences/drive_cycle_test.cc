@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/buffers.h"
-#include "app/user_input.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "obd/protocol.h"
 #include "obd/store.h"
 #include "passthru/channel.h"

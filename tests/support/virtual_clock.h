@@ -8,6 +8,9 @@
 // The calendar text of the log header is fixed ("Sat Dec 19 04:37:39 2026").
 class VirtualClock {
   public:
+    // Thrown by a sleep that would pass the limit (LimitUs).
+    struct LimitPassed {};
+
     explicit VirtualClock(uint64_t startUs = 1000000000u);
     ~VirtualClock();
     VirtualClock(const VirtualClock &) = delete;
@@ -16,4 +19,8 @@ class VirtualClock {
     uint64_t NowUs() const;
     void AdvanceUs(uint64_t us);
     void AdvanceMs(uint64_t ms) { AdvanceUs(ms * 1000u); }
+    // From now on a sleep that would go past `us` (virtual time) throws
+    // LimitPassed instead, so that a run that would never end ends the
+    // test; 0 removes the limit. The clock's destruction removes it too.
+    void LimitUs(uint64_t us);
 };
