@@ -75,8 +75,11 @@ void LogRunStatistics() {
     // run cut short before its questions were answered) and hold gEcuSlots
     // records at most.
     const int slots = gEcuSlots < MAX_ECU_SLOTS ? gEcuSlots : MAX_ECU_SLOTS;
-    for (int i = 0; gstEcuTimingData && i < slots && gstEcuTimingData[i].EcuId != 0; i++)
-        LogEcu(gstEcuTimingData[i], gstEcuSIDData ? &gstEcuSIDData[i] : nullptr);
+    for (int i = 0; gstEcuTimingData && i < slots && gstEcuTimingData[i].EcuId != 0; i++) {
+        // The saved VIN, CVNs and CALIDs of the same ECU, whatever its slot.
+        const int slot = gstEcuSIDData ? SlotOfTimingId(gstEcuTimingData[i].EcuId) : -1;
+        LogEcu(gstEcuTimingData[i], slot >= 0 ? &gstEcuSIDData[slot] : nullptr);
+    }
 
     Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "\n\n");
     for (const StatisticsTotal &total : kStatisticsTotals)

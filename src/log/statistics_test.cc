@@ -22,12 +22,19 @@ class StatisticsTest : public EngineTest {
                        uint32_t early, uint32_t late) {
         EcuTiming &t = gstEcuTimingData[slot];
         t.EcuId = id;
+        SlotHeader(slot, id);
         t.TotalTime = total;
         t.Requests = requests;
         t.LongestTime = longest;
         t.OutOfRange = outOfRange;
         t.Early = early;
         t.Late = late;
+    }
+    // The ECU `id` (a CAN identifier) in store slot `slot`.
+    static void SlotHeader(int slot, uint32_t id) {
+        const uint8_t header[4] = {static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(id >> 16),
+                                   static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
+        memcpy(gstResponse[slot].Header, header, sizeof header);
     }
     template <size_t N>
     static void List(char (*&list)[N], uint32_t &count, std::initializer_list<const char *> texts) {
@@ -179,7 +186,7 @@ TEST_F(StatisticsTest, TheListEndsAtTheFirstFreeRecordOrTheStoresEnd) {
 
 // Text an ECU sent is shown escaped, never as control bytes.
 TEST_F(StatisticsTest, VehicleTextIsShownEscaped) {
-    gstEcuTimingData[0].EcuId = 0x7E8;
+    Timing(0, 0x7E8, 0, 0, 0, 0, 0, 0);
     gstEcuSIDData[0].VinSaved = 1;
     memcpy(gstEcuSIDData[0].Vin, "1KAVL\x1b[2JC000042", 17);
     List(gstEcuSIDData[0].pCalid, gstEcuSIDData[0].CalidCount, {"KA\x1b[2J"});
@@ -188,6 +195,24 @@ TEST_F(StatisticsTest, VehicleTextIsShownEscaped) {
     EXPECT_NE(LogText().find("RESULTS: CALID   = KA\\x1B[2J\n"), std::string::npos);
     EXPECT_EQ(LogText().find('\x1b'), std::string::npos);
     EXPECT_EQ(console_.Screen().find('\x1b'), std::string::npos);
+}
+
+// The timing records follow the first answers, the slots the initial ECU
+// list: each ECU's VIN and CALIDs are its own, whatever the two orders.
+TEST_F(StatisticsTest, EachEcuGetsItsOwnIdentification) {
+    Timing(0, 0x7E9, 10, 1, 10, 0, 0, 0);  // 7E9 answered first ...
+    Timing(1, 0x7E8, 20, 1, 20, 0, 0, 0);
+    SlotHeader(0, 0x7E8);                   // ... but 7E8 holds slot 0
+    SlotHeader(1, 0x7E9);
+    List(gstEcuSIDData[0].pCalid, gstEcuSIDData[0].CalidCount, {"KAVELECM22000001"});
+    List(gstEcuSIDData[1].pCalid, gstEcuSIDData[1].CalidCount, {"KAVELTCM22000001"});
+    LogRunStatistics();
+    const std::vector<std::string> lines = Unstamped(LogLines());
+    std::vector<std::string> ecuAndCalid;
+    for (const std::string &line : lines)
+        if (line.rfind("RESULTS: ECU ", 0) == 0 || line.rfind("RESULTS: CALID", 0) == 0) ecuAndCalid.push_back(line);
+    EXPECT_EQ(ecuAndCalid, (std::vector<std::string>{"RESULTS: ECU 7E9:", "RESULTS: CALID   = KAVELTCM22000001",
+                                                     "RESULTS: ECU 7E8:", "RESULTS: CALID   = KAVELECM22000001"}));
 }
 
 // Before the vehicle questions were answered there are no stores: the block

@@ -307,7 +307,7 @@ int ProcessIso15765Response(const PASSTHRU_MSG &msg, RequestRound &round) {
     if (msg.DataSize < 4) return PASS;  // no identifier: nothing to time or store
     int result = PASS;
     const uint32_t ecuId = CanId(msg);
-    EcuTiming *timing = FindEcuTiming(ecuId, gEcuSlots);
+    EcuTiming *timing = FindEcuTiming(TimingIdOfHeader(msg.Data), gEcuSlots);
     if ((msg.RxStatus & ISO15765_PADDING_ERROR) && !gPaddingErrorReported) {
         gPaddingErrorReported = 1;
         Log(LOG_FAILURE_ALT, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU %X  ISO15765 message padding error.\n", ecuId);
@@ -407,9 +407,7 @@ int ProcessNonCanResponse(const PASSTHRU_MSG &msg, RequestRound &round) {
     }
 
     int result = PASS;
-    uint8_t header[4] = {msg.Data[0], msg.Data[1], msg.Data[2], 0};
-    if (protocol == ISO14230) header[0] &= 0xC0;  // the length bits differ from message to message
-    const uint32_t timingId = static_cast<uint32_t>(header[0]) << 16 | static_cast<uint32_t>(header[1]) << 8 | header[2];
+    const uint32_t timingId = TimingIdOfHeader(msg.Data);
     EcuTiming *timing = FindEcuTiming(timingId, gEcuSlots < MAX_NON_CAN_ECUS ? gEcuSlots : MAX_NON_CAN_ECUS);
     const uint32_t t = start - round.EndOfPreviousUs;
     CountTime(timing, t, 1);

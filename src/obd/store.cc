@@ -281,6 +281,18 @@ int LookupEcuIndex(const PASSTHRU_MSG &msg, int *index) {
 void ForgetUnslottedEcus() { gUnslottedEcuCount = 0; }
 int UnslottedEcuCount() { return gUnslottedEcuCount; }
 
+uint32_t TimingIdOfHeader(const uint8_t *header) {
+    if (IsIso15765()) return EcuIdOfHeader(header);
+    const uint8_t format = CurrentProtocol().ProtocolID == ISO14230 ? header[0] & 0xC0 : header[0];
+    return static_cast<uint32_t>(format) << 16 | static_cast<uint32_t>(header[1]) << 8 | header[2];
+}
+
+int SlotOfTimingId(uint32_t timingId) {
+    for (int i = 0; gstResponse && i < gEcuSlots; i++)
+        if (!IsFreeSlot(i) && TimingIdOfHeader(gstResponse[i].Header) == timingId) return i;
+    return -1;
+}
+
 EcuTiming *FindEcuTiming(uint32_t id, int slots) {
     const uint8_t lowByte = static_cast<uint8_t>(id);
     const int known = gTimingByLowByte[lowByte];

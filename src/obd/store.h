@@ -174,6 +174,14 @@ int InitialEcuPosition(const uint8_t *header, uint32_t protocolID);
 // The timing record of the ECU `id` among the first `slots` records (a free
 // one for a new ECU), or null when every record belongs to another ECU.
 EcuTiming *FindEcuTiming(uint32_t id, int slots);
+// The identifier an ECU's timing record carries, from a message header of
+// the current protocol: the CAN identifier on ISO 15765, else the three
+// header bytes (on ISO 14230 the format byte without its length bits).
+uint32_t TimingIdOfHeader(const uint8_t *header);
+// The slot whose ECU has the timing record `timingId`, or -1: the timing
+// records are taken in the order of the first answers, the slots by the
+// initial ECU list, so the two need not share an index.
+int SlotOfTimingId(uint32_t timingId);
 // Whether two message headers come from the same ECU on the current protocol
 // (on ISO 14230 the format byte's length bits differ from message to message).
 bool SameEcuHeader(const uint8_t *a, const uint8_t *b, int headerSize);
