@@ -1,4 +1,4 @@
-// bench.cc - the request engine's own cost: one RequestSid round against the in-process simulated vehicle
+// bench.cc - the request engine's own cost and the drive-cycle monitor's, against the in-process simulated vehicle
 //
 // The simulated vehicle runs on the virtual clock, so the protocol's waits
 // (inter-request delay, response window, bus time) cost no real time: what is
@@ -8,20 +8,27 @@
 // without kavel), so that kavel's own cost is the difference.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "sequences/buffers.h"
 #include "log/log.h"
 #include "obd/protocol.h"
 #include "obd/request.h"
 #include "obd/store.h"
 #include "passthru/channel.h"
 #include "passthru/passthru_api.h"
+#include "platform/clock.h"
+#include "sequences/drive_cycle_monitor.h"
+#include "sim/sim_control.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/sim_binding.h"
 #include "tests/support/vehicle_json.h"
 #include "tests/support/virtual_clock.h"
+#include "verify/sid01/support.h"
+#include "verify/sid09/inf_ipt.h"
 
 namespace {
 
@@ -133,6 +140,53 @@ bool SimulatorRound(int ecus) {
 
 void BM_SimulatorRound29Bit(benchmark::State &state) { RunRounds(state, LOG_TO_NULL_DEVICE, SimulatorRound); }
 BENCHMARK(BM_SimulatorRound29Bit)->Arg(2)->Arg(64)->Arg(239)->Unit(benchmark::kMicrosecond);
+
+// The drive-cycle monitor's own cost: ten seconds of monitoring the
+// compliant car idling (ESC then), kavel's requests and the simulator's
+// answers included. "cpu_share_pct" is the CPU time it takes as a share of
+// the time it monitors: each pass stands for at least a second, and the
+// waits between passes sleep.
+void BM_DriveCycleMonitorPass(benchmark::State &state) {
+    constexpr uint32_t kMonitoredMs = 10000;
+    VirtualClock clock;
+    ScriptedConsole console;
+    gLogFile = fopen("/dev/null", "w");
+    ResetEngineGlobals();
+    AnswerVehicleQuestions(DescribedVehicle(2, US_OBDII, 2022));
+    BindSimulator();
+    std::string error;
+    if (!LoadSimVehicle("compliant-car.json", &error) || OpenSimDevice() != STATUS_NOERROR) {
+        state.SkipWithError(error.c_str());
+    } else {
+        SimSetEngineRunning(true);
+        gTestSection = 10;
+        gTestSubsection = 10;
+        if (DetermineProtocol() != PASS || VerifyIdSupport(ID_PID, 0) != PASS || VerifyIdSupport(ID_INF, 0) != PASS)
+            state.SkipWithError("the car does not answer");
+        AllocateDynamicBuffers();
+        int supported = 0;
+        CaptureIptBaseline(&supported);
+        gTestSubsection = 12;
+        BeginDriveCycleMonitor(0);
+        double cpuSeconds = 0, monitoredSeconds = 0;
+        for (auto _ : state) {
+            const uint32_t start = PlatformTickMs();
+            console.KeyAt(start + kMonitoredMs, 0x1B);  // ESC
+            const auto begin = std::chrono::steady_clock::now();
+            if (DriveCycleMonitor(start) != FAIL) state.SkipWithError("the monitor did not end at ESC");
+            cpuSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            monitoredSeconds += (PlatformTickMs() - start) / 1000.0;
+            console.ClearScreen();
+        }
+        EndDriveCycleMonitor();
+        state.counters["cpu_share_pct"] = monitoredSeconds > 0 ? 100.0 * cpuSeconds / monitoredSeconds : 0;
+    }
+    UnbindSimulator();
+    ResetEngineGlobals();
+    fclose(gLogFile);
+    gLogFile = nullptr;
+}
+BENCHMARK(BM_DriveCycleMonitorPass)->Unit(benchmark::kMillisecond);
 
 // The memory of the per-ECU stores at the largest slot count (no time measured).
 void BM_EcuStoreSize(benchmark::State &state) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """windows-terminal-test.py - kavel.exe under Wine in a real terminal (tmux): read the screen, type keys
 
-    windows-terminal-test.py FOLDER WINE_SH BUILD KAVEL_EXE TESTS_EXE PROBE_EXE
+    windows-terminal-test.py FOLDER WINE_SH BUILD KAVEL_EXE TESTS_EXE PROBE_EXE SIM_EXE
 
 Runs the Windows programs through WINE_SH (tools/wine.sh BUILD ...) in FOLDER
 on a tmux terminal, so that they have Wine's console:
@@ -17,6 +17,10 @@ on a tmux terminal, so that they have Wine's console:
   console, fields written in place, the highlight and the disabled colour, the
   cursor read back, and Page Up, Page Down, Escape and letters read as keys
   with the console's codes.
+- kavel.exe's drive-cycle monitor (Test 10.12) on the simulated car, its
+  engine started with SIM_EXE when Test 10.10 says so: the monitor drawn, its
+  run time counting on, ESC ending the drive as a failure that the operator
+  ends the section on.
 """
 import os
 import re
@@ -196,14 +200,90 @@ def screen_probe(folder, wine, probe):
     os.remove(exit_file)
 
 
+def monitor_total_timer():
+    """The drive-cycle monitor's total timer as the screen shows it, or None."""
+    for row in screen().split("\n"):
+        m = re.match(r" 600 Seconds Total Drive Timer: +([0-9]+)", row)
+        if m:
+            last = int(m.group(1))
+    return locals().get("last")
+
+
+def monitor_session(folder, wine, kavel, sim):
+    exit_file = os.path.join(folder, ".monitor-exit-code")
+    subprocess.run(wine + [sim, "reset"], check=True, capture_output=True)
+    start(folder, wine + [kavel], exit_file)
+    seen = wait_for("Enter choice (1, 2 or 3) (E to exit):")
+    # The dynamic run: the compliant car's answers, Test 10.1's key on, Test
+    # 10.8's note, Test 10.10's key off; the operator starts the engine.
+    steps = [("2", "(1981 to 2039):"), ("2022", "(239 for 29-Bit ID)):"), ("2", "(239 for 29-Bit ID)):"),
+             ("2", "(1 to 2)?"), ("1", "(1 to 4)?"), ("1", "(1 to 10)?"), ("1", "(1 to 3)?"),
+             ("1", "(Enter Yes or No):"), ("n", "Turn key on without cranking or starting engine."),
+             ("", "Pending DTCs have been cleared"), ("", "Turn ignition off (engine off) for 60 seconds."),
+             ("", "Turn ignition to crank position and start engine.")]
+    for answer, prompt in steps:
+        time.sleep(0.3)
+        tmux("send-keys", "-t", SESSION, answer, "Enter")
+        seen = wait_for(prompt, seen)
+    subprocess.run(wine + [sim, "engine", "start"], check=True, capture_output=True)
+    time.sleep(0.3)
+    tmux("send-keys", "-t", SESSION, "Enter")
+    wait_for("Press ESC to abort the Drive Cycle and fail the test", seen)
+    wait_for("Test Status: Normal")  # the first pass (a field above the last row drawn)
+    rows = screen()
+    for text in ("Drive the vehicle in the following manner, at an altitude < 8000 ft", "OBD Drive Cycle Status",
+                 " 30 Seconds Idle Timer:", "PAGE:1   ECU ID: 7E8    7E9", "Test Status: Normal"):
+        assert text in rows, "the monitor lacks %r:\n%s" % (text, rows)
+    # The run time counts on, pass by pass.
+    deadline = time.time() + TIMEOUT
+    first = None
+    while time.time() < deadline:
+        value = monitor_total_timer()
+        if first is None:
+            first = value
+        elif value is not None and value > first:
+            break
+        time.sleep(0.2)
+    else:
+        raise AssertionError("the monitor's run time did not count on:\n" + screen())
+    # Two Escapes typed together read as one (see the screen probe).
+    tmux("send-keys", "-t", SESSION, "Escape", "Escape")
+    seen = wait_for("Errors detected during dynamic test.  View Logfile for more details.")
+    seen = wait_for("Failure(s) detected.  Do you wish to continue?", seen)
+    time.sleep(0.3)
+    tmux("send-keys", "-t", SESSION, "n", "Enter")
+    seen = wait_for("RESULTS: **** Kavel-3 Dynamic Test FAILED ****", seen)
+    seen = wait_for("Type a comment", seen)
+    time.sleep(0.3)
+    tmux("send-keys", "-t", SESSION, "Enter")
+    seen = wait_for("Test 10 did not complete successfully.", seen)
+    code = exit_code(exit_file)
+    assert code == "2", "exit code %s after the aborted drive, expected 2\n%s" % (code, screen())
+    os.remove(exit_file)
+    # The results stay in the temporary file (and its results beside it): the
+    # drive was aborted, by the operator.
+    left = sorted(f for f in os.listdir(folder) if not f.startswith("."))
+    logs = [f for f in left if not f.endswith(".json")]
+    assert len(logs) == 1 and logs[0].startswith("kavel") and left == sorted(logs + [logs[0] + ".json"]), \
+        "files left: %s" % left
+    with open(os.path.join(folder, logs[0]), errors="replace") as f:
+        log = f.read()
+    for line in ("FAILURE: Drive Cycle Test aborted by user", "RESULTS: **** Test 10.12 FAILED ****"):
+        assert line in log, "the log lacks %r" % line
+    subprocess.run(wine + [sim, "reset"], check=True, capture_output=True)
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     wine = sys.argv[2:4] + ["wine"]
-    kavel, tests, probe = sys.argv[4], sys.argv[5], sys.argv[6]
+    kavel, tests, probe, sim = sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7]
     try:
         kavel_session(folder, wine, kavel)
         screen_tests(folder, wine, tests)
         screen_probe(folder, wine, probe)
+        monitor = os.path.join(folder, "monitor")
+        os.makedirs(monitor, exist_ok=True)
+        monitor_session(monitor, wine, kavel, sim)
     except AssertionError as e:
         print("windows-terminal-test: %s" % e, file=sys.stderr)
         return 1

@@ -244,20 +244,6 @@ __attribute__((format(printf, 1, 2))) void Say(const char *format, ...) {
 
 }  // namespace
 
-void CopyTempLog() {
-    if (!gTempLogFile || !gLogFile || gTempLogFile == gLogFile) return;
-    fflush(gTempLogFile);
-    rewind(gTempLogFile);
-    char line[4096];
-    while (fgets(line, sizeof line, gTempLogFile)) AppendToLogFile(line, strlen(line));
-    fseek(gTempLogFile, 0, SEEK_END);
-}
-
-void UseTempLog() {
-    gLogFile = gTempLogFile;
-    snprintf(gLogFileName, sizeof gLogFileName, "%s", gTempLogFileName);
-}
-
 int KavelMain() {
     PlatformInstallCtrlHandler(CtrlHandler);
     PlatformSetExitCleanup(ExitCleanup);
@@ -342,8 +328,9 @@ void ExitAtMenu() {
 void EndRun(int result, int section) {
     LogClaimEnd();  // at once when the ending that calls it has claimed it already
     // A dynamic run that ended inside section 10 leaves its results in the
-    // temporary file, under the temporary name.
-    const bool section10 = section == 10 && result != ALREADY_COMPLETED;
+    // temporary file, under the temporary name; but a vehicle's log that
+    // earlier runs wrote keeps its name, with this run's lines at its end.
+    const bool section10 = section == 10 && result != ALREADY_COMPLETED && !gResumeDynamic;
     const bool logIsTemp = !gLogFile || gLogFile == gTempLogFile;
     char kept[LOG_FILE_NAME_SIZE + 32];  // the temporary log's name when a closing line names it
     snprintf(kept, sizeof kept, "%s%s", gTempLogFileName, section10 ? "" : KEPT_TEMP_LOG_SUFFIX);

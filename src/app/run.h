@@ -17,7 +17,7 @@ constexpr int EXIT_OPERATOR_ABORT = 4;
 extern int gRunPart;          // the run part now running (enum RunPart); written by the menu
 extern int gRunIncomplete;    // the operator cut a monitored section short; cleared before each run part
 extern int gOperatorAbort;    // the run was ended by the operator (abort, Ctrl-C, monitor exit)
-extern int gResumeDynamic;    // section 10 continued an existing dynamic log; read by section 11
+extern int gResumeDynamic;    // section 10 continued an existing dynamic log; read by section 11 and EndRun
 extern int gIso15765Answer;   // the Q14 answer (0 when not asked), for its display name
 extern int gRunUnderWay;      // the vehicle questions are answered and a run part runs (the vehicle
                               // report until it returns to the menu); its ending writes the statistics
@@ -39,12 +39,6 @@ int KavelMain();
 // One pass through the vehicle questions (Q02 to Q15). Returns the menu
 // choice (enum RunPart); E ends the program with exit code 0.
 int AskVehicleQuestions();
-
-// Copies the whole temporary log to the end of the current log file (a run's
-// own log starts with what was logged before it had one).
-void CopyTempLog();
-// Makes the temporary log the current log file again.
-void UseTempLog();
 
 // The operator chose E at the menu: ends the program at once with exit code 0.
 [[noreturn]] void ExitAtMenu();

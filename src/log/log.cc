@@ -471,6 +471,20 @@ void WriteScreenText(const char *text) {
     Screen(text);
 }
 
+void CopyTempLog() {
+    if (!gTempLogFile || !gLogFile || gTempLogFile == gLogFile) return;
+    fflush(gTempLogFile);
+    rewind(gTempLogFile);
+    char line[4096];
+    while (fgets(line, sizeof line, gTempLogFile)) AppendToLogFile(line, strlen(line));
+    fseek(gTempLogFile, 0, SEEK_END);
+}
+
+void UseTempLog() {
+    gLogFile = gTempLogFile;
+    snprintf(gLogFileName, sizeof gLogFileName, "%s", gTempLogFileName);
+}
+
 void FlushKeyboard() {
     while (ConsoleKeyPending()) {
         int c = ConsoleReadKey();

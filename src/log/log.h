@@ -176,6 +176,12 @@ extern char gLogFileName[LOG_FILE_NAME_SIZE];    // its name, printed in the hea
 extern FILE *gTempLogFile;                       // the temporary log, from start-up to EndRun
 extern char gTempLogFileName[LOG_FILE_NAME_SIZE];
 
+// Copies the whole temporary log to the end of the current log file (a run's
+// own log starts with what was logged before it had one).
+void CopyTempLog();
+// Makes the temporary log the current log file again.
+void UseTempLog();
+
 // Run counters (written by Log; printed and reset by the run statistics).
 extern uint32_t gUserWarningCount;
 extern uint32_t gFailureCount;

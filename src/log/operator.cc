@@ -22,8 +22,10 @@ char gOperatorCommandFolder[OPERATOR_FOLDER_SIZE] = "";
 namespace {
 
 // How a rule names its prompt, in the order rules are chosen: a question
-// number beats the whole text, which beats the longest matching start.
-enum RuleMatch { MATCH_QUESTION = 0, MATCH_PROMPT = 1, MATCH_STARTS = 2 };
+// number beats the whole text, which beats the longest matching start. A
+// screen rule names a full-screen monitor by the start of its heading, and
+// only acts there.
+enum RuleMatch { MATCH_QUESTION = 0, MATCH_PROMPT = 1, MATCH_STARTS = 2, MATCH_SCREEN = 3 };
 
 // One rule of the file. Columns: how it names the prompt; the question
 // number ("Q03"), the whole text or its start, with white space as one
@@ -77,11 +79,14 @@ bool ReadRule(const nlohmann::json &j, size_t index, OperatorRule *rule, std::st
     if (!j.is_object()) return Fail(error, index, "not an object");
     int named = 0;
     for (const auto &[key, value] : j.items()) {
-        if (key == "question" || key == "prompt" || key == "starts") {
+        if (key == "question" || key == "prompt" || key == "starts" || key == "screen") {
             if (!value.is_string() || value.get<std::string>().empty())
                 return Fail(error, index, "\"" + key + "\" must be a text");
             named++;
-            rule->Match = key == "question" ? MATCH_QUESTION : key == "prompt" ? MATCH_PROMPT : MATCH_STARTS;
+            rule->Match = key == "question" ? MATCH_QUESTION
+                          : key == "prompt" ? MATCH_PROMPT
+                          : key == "starts" ? MATCH_STARTS
+                                            : MATCH_SCREEN;
             rule->Text = Normalised(value.get<std::string>());
         } else if (key == "answer") {
             if (!value.is_string()) return Fail(error, index, "\"answer\" must be a text");
@@ -105,7 +110,10 @@ bool ReadRule(const nlohmann::json &j, size_t index, OperatorRule *rule, std::st
             return Fail(error, index, "unknown key \"" + key + "\"");
         }
     }
-    if (named != 1) return Fail(error, index, "needs exactly one of \"question\", \"prompt\" and \"starts\"");
+    if (named != 1)
+        return Fail(error, index, "needs exactly one of \"question\", \"prompt\", \"starts\" and \"screen\"");
+    if (rule->Match == MATCH_SCREEN && (j.contains("answer") || j.contains("answers")))
+        return Fail(error, index, "a \"screen\" rule has no answer: nothing is asked there");
     if (rule->Match == MATCH_QUESTION && QuestionNumber("(" + rule->Text + ")") != rule->Text)
         return Fail(error, index, "\"question\" is a question number such as \"Q03\"");
     if (rule->Answers.empty()) rule->Answers = {""};  // Enter
@@ -126,12 +134,24 @@ OperatorRule *Find(const std::string &prompt) {
         case MATCH_QUESTION: matches = !number.empty() && r.Text == number; break;
         case MATCH_PROMPT: matches = r.Text == text; break;
         case MATCH_STARTS: matches = text.compare(0, r.Text.size(), r.Text) == 0; break;
+        case MATCH_SCREEN: break;  // only at a monitor's screen (FindScreen)
         }
         if (!matches) continue;
         if (!best || r.Match < best->Match || (r.Match == MATCH_STARTS && best->Match == MATCH_STARTS &&
                                                 r.Text.size() > best->Text.size()))
             best = &r;
     }
+    return best;
+}
+
+// The screen rule whose text starts `heading` (the longest), or null.
+OperatorRule *FindScreen(const std::string &heading) {
+    const std::string text = Normalised(heading);
+    OperatorRule *best = nullptr;
+    for (OperatorRule &r : gRules)
+        if (r.Match == MATCH_SCREEN && text.compare(0, r.Text.size(), r.Text) == 0 &&
+            (!best || r.Text.size() > best->Text.size()))
+            best = &r;
     return best;
 }
 
@@ -144,6 +164,27 @@ int End(int code, const char *why, const std::string &prompt) {
     snprintf(message, sizeof message, "%s: \"%s\"", why, shown);
     if (gOperatorEndHandler) gOperatorEndHandler(code, message);
     return -1;
+}
+
+// Runs the rule's command (when it has one), shown on the screen first.
+// Ends the program through the handler, and returns false, when it fails.
+bool RunRuleCommand(const OperatorRule &rule, const std::string &prompt, const char *where) {
+    if (rule.Command.empty()) return true;
+    std::string shown = "kavel: operator rule runs:";
+    std::vector<const char *> argv;
+    for (const std::string &a : rule.Command) {
+        argv.push_back(a.c_str());
+        shown += " " + a;
+    }
+    argv.push_back(nullptr);
+    ConsoleWrite((shown + "\n").c_str());
+    const int code = PlatformRunCommand(argv.data(), gOperatorCommandFolder[0] ? gOperatorCommandFolder : nullptr);
+    if (code == 0) return true;
+    char why[160];
+    snprintf(why, sizeof why, "The operator rule's command failed (%s %d) at the %s", code < 0 ? "not run, code" : "exit code",
+             code, where);
+    End(EXIT_OPERATOR_COMMAND, why, prompt);
+    return false;
 }
 
 }  // namespace
@@ -210,24 +251,19 @@ int OperatorAnswer(char *buf, size_t size) {
     gLastPrompt = Normalised(prompt);
     gLastAnswer = answer;
     gLinesAtLastAnswer = LogLinesWritten();
-    if (!rule->Command.empty()) {
-        std::string shown = "kavel: operator rule runs:";
-        std::vector<const char *> argv;
-        for (const std::string &a : rule->Command) {
-            argv.push_back(a.c_str());
-            shown += " " + a;
-        }
-        argv.push_back(nullptr);
-        ConsoleWrite((shown + "\n").c_str());
-        const int code = PlatformRunCommand(argv.data(), gOperatorCommandFolder[0] ? gOperatorCommandFolder : nullptr);
-        if (code != 0) {
-            char why[160];
-            snprintf(why, sizeof why, "The operator rule's command failed (%s %d) at the prompt",
-                     code < 0 ? "not run, code" : "exit code", code);
-            return End(EXIT_OPERATOR_COMMAND, why, prompt);
-        }
-    }
+    if (!RunRuleCommand(*rule, prompt, "prompt")) return -1;
     snprintf(buf, size, "%s", answer.c_str());
     ConsoleWrite((answer + "\n").c_str());  // the answer shows as if typed
     return static_cast<int>(strlen(buf));
+}
+
+void OperatorScreen(const char *heading) {
+    if (!gActive) return;
+    const std::string text = heading ? heading : "";
+    const OperatorRule *rule = FindScreen(text);
+    if (!rule) {
+        End(EXIT_NO_OPERATOR_RULE, "No operator rule acts at the screen", text);
+        return;
+    }
+    RunRuleCommand(*rule, text, "screen");
 }

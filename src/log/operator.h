@@ -27,6 +27,13 @@ void OperatorPrompt(const char *text);
 // handler runs with the exit code and a message that names the prompt.
 int OperatorAnswer(char *buf, size_t size);
 
+// A full-screen monitor is up, under its heading `heading`, and watches
+// what the operator does (the drive of the drive-cycle monitor). In an
+// unattended run the "screen" rule whose text starts the heading runs its
+// command: the operator's action there. No such rule ends the run as a
+// prompt without a rule does; without rules nothing happens.
+void OperatorScreen(const char *heading);
+
 // Exit codes of an unattended run that cannot go on.
 constexpr int EXIT_NO_OPERATOR_RULE = 5;   // no rule answers a prompt, or its answer was not taken
 constexpr int EXIT_OPERATOR_COMMAND = 6;   // a rule's command could not be run or failed

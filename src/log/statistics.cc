@@ -8,21 +8,15 @@
 #include "log/printable.h"
 #include "obd/store.h"
 
-namespace {
+const StatisticsTotal kStatisticsTotals[STATISTICS_TOTALS] = {
+    {"Total number of USER WARNINGS = ", &gUserWarningCount, false},
+    {"Total number of J2534 FAILURES = ", &gJ2534FailureCount, true},
+    {"Total number of WARNINGS = ", &gWarningCount, false},
+    {"Total number of FAILURES = ", &gFailureCount, true},
+    {"Total number of COMMENTS = ", &gCommentCount, false},
+};
 
-// The totals, in the order they are written. Columns: the text before the
-// number (a later run finds each total by it); the counter.
-struct TotalLine {
-    const char *Label;
-    const uint32_t *Counter;
-};
-const TotalLine kTotals[] = {
-    {"Total number of USER WARNINGS = ", &gUserWarningCount},
-    {"Total number of J2534 FAILURES = ", &gJ2534FailureCount},
-    {"Total number of WARNINGS = ", &gWarningCount},
-    {"Total number of FAILURES = ", &gFailureCount},
-    {"Total number of COMMENTS = ", &gCommentCount},
-};
+namespace {
 
 // A saved list of texts: one entry with the format `single`, more each with
 // `numbered` and its number from 01. The list is released and marked empty.
@@ -88,7 +82,7 @@ void LogRunStatistics() {
     }
 
     Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "\n\n");
-    for (const TotalLine &total : kTotals)
+    for (const StatisticsTotal &total : kStatisticsTotals)
         Log(LOG_RESULTS, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%d.\n", total.Label, static_cast<int>(*total.Counter));
     Log(LOG_PLAIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "\n\n");
     Log(LOG_RESULTS, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s%s\n", QUESTION_COMPLIANCE,

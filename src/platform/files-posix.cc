@@ -61,10 +61,14 @@ bool FileRenameNew(const char *from, const char *to, bool *existed) {
     return rename(from, to) == 0;
 }
 
-FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
+namespace {
+
+// Opens an existing regular file with `flags` (O_RDONLY or O_RDWR) for the
+// stdio `mode`.
+FILE *OpenRegularFile(const char *path, int flags, const char *mode, bool *notRegular) {
     *notRegular = false;
     // Without O_NONBLOCK the open of a FIFO waits for a writer.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -72,9 +76,19 @@ FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
         close(fd);
         return nullptr;
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE *f = fdopen(fd, "r");
+    int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, mode);
     if (!f) close(fd);
     return f;
+}
+
+}  // namespace
+
+FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
+    return OpenRegularFile(path, O_RDONLY, "r", notRegular);
+}
+
+FILE *OpenRegularFileForUpdate(const char *path, bool *notRegular) {
+    return OpenRegularFile(path, O_RDWR, "r+", notRegular);
 }

@@ -78,7 +78,11 @@ bool FileRenameNew(const char *from, const char *to, bool *existed) {
     return false;
 }
 
-FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
+namespace {
+
+// Opens an existing regular file (not a directory or a device such as CON)
+// with the stdio `mode`.
+FILE *OpenRegularFile(const char *path, const char *mode, bool *notRegular) {
     *notRegular = false;
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return nullptr;
@@ -86,7 +90,7 @@ FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
         *notRegular = true;
         return nullptr;
     }
-    FILE *f = fopen(path, "r");
+    FILE *f = fopen(path, mode);
     if (f && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
         fclose(f);
         *notRegular = true;
@@ -94,3 +98,9 @@ FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
     }
     return f;
 }
+
+}  // namespace
+
+FILE *OpenRegularFileForReading(const char *path, bool *notRegular) { return OpenRegularFile(path, "r", notRegular); }
+
+FILE *OpenRegularFileForUpdate(const char *path, bool *notRegular) { return OpenRegularFile(path, "r+", notRegular); }

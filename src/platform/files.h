@@ -52,3 +52,7 @@ void PlatformSetFileFault(const PlatformFileFault *fault);
 // when it cannot be opened; `*notRegular` then tells whether something other
 // than a regular file has that name.
 FILE *OpenRegularFileForReading(const char *path, bool *notRegular);
+
+// The same for update ("r+": read from the start, write after a seek): an
+// existing regular file is opened, never created or truncated.
+FILE *OpenRegularFileForUpdate(const char *path, bool *notRegular);

@@ -102,6 +102,9 @@ void ExpectConfirmedDTC() { gConfirmedDTCExpected = 1; }
 void ExpectPermanentDTC() { gPermanentDTCExpected = 1; }
 void ExpectNoPermanentDTC() { gPermanentDTCExpected = 0; }
 
+const StepAction kThenExpectPermanentDTC[] = {Call(ExpectPermanentDTC), {}};
+const StepAction kThenExpectNoPermanentDTC[] = {Call(ExpectNoPermanentDTC), {}};
+
 void RingBell() {
     Log(LOG_PLAIN, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "\a\n");
     FlushKeyboard();

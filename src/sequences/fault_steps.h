@@ -52,14 +52,18 @@ void ExpectConfirmedDTC();        // gConfirmedDTCExpected := 1
 void ExpectPermanentDTC();        // gPermanentDTCExpected := 1
 void ExpectNoPermanentDTC();      // gPermanentDTCExpected := 0
 
+// After columns that set one expectation flag.
+extern const StepAction kThenExpectPermanentDTC[];
+extern const StepAction kThenExpectNoPermanentDTC[];
+
 // Rows that several fault sections have: the protocol found again after the
 // operator's drive cycles, and the freeze frames with the link check after
 // them (`after` as the row's After column).
-constexpr TestStep DetermineWithEngineRunning(int number, void (*after)() = nullptr) {
+constexpr TestStep DetermineWithEngineRunning(int number, const StepAction *after = nullptr) {
     return {.Number = number, .Title = "(Determine Protocol, Engine Running)", .StateCheck = VerifyVehicleState,
             .Actions = {Determine()}, .After = after};
 }
-constexpr TestStep VerifyFreezeFrames(int number, void (*after)() = nullptr) {
+constexpr TestStep VerifyFreezeFrames(int number, const StepAction *after = nullptr) {
     return {.Number = number, .Title = "(Verify Freeze Frame Data (Service $02), Engine Running)",
             .StateCheck = VerifyVehicleState,
             .Actions = {Operation(VerifyFreezeFrameData), Operation(VerifyLinkActive)}, .After = after};

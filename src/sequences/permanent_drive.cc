@@ -5,6 +5,7 @@
 #include "passthru/channel.h"
 #include "platform/clock.h"
 #include "sequences/buffers.h"
+#include "sequences/drive_cycle_monitor.h"
 #include "sequences/fault_steps.h"
 #include "sequences/sections.h"
 #include "sequences/step.h"
@@ -30,30 +31,19 @@ int CaptureDriveBaseline() {
 
 int CaptureDriveFeocntr() { return gUserInput.PlugInHybrid ? CaptureFeocntr() : PASS; }
 
-// The drive itself, watched on the drive-cycle monitor's screen: this version
-// of kavel has no monitor, so the step says so and fails.
-int MonitorDrive(uint32_t idleStartTick) {
-    (void)idleStartTick;
-    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Test 9.19 is not available in this version of kavel\n");
-    return FAIL;
-}
-
-// Test 9.19: the drive, with the tester-present messages stopped; the
-// buffers of the drive are released after it.
+// Test 9.19: the drive on the drive-cycle monitor's screen, with the
+// tester-present messages stopped; the buffers of the drive are released
+// after it.
 int CompleteDrive() {
-    int result = StopTesterPresent(1);
-    PlatformSleepMs(gInterRequestDelay);
-    if (MonitorDrive(gIdleStartTick) != PASS) result = FAIL;
+    int result = BeginDriveCycleMonitor(1);
+    if (DriveCycleMonitor(gIdleStartTick) != PASS) result = FAIL;
     ReleaseDynamicBuffers();
-    if (StartTesterPresent() != PASS) result = FAIL;
+    EndDriveCycleMonitor();
     return result;
 }
 
-void StopVehicle() {
-    Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_ENTER,
-        "Stop the vehicle in a safe location and turn the ignition off.\n");
-    gEngineRunning = 0;
-}
+const StepAction kThenStopVehicle[] = {
+    Instruction("Stop the vehicle in a safe location and turn the ignition off.\n"), Engine(0), {}};
 
 const char *const kKeyOffKeepFailure =
     "Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate\n"
@@ -93,7 +83,7 @@ const TestStep kPermanentDriveCycle[] = {
                  Engine(0)},
      .Spacing = 3},
     {.Number = 9, .Title = "(Determine Protocol, Engine Off)", .StateCheck = VerifyVehicleState,
-     .Actions = {Determine()}, .After = ExpectPermanentDTC},
+     .Actions = {Determine()}, .After = kThenExpectPermanentDTC},
     {.Number = 10, .Title = "(Verify Stored DTCs (Service $03), Engine Off)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(VerifyStoredDTCs)}},
     {.Number = 11, .Title = "(Verify Permanent DTCs (Service $0A), Engine Off)", .StateCheck = VerifyVehicleState,
@@ -135,17 +125,17 @@ const TestStep kPermanentDriveCycle[] = {
                              "stop the engine without regard to ignition position.\n"),
                  Engine(1)},
      .Spacing = 3},
-    DetermineWithEngineRunning(17, ExpectPermanentDTC),
+    DetermineWithEngineRunning(17, kThenExpectPermanentDTC),
     {.Number = 18, .Title = "(Verify Permanent DTCs (Service $0A), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(VerifyPermanentDTCs)}},
     {.Number = 19, .Title = "(Complete Permanent Code Drive Cycle)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(CaptureDriveBaseline), Operation(CaptureDriveFeocntr), Operation(CompleteDrive)},
      .FailedInformation = "Errors detected during dynamic test.  View Logfile for more details.\n",
-     .After = StopVehicle},
+     .After = kThenStopVehicle},
     {.Number = 20, .Title = "(Key On)",
      .Actions = {Instruction("Turn ignition on and Start engine or activate propulsion system for Hybrid/PHEV.\n"),
                  Engine(1)},
-     .After = ExpectNoPermanentDTC},
+     .After = kThenExpectNoPermanentDTC},
     DetermineWithEngineRunning(21),
 };
 

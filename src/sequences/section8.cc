@@ -39,7 +39,7 @@ const TestStep kSection8[] = {
     {.Number = 4, .Title = "(Verify Stored DTCs (Service $03), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(StoredDTCStays), Question("Is MIL light ON?", "MIL light check.\n"),
                  Operation(VerifyMILStatus)}},
-    VerifyFreezeFrames(5, ExpectPermanentDTC),
+    VerifyFreezeFrames(5, kThenExpectPermanentDTC),
     {.Number = 6, .Title = "(Verify Permanent DTCs (Service $0A), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(VerifyPermanentDTCs)}},
 };

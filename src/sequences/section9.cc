@@ -19,6 +19,7 @@ void FaultRepairedCyclesDone() {
     gFaultRepairedCycles = 1;
     ExpectNoPermanentDTC();
 }
+const StepAction kThenFaultRepairedCyclesDone[] = {Call(FaultRepairedCyclesDone), {}};
 
 // Test 9.7: the ECUs that answered service $0A in Test 9.6, and the
 // operator's choice of the permanent-code drive cycle. Always PASS.
@@ -78,7 +79,7 @@ const TestStep kSection9[] = {
                           2),
                  Engine(1)},
      .Spacing = 3,
-     .After = FaultRepairedCyclesDone},
+     .After = kThenFaultRepairedCyclesDone},
     DetermineWithEngineRunning(2),
     {.Number = 3, .Title = "(Verify Pending DTCs (Service $07), Engine Running)", .StateCheck = VerifyVehicleState,
      .Actions = {Operation(VerifyPendingDTCs)}},

@@ -16,8 +16,4 @@ int NotAvailable(int section) {
 
 }  // namespace
 
-int TestSection10(int *resumed) {
-    *resumed = 0;
-    return NotAvailable(10);
-}
 int TestSection11(int) { return NotAvailable(11); }

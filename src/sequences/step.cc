@@ -1,6 +1,8 @@
 // step.cc - run a test step and a section's step table; the idle message timing wait
 #include "sequences/step.h"
 
+#include <climits>
+
 #include "log/user_input.h"
 #include "platform/clock.h"
 
@@ -26,16 +28,14 @@ StepOutcome Failed(const TestStep &step) {
     return answer == 'N' ? STEP_STOPPED_BY_NO : STEP_FAILED;
 }
 
-}  // namespace
-
-StepOutcome RunTestStep(const TestStep &step) {
-    gTestSubsection = step.Number;
-    gTestStepFailed = 0;
-    Log(LOG_TEST_BEGIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", Text(step.Title));
-
-    bool allPassed = true;
-    for (int i = 0; i < MAX_STEP_ACTIONS && step.Actions[i].Kind != STEP_END; i++) {
-        const StepAction &a = step.Actions[i];
+// Runs `actions` in order (up to `count` of them, or to the first STEP_END).
+// An action that ends the section gives its outcome in *ended (and the
+// section's result in *sectionResult) and stops the run; otherwise *allPassed
+// is cleared by every result that is not PASS.
+void RunActions(const TestStep &step, const StepAction *actions, int count, bool *allPassed, StepOutcome *ended,
+                int *sectionResult) {
+    for (int i = 0; i < count && actions[i].Kind != STEP_END; i++) {
+        const StepAction &a = actions[i];
         if (a.When && !a.When()) continue;
         switch (a.Kind) {
         case STEP_INSTRUCTION:
@@ -46,14 +46,14 @@ StepOutcome RunTestStep(const TestStep &step) {
             Space(step.Spacing);
             if (Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO, "%s", Text(a.Text)) != 'Y') {
                 Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", Text(a.Failure));
-                allPassed = false;
+                *allPassed = false;
             }
             break;
         case STEP_UNTIL_YES:
             Space(step.Spacing);
             if (Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO, "%s", Text(a.Text)) == 'Y') break;
             if (gInputClosed) {  // nobody is left to answer Yes
-                allPassed = false;
+                *allPassed = false;
                 break;
             }
             // Back to the first action that repeats; the loop's i++ lands on it.
@@ -66,25 +66,56 @@ StepOutcome RunTestStep(const TestStep &step) {
             if (a.Call) a.Call();
             break;
         case STEP_OPERATION: {
-            int result = a.Run ? a.Run() : FAIL;  // a row without its operation never passes
+            const int result = a.Run ? a.Run() : FAIL;  // a row without its operation never passes
             if (result == END_SECTION) {
                 Log(LOG_TEST_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
-                return STEP_ENDED_SECTION;
+                *ended = STEP_ENDED_SECTION;
+                *sectionResult = FAIL;
+                return;
             }
-            if (result != PASS) allPassed = false;
+            if (result == END_SECTION_PASSED) {
+                Log(LOG_TEST_PASSED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
+                *ended = STEP_ENDED_SECTION_PASSED;
+                *sectionResult = PASS;
+                return;
+            }
+            if (result & END_SECTION_QUIETLY) {
+                *ended = STEP_ENDED_SECTION_QUIETLY;
+                *sectionResult = result & ~END_SECTION_QUIETLY;
+                return;
+            }
+            if (result != PASS) *allPassed = false;
             break;
         }
         case STEP_DETERMINE:
             if (!a.Run || a.Run() != PASS) {
                 LogProtocolDeterminationFailure();
                 Log(LOG_TEST_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
-                return STEP_NO_PROTOCOL;
+                *ended = STEP_NO_PROTOCOL;
+                *sectionResult = FAIL;
+                return;
             }
             break;
         case STEP_END:
             break;
         }
     }
+}
+
+}  // namespace
+
+StepOutcome RunTestStep(const TestStep &step, int *sectionResult) {
+    int ignored = FAIL;
+    if (!sectionResult) sectionResult = &ignored;
+    *sectionResult = FAIL;
+    gTestSubsection = step.Number;
+    gTestStepFailed = 0;
+    Log(LOG_TEST_BEGIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", Text(step.Title));
+
+    bool allPassed = true;
+    StepOutcome ended = STEP_PASSED;
+    RunActions(step, step.Actions, MAX_STEP_ACTIONS, &allPassed, &ended, sectionResult);
+    if (StepEndsSection(ended)) return ended;
     if (step.StateCheck && step.StateCheck(gEngineRunning, gUserInput.Hybrid) != PASS) allPassed = false;
 
     StepOutcome outcome = STEP_PASSED;
@@ -92,13 +123,20 @@ StepOutcome RunTestStep(const TestStep &step) {
         Log(LOG_TEST_PASSED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
     else
         outcome = Failed(step);
-    if (!StepEndsSection(outcome) && step.After) step.After();
-    return outcome;
+    if (StepEndsSection(outcome)) return outcome;
+
+    // What follows the verdict has no say in it.
+    bool ignoredResult = true;
+    if (step.After) RunActions(step, step.After, INT_MAX, &ignoredResult, &ended, sectionResult);
+    return StepEndsSection(ended) ? ended : outcome;
 }
 
 int RunTestSection(const TestStep *steps, int count) {
-    for (int i = 0; i < count; i++)
-        if ((!steps[i].When || steps[i].When()) && StepEndsSection(RunTestStep(steps[i]))) return FAIL;
+    for (int i = 0; i < count; i++) {
+        if (steps[i].When && !steps[i].When()) continue;
+        int result = FAIL;
+        if (StepEndsSection(RunTestStep(steps[i], &result))) return result;
+    }
     return PASS;
 }
 

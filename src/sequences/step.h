@@ -14,8 +14,8 @@
 //      was PASS, otherwise "FAILED" with the continue question "Failure(s)
 //      detected.  Do you wish to continue?" (Yes, No, All yes, or a comment
 //      and then Yes or No). No ends the section with FAIL.
-//   6. After, when the section goes on: what the step hands to the steps
-//      that follow (an expectation flag, the operator's last instruction).
+//   6. After, when the verdict lets the section go on: what the step tells
+//      the operator or sets once its verdict is known.
 // A failed protocol determination ends the section at once: "Protocol
 // determination unsuccessful." with what the determination tried
 // (LogProtocolDeterminationFailure), "FAILED" without a question, no state check.
@@ -43,11 +43,17 @@ enum StepActionKind {
                            // before it again, then the question again
 };
 
-// An operation's result that ends the section at once: the step writes
-// "FAILED" without asking, runs no later action and no state check, and the
-// section returns FAIL (for example when the operator answered No to an
-// operation's own question).
+// Operation results that end the section at once: the step runs no later
+// action, no state check and nothing of After.
+// END_SECTION: "FAILED" without asking; the section returns FAIL (for example
+// when the operator answered No to an operation's own question).
 constexpr int END_SECTION = 128;
+// END_SECTION_PASSED: "PASSED"; the section returns PASS (there is nothing
+// left for it to test).
+constexpr int END_SECTION_PASSED = 256;
+// END_SECTION_QUIETLY | result: no verdict line; the section returns
+// `result` (ALREADY_COMPLETED: the tests were done by an earlier run).
+constexpr int END_SECTION_QUIETLY = 512;
 
 // One action. Columns:
 //   Kind     what the action does (above)
@@ -116,8 +122,9 @@ enum StepVerdict {
 //   FailedText         the text of the continue question before "Failure(s)
 //                      detected.  Do you wish to continue?"; null: none
 //   Spacing            empty lines shown on the screen before each instruction
-//   After              called after the verdict when the section goes on;
-//                      null: nothing
+//   After              actions after a verdict that lets the section go on
+//                      (instructions, engine settings, calls): an array
+//                      ended by a STEP_END action; null: none
 //   When               null: the step always runs; else RunTestSection runs
 //                      it only when it returns true
 // Rows name their columns (designated initializers); what a row leaves out
@@ -131,7 +138,7 @@ struct TestStep {
     const char *FailedInformation = nullptr;
     const char *FailedText = nullptr;
     int Spacing = 0;
-    void (*After)() = nullptr;
+    const StepAction *After = nullptr;
     bool (*When)() = nullptr;
 };
 
@@ -142,16 +149,21 @@ enum StepOutcome {
     STEP_STOPPED_BY_NO = 2,  // "FAILED"; the operator answered No: the section ends with FAIL
     STEP_NO_PROTOCOL = 3,    // the protocol determination failed: the section ends with FAIL
     STEP_ENDED_SECTION = 4,  // an operation returned END_SECTION: the section ends with FAIL
+    STEP_ENDED_SECTION_PASSED = 5,   // an operation returned END_SECTION_PASSED: "PASSED", the section ends with PASS
+    STEP_ENDED_SECTION_QUIETLY = 6,  // an operation returned END_SECTION_QUIETLY | result: no verdict
 };
 inline bool StepEndsSection(StepOutcome outcome) { return outcome >= STEP_STOPPED_BY_NO; }
 
-// Runs one step as described at the top.
-StepOutcome RunTestStep(const TestStep &step);
+// Runs one step as described at the top. When the outcome ends the section,
+// *sectionResult (when given) is what the section returns: FAIL, PASS after
+// END_SECTION_PASSED, or the result an operation gave with END_SECTION_QUIETLY.
+StepOutcome RunTestStep(const TestStep &step, int *sectionResult = nullptr);
 
 // Runs the `count` steps of `steps` in order (those whose When holds) until
-// one ends the section. PASS when the section reached its end (failed steps
-// included: their FAILUREs reach the run's verdict through Log's flags), FAIL
-// when a step ended it.
+// one ends the section.
+// PASS when the section reached its end (failed steps included: their
+// FAILUREs reach the run's verdict through Log's flags); otherwise the
+// section result of the step that ended it (see RunTestStep).
 int RunTestSection(const TestStep *steps, int count);
 
 // Test 5.19's idle message timing: sends nothing to the vehicle for

@@ -34,13 +34,20 @@ int EndsTheSection() {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "operation ends the section\n");
     return END_SECTION;
 }
+int HasNothingLeftToTest() {
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "nothing left to test\n");
+    return END_SECTION_PASSED;
+}
+int FindsItDoneBefore() {
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "done by an earlier run\n");
+    return END_SECTION_QUIETLY | ALREADY_COMPLETED;
+}
 int FindsNoProtocol() {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "no protocol answers\n");
     gProtocolAttemptCount = 0;  // a determination that tried no protocol: nothing to account for
     return FAIL;
 }
 void Flag() { Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "flag set\n"); }
-void HandOver() { Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "handed to the next step\n"); }
 bool Holds() { return true; }
 bool DoesNotHold() { return false; }
 
@@ -81,6 +88,11 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 std::vector<std::string> Header(int n, const std::string &title) {
     return {"TEST: **** Test 5." + std::to_string(n) + " " + title + " ****"};
 }
+
+// What steps do after their verdicts.
+const StepAction kAfterInstruction[] = {Instruction("Not shown either.\n"), {}};
+const StepAction kAfterInstructionAndFlag[] = {Instruction("Stop the vehicle.\n"), Call(Flag), {}};
+const StepAction kAfterFlag[] = {Call(Flag), {}};
 
 const TestStep kPassing = {.Number = 2, .Title = "(passing)", .StateCheck = StateCheck, .Actions = {Operation(Passes)}};
 const TestStep kFaulty = {
@@ -247,24 +259,6 @@ struct SectionCase {
                                   "Failure(s) detected.  Do you wish to continue?   (Enter Yes, No, All yes, or "
                                   "Comment):  y",
                                   ""}},
-    {"After follows the verdict of a step that passed, and of one the operator goes on from",
-     {{.Number = 5, .Title = "(hands over)", .Actions = {Operation(Passes)}, .After = HandOver},
-      {.Number = 6, .Title = "(faulty, hands over)", .Actions = {Operation(FindsAFault)}, .After = HandOver}},
-     {"y"},
-     PASS,
-     Header(5, "(hands over)") + std::vector<std::string>{"INFORMATION: operation passes"} + Passed(5) +
-         std::vector<std::string>{"INFORMATION: handed to the next step"} + Header(6, "(faulty, hands over)") +
-         std::vector<std::string>{"FAILURE: operation finds a fault"} + Failed(6, "y") +
-         std::vector<std::string>{"INFORMATION: handed to the next step"}},
-    {"no After when the step ends the section",
-     {{.Number = 5, .Title = "(faulty, hands over)", .Actions = {Operation(FindsAFault)}, .After = HandOver},
-      {.Number = 6, .Title = "(ends)", .Actions = {Operation(EndsTheSection)}, .After = HandOver}},
-     {"y"},
-     FAIL,
-     Header(5, "(faulty, hands over)") + std::vector<std::string>{"FAILURE: operation finds a fault"} +
-         Failed(5, "y") + std::vector<std::string>{"INFORMATION: handed to the next step"} + Header(6, "(ends)") +
-         std::vector<std::string>{"INFORMATION: operation ends the section", "RESULTS: **** Test 5.6 FAILED ****",
-                                  ""}},
     {"a step whose condition does not hold is left out; one whose condition holds runs",
      {{.Number = 5, .Title = "(not for this vehicle)", .Actions = {Operation(FindsAFault)}, .When = DoesNotHold},
       {.Number = 6, .Title = "(for this vehicle)", .Actions = {Operation(Passes)}, .When = Holds}},
@@ -299,6 +293,42 @@ struct SectionCase {
                                   "",
                                   "INFORMATION: state check: engine 1, hybrid 0"} +
          Passed(1)},
+    {"an operation with nothing left to test: PASSED, nothing after it, the section passes",
+     {{.Number = 10,
+       .Title = "(no counters)",
+       .StateCheck = StateCheck,
+       .Actions = {Operation(HasNothingLeftToTest), Instruction("Not shown.\n")},
+       .After = kAfterInstruction},
+      kFaulty},
+     {},
+     PASS,
+     Header(10, "(no counters)") +
+         std::vector<std::string>{"INFORMATION: nothing left to test", "RESULTS: **** Test 5.10 PASSED ****", ""}},
+    {"an operation that finds the tests done before: no verdict, the section returns its code",
+     {{.Number = 3, .Title = "(log file)", .StateCheck = StateCheck, .Actions = {Operation(FindsItDoneBefore)}},
+      kFaulty},
+     {},
+     ALREADY_COMPLETED,
+     Header(3, "(log file)") + std::vector<std::string>{"INFORMATION: done by an earlier run"}},
+    {"what follows the verdict: after PASSED, and after FAILED when the operator goes on",
+     {{.Number = 12, .Title = "(drive)", .StateCheck = StateCheck, .Actions = {Operation(Passes)},
+       .After = kAfterInstructionAndFlag},
+      {.Number = 13, .Title = "(drive again)", .Actions = {Operation(FailsQuietly)},
+       .After = kAfterFlag}},
+     {"", "y"},
+     PASS,
+     Header(12, "(drive)") +
+         std::vector<std::string>{"INFORMATION: operation passes", "INFORMATION: state check: engine 0, hybrid 0"} +
+         Passed(12) +
+         std::vector<std::string>{"", "PROMPT: Stop the vehicle.", " (Press Enter to continue):  ", "",
+                                  "INFORMATION: flag set"} +
+         Header(13, "(drive again)") + std::vector<std::string>{"INFORMATION: operation returns FAIL"} +
+         Failed(13, "y") + std::vector<std::string>{"INFORMATION: flag set"}},
+    {"nothing follows a verdict that ends the section",
+     {{.Number = 12, .Title = "(drive)", .Actions = {Operation(FailsQuietly)}, .After = kAfterFlag}},
+     {"n"},
+     FAIL,
+     Header(12, "(drive)") + std::vector<std::string>{"INFORMATION: operation returns FAIL"} + Failed(12, "n")},
 };
 
 TEST_F(StepTest, VerdictsAndContinueQuestions) {
@@ -331,6 +361,10 @@ TEST_F(StepTest, EachOutcomeOfAStep) {
          STEP_NO_PROTOCOL,
          true},
         {{.Number = 2, .Title = "(ends)", .Actions = {Operation(EndsTheSection)}}, nullptr, STEP_ENDED_SECTION, true},
+        {{.Number = 2, .Title = "(nothing left)", .Actions = {Operation(HasNothingLeftToTest)}},
+         nullptr, STEP_ENDED_SECTION_PASSED, true},
+        {{.Number = 2, .Title = "(done before)", .Actions = {Operation(FindsItDoneBefore)}},
+         nullptr, STEP_ENDED_SECTION_QUIETLY, true},
         {{.Number = 2, .Title = "(no operation)", .Actions = {Operation(nullptr)}, .Verdict = VERDICT_NO_QUESTION},
          nullptr, STEP_FAILED, false},  // a row without its operation never passes
     };

@@ -143,10 +143,17 @@ TEST_F(EndingsFlowTest, AReportsFailuresStayInTheReport) {
 // dynamic tests; the dynamic part's block reports only what came after.
 TEST_F(EndingsFlowTest, TwoBlocksInOneProgramRun) {
     StandInSections sections(IdentifyingSection);
+    // The operator turns the key off at the end of the static part: section
+    // 10 finds no protocol, its one failure.
+    gStaticSections[STATIC_SECTION_COUNT - 1] = [] {
+        SimSetIgnition(false);
+        return PassingSection();
+    };
     Vehicle("compliant-car.json");
     kavel.Answers({"1", "2022", "Ford", "F-150", "2", "2", "1", "1", "1", "1", "n", "Jo"});
-    kavel.Answers({"y", "static part done", "dynamic part ended"});  // dynamic tests; the two comments
-    EXPECT_EQ(kavel.Run(), FAIL);  // section 10 is not available
+    // Dynamic tests; the static part's comment; Enter at Test 10.1; the dynamic part's comment.
+    kavel.Answers({"y", "static part done", "", "dynamic part ended"});
+    EXPECT_EQ(kavel.Run(), FAIL);  // section 10 finds no protocol
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
     const Lines files = WithoutResults(kavel.Files());
     ASSERT_EQ(files.size(), 2u);
@@ -167,8 +174,9 @@ TEST_F(EndingsFlowTest, TwoBlocksInOneProgramRun) {
     EXPECT_EQ(first.back(), "RESULTS: What type of compliance test is to be performed?  US OBD II");
     EXPECT_EQ(Count(first, "RESULTS: Average Initial Response Time = 0msec"), 0u);  // the static run timed answers
 
-    // The second block: no timed answer since, the lists read once are gone,
-    // the VIN stays; one failure (section 10), the comments counted on.
+    // The second block: no timed answer since, the lists read once are gone;
+    // one failure (section 10's determination), the comments counted on. The
+    // determination found no ECU, so no ECU's identification is named.
     const Lines second = From(temp, "COMMENT: dynamic part ended");
     ASSERT_FALSE(second.empty());
     EXPECT_EQ(MissingInOrder(second, {"", "", "RESULTS: ECU 7E8:",
@@ -176,8 +184,7 @@ TEST_F(EndingsFlowTest, TwoBlocksInOneProgramRun) {
                                       "RESULTS: Longest Initial Response Time = 0msec",
                                       "RESULTS: Responses Out Of Range        = 0",
                                       "RESULTS: Responses Sooner Than Allowed = 0",
-                                      "RESULTS: Responses Later  Than Allowed = 0",
-                                      "RESULTS: VIN     = 1KAVLSM25NC000042", "", "", "RESULTS: ECU 7E9:",
+                                      "RESULTS: Responses Later  Than Allowed = 0", "", "", "RESULTS: ECU 7E9:",
                                       "RESULTS: Average Initial Response Time = 0msec (0 requests)", "", "",
                                       "RESULTS: Total number of USER WARNINGS = 0.",
                                       "RESULTS: Total number of J2534 FAILURES = 0.",
@@ -187,6 +194,7 @@ TEST_F(EndingsFlowTest, TwoBlocksInOneProgramRun) {
                                       "RESULTS: What type of compliance test is to be performed?  US OBD II", "", "",
                                       "RESULTS: **** Failures detected, view " + temp + " file ****"}),
               "");
+    EXPECT_EQ(Count(second, "RESULTS: VIN     = 1KAVLSM25NC000042"), 0u);
     EXPECT_EQ(Count(second, "RESULTS: CVN"), 0u);
     EXPECT_EQ(Count(second, "RESULTS: CALID"), 0u);
 }

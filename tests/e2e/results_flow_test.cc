@@ -280,12 +280,14 @@ TEST_F(ResultsFlowTest, TheDemoRunsUnattendedToItsVerdict) {
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
     EXPECT_EQ(kavel.console.Screen().find("No operator rule"), std::string::npos);
     EXPECT_EQ(kavel.console.Screen().find("operator rule's"), std::string::npos);
-    std::vector<std::string> logs;  // the static log, then the dynamic run's (the kept temporary log)
+    // The static log, and the dynamic run's, named after the VIN.
+    std::vector<std::string> logs;
     for (const std::string &f : WithoutResults(kavel.Files()))
         if (f.rfind("sim-control", 0) != 0) logs.push_back(f);  // the simulator's control and status files
+    EXPECT_EQ(logs, (std::vector<std::string>{"1KAVLSM25NC000042.log", "2022-Kavel-Demo-1.log"}));
     ASSERT_EQ(logs.size(), 2u);
-    EXPECT_EQ(Results(logs.front(), -1)["ended_by"], "continued to the dynamic tests");  // no exit code: kavel went on
-    const json j = Results(logs.back(), code);
+    EXPECT_EQ(Results(logs.back(), -1)["ended_by"], "continued to the dynamic tests");  // no exit code: kavel went on
+    const json j = Results(logs.front(), code);
     EXPECT_EQ(j["ended_by"], "verdict");
     EXPECT_FALSE(j["runs"].empty());
 }

@@ -180,7 +180,7 @@ TEST_F(RunFlowTest, EcuSlotsAreTheEcuCountPlusFiveAtMost239) {
     for (const auto &c : kCases) {
         KavelRun run;
         run.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32);
-        run.Answers({"2", "2010", c.ecus, "1", "1", "1", "1", "1", "n"});
+        run.Answers({"2", "2010", c.ecus, "1", "1", "1", "1", "1", "n", ""});  // Enter at Test 10.1
         EXPECT_EQ(run.Run(), FAIL);
         EXPECT_EQ(gEcuSlots, c.slots) << c.ecus;
         EXPECT_EQ(gEcuCount, atoi(c.ecus));
@@ -211,6 +211,7 @@ TEST_F(RunFlowTest, ComplianceChoices) {
         run.home.AddDevice("sim.json", "Test device", FAKE_PASSTHRU_32);
         std::vector<std::string> answers = {"2", "2010", "2", "1", "1", "1"};  // dynamic run: no make or model
         answers.insert(answers.end(), c.answers.begin(), c.answers.end());
+        answers.push_back("");  // Enter at Test 10.1
         run.Answers(answers);
         EXPECT_EQ(run.Run(), FAIL);
         EXPECT_EQ(gUserInput.ComplianceType, c.compliance);
@@ -228,7 +229,7 @@ TEST_F(RunFlowTest, ComplianceChoices) {
 }
 
 TEST_F(RunFlowTest, EngineYearDifferentFromTheVinYearIsNoted) {
-    kavel.Answers({"2", "2010", "2", "1", "2", "1", "2", "2012", "", "n"});
+    kavel.Answers({"2", "2010", "2", "1", "2", "1", "2", "2012", "", "n", ""});
     EXPECT_EQ(kavel.Run(), FAIL);
     EXPECT_EQ(gUserInput.VinModelYear, 2010);
     EXPECT_EQ(gUserInput.ModelYear, 2012);
@@ -241,19 +242,31 @@ TEST_F(RunFlowTest, EngineYearDifferentFromTheVinYearIsNoted) {
 }
 
 TEST_F(RunFlowTest, ADynamicRunFailsAndKeepsItsTemporaryLog) {
-    kavel.Answers({"2", "2015", "1", "1", "1", "3", "1", "1", "yes"});
+    kavel.Answers({"2", "2015", "1", "1", "1", "3", "1", "1", "yes", ""});
     EXPECT_EQ(kavel.Run(), FAIL);
     std::string temp = TempLogName();
     ASSERT_NE(temp, "");
     EXPECT_EQ(kavel.Files(), WithResults({temp}));
     std::vector<std::string> lines = kavel.Lines(temp);
-    ASSERT_GE(lines.size(), 21u);
-    std::vector<std::string> tail(lines.end() - 21, lines.end());
+    // Section 10 starts after the answers; the test device has no vehicle behind it.
+    const auto answersEnd = std::find(lines.begin(), lines.end(), "INFORMATION: Tester Present Messages Disabled");
+    ASSERT_LE(answersEnd + 6, lines.end());
+    EXPECT_EQ(std::vector<std::string>(answersEnd, answersEnd + 6),
+              (std::vector<std::string>{"INFORMATION: Tester Present Messages Disabled", "",
+                                        "TEST: **** Test 10.1 (Establish Communication, Engine Off) ****", "",
+                                        "PROMPT: Turn key on without cranking or starting engine.",
+                                        " (Press Enter to continue):  "}));
+    // The determination's failure, the protocols it tried, then the end.
+    const auto failure = std::find(lines.begin(), lines.end(), "FAILURE: Protocol determination unsuccessful.");
+    ASSERT_NE(failure, lines.end());
+    EXPECT_EQ((failure + 1)->rfind("INFORMATION: Tried ", 0), 0u) << *(failure + 1);
+    ASSERT_GE(lines.size(), 20u);
+    std::vector<std::string> tail(lines.end() - 20, lines.end());
     std::vector<std::string> expected = {
+        "INFORMATION: No ECU answered OBD on any protocol: check that the ignition is on, that the interface sits "
+        "firmly in the vehicle's diagnostic connector, and the battery voltage read at the start (12.345V)",
+        "RESULTS: **** Test 10.1 FAILED ****",
         "",
-        "INFORMATION: Tester Present Messages Disabled",
-        "",
-        "FAILURE: Test section 10 is not available in this version of kavel",
         "RESULTS: **** Kavel-3 Dynamic Test FAILED ****",
         "",
     };

@@ -47,8 +47,9 @@ const std::vector<OperatorAction> kFaultOperator = {
     {"(Monitor may have already run with engine off).", "engine start; wait 60"},
     {"REMAIN AT IDLE until directed to start drive cycle", "engine start"},
     {"Continue to idle until the ECU detects that there is no malfunction.", "wait 30"},
-    // Test 9.19's drive, as its monitor would direct it, then stopped.
-    {"Stop the vehicle in a safe location and turn the ignition off.", "drive carb; wait 705; key off; wait 30"},
+    // Test 9.19's drive (OperateFault starts it when the monitor's screen is
+    // up), stopped.
+    {"Stop the vehicle in a safe location and turn the ignition off.", "idle 60; key off; wait 30"},
     {"Turn ignition on and Start engine", "engine start"},
     // Every other key off: 30 s and more.
     {"Turn key OFF for 30 seconds or longer", "key off; wait 30"},
@@ -78,6 +79,7 @@ void OperateFault(ScriptedConsole &console, const std::vector<OperatorAction> &o
             for (const OperatorAction &row : *rows)
                 if (prompt.find(row.prompt) != std::string::npos) return DoOnVehicle(row.words, fault);
     });
+    console.OnShown("so that the OBD Condition Counter will increment:", [fault] { DoOnVehicle("drive carb", fault); });
     for (const char *wait : {"Waiting for pending DTC...", "Checking for a pending DTC..."})
         console.KeyWhenShown(wait, 1200000);
 }
@@ -286,9 +288,7 @@ const Lines kOutlinePermanentDrive = {
     "TEST: **** Test 9.18 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
     "RESULTS: **** Test 9.18 PASSED ****",
     "TEST: **** Test 9.19 (Complete Permanent Code Drive Cycle) ****",
-    "FAILURE: Test 9.19 is not available in this version of kavel",
-    "RESULTS: **** Test 9.19 FAILED ****",
-    ContinueAnswered("y"),
+    "RESULTS: **** Test 9.19 PASSED ****",
     "PROMPT: Stop the vehicle in a safe location and turn the ignition off.",
     "TEST: **** Test 9.20 (Key On) ****",
     "PROMPT: Turn ignition on and Start engine or activate propulsion system for Hybrid/PHEV.",

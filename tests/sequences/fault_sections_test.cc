@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "console/keyboard.h"
 #include "log/log.h"
 #include "log/operator.h"
 #include "log/user_input.h"
@@ -115,6 +116,7 @@ struct FaultCase {
     std::vector<OperatorAction> own = {};
     std::vector<Reply> answers = {};
     uint32_t giveUpMs = 0;
+    uint32_t escAtMonitorMs = 0;  // the operator ends the drive-cycle monitor with ESC this long after its start
     uint16_t ignoredDtc = 0;
     int result = PASS;
     std::vector<std::string> steps = {};
@@ -217,20 +219,18 @@ const FaultCase kFaultCases[] = {
     {.id = "NoInTheDriveCycle",
      .name = "No inside the permanent-code drive cycle ends the drive cycle, not the section",
      .answers = {{"Do you wish to continue?", "n"}},
+     .escAtMonitorMs = 60000,
      .result = PASS,
      .outlineEnd =
-         {"FAILURE: Test 9.19 is not available in this version of kavel", "RESULTS: **** Test 9.19 FAILED ****",
+         {"FAILURE: Drive Cycle Test aborted by user", "RESULTS: **** Test 9.19 FAILED ****",
           ContinueAnswered("n"), "TEST: **** Test 9.22 (Verify Permanent DTCs (Service $0A), Engine Running) ****",
-          "FAILURE: ECU 7E8  INF $17 DT-R must return a value greater than the value returned in Test 5.17 (0.0)",
-          "FAILURE: ECU 7E8  INF $17 DT-L must return a value greater than the value returned in Test 5.17 (12345.6)",
-          "RESULTS: **** Test 9.22 FAILED ****", ContinueAnswered("y"),
-          "TEST: **** Test 9.23 (Clear DTCs (Service $04) with Engine Off) ****",
+          "RESULTS: **** Test 9.22 PASSED ****", "TEST: **** Test 9.23 (Clear DTCs (Service $04) with Engine Off) ****",
           "PROMPT: Turn key OFF for 30 seconds or longer, as appropriate for the ECU.",
           "PROMPT: Turn key ON with engine OFF. Do not crank engine.", "RESULTS: **** Test 9.23 PASSED ****"}},
     {.id = "CountersDidNotGrow",
      .name = "the counters did not grow between Tests 5.17 and 9.22",
      .car = CAR_STUCK_COUNTERS,
-     .answers = {{"Do you wish to continue?", "n", 2}},
+     .answers = {{"Do you wish to continue?", "n"}},
      .result = FAIL,
      .steps = {"9.22"},
      .lines = JoinLines(
@@ -282,7 +282,7 @@ const FaultCase kFaultCases[] = {
     {.id = "RecentCounterAfterClear",
      .name = "a recent counter is not 0 after the clear of Test 9.23",
      .car = CAR_STUCK_COUNTERS,
-     .answers = {{"Do you wish to continue?", "n", 3}},
+     .answers = {{"Do you wish to continue?", "n", 2}},
      .result = FAIL,
      .steps = {"9.23"},
      .from = "INFORMATION: ECU 7E8  Positive response to SID $04 request",
@@ -395,6 +395,8 @@ TEST_P(FaultCaseTest, TheStepSaysWhatWentWrong) {
     EXPECT_EQ(AfterSection5(CarJson(c.car), DescribedVehicle(2, US_OBDII, 2022), c.own, c.fault), PASS);
     for (const Reply &a : c.answers) AnswerAt(a.prompt, a.answer, a.nth);
     if (c.giveUpMs) console_.KeyWhenShown("Waiting for pending DTC...", c.giveUpMs);
+    if (c.escAtMonitorMs)
+        console_.KeyWhenShown("Press ESC to abort the Drive Cycle and fail the test", c.escAtMonitorMs, KEY_ESC);
     if (c.ignoredDtc) {
         gpDTC_Ignore_List = new uint16_t[1]{c.ignoredDtc};  // as the configuration file's reader keeps it
         gDtcIgnoreCount = 1;
@@ -419,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultCaseTest, ::testing::ValuesIn(kFaultCases),
 // The whole fault on the CAN car: pending, confirmed with the MIL on,
 // repaired, healed after one more drive cycle than the first MIL question
 // expects, set again as a permanent code, kept through a clear, and erased by
-// the permanent-code drive cycle (whose monitor this version does not have).
+// the permanent-code drive cycle on the drive-cycle monitor.
 TEST_F(FaultSectionsTest, ACanCarThroughTheFaultAndThePermanentCodeDriveCycle) {
     EXPECT_EQ(AfterSection5("compliant-car.json", DescribedVehicle(2, US_OBDII, 2022)), PASS);
     AnswerAt("Is MIL OFF?", "n");  // the MIL is still on: one more drive cycle
@@ -482,13 +484,16 @@ TEST_F(FaultSectionsTest, ACanCarThroughTheFaultAndThePermanentCodeDriveCycle) {
          "INFORMATION: PFCOND1   = 0",
          "INFORMATION: PFCOMP2   = 0",
          "INFORMATION: PFCOND2   = 0",
-         "FAILURE: Test 9.19 is not available in this version of kavel",},
-        kCanRunning,
-        {"INFORMATION: Errors detected during dynamic test.  View Logfile for more details.",
-         "RESULTS: **** Test 9.19 FAILED ****",
-         "",
-         "",
-         ContinueAnswered("y"),
+         // The drive on the monitor: the criteria met in order, OBDCOND
+         // counted with the run time's, the car still at 30 km/h.
+         "INFORMATION: Idle Time = 30;  Speed Time = 0;  Run Time = 53  *IDLE DONE*",
+         "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 398  *AT SPEED DONE*",
+         "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 600  *OBDCOND DONE*",
+         "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 600  *RUN TIME DONE*",
+         "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 600  *OBDCOND TEST DONE*",
+         "INFORMATION: ECU 7E8  PID $0C  RPM = 1560",
+         "INFORMATION: VerifyVehicleState - Expected State: Running, RPM: 1560, Hybrid: No",
+         "RESULTS: **** Test 9.19 PASSED ****",
          "",
          "",
          "PROMPT: Stop the vehicle in a safe location and turn the ignition off.",

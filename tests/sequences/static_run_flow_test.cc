@@ -127,12 +127,12 @@ Lines CtrlCEnd(int failures) {
 
 const StaticRunCase kStaticRuns[] = {
     {"CanCar", "the CAN car through every section to the end of the permanent-code drive cycle",
-     "compliant-car.json", kCarQuestions, nullptr, {}, FAIL,
+     "compliant-car.json", kCarQuestions, nullptr, {}, PASS,
      JoinLines({{"TEST: **** Test 6.1 (Induce Fault) ****", "RESULTS: **** Test 8.6 PASSED ****",
-                 "RESULTS: **** Test 9.18 PASSED ****", "FAILURE: Test 9.19 is not available in this version of kavel",
+                 "RESULTS: **** Test 9.18 PASSED ****", "RESULTS: **** Test 9.19 PASSED ****",
                  "RESULTS: **** Test 9.22 PASSED ****", "RESULTS: **** Test 9.23 PASSED ****"},
-                RunEnd(STATIC_FAILED, 1)}),
-     {}, true},
+                RunEnd("RESULTS: **** All Kavel-3 Static Tests PASSED ****", 0)}),
+     {}, false},
     {"KLineCar", "the K-line car passes the whole static test", "iso14230-car.json", kKLineQuestions, nullptr, {},
      PASS,
      JoinLines({{"TEST: **** Test 6.1 (Induce Fault) ****", "RESULTS: **** Test 6.6 PASSED ****",

@@ -19,6 +19,8 @@ class PtyKavel {
     // Reads the screen until `text` has appeared after what earlier calls
     // found; false after `seconds`.
     bool Expect(const std::string &text, int seconds = 20);
+    // Reads what the program writes within `ms` milliseconds (to Screen()).
+    void Pump(int ms) { ReadSome(ms); }
     void Send(const std::string &text);
     // Sends the signal `sig` to kavel.
     void Signal(int sig);

@@ -60,6 +60,8 @@ void ScriptedConsole::Put(char c) {
 
 void ScriptedConsole::Write(const char *text) {
     ScriptedConsole &c = *gActive;
+    for (const auto &[shown, action] : c.shownActions_)
+        if (strstr(text, shown.c_str())) action();
     if (strchr(text, '\a')) c.triggeredKey_ = false;
     for (const KeyTrigger &t : c.keyTriggers_)
         if (strstr(text, t.Text.c_str())) {
@@ -105,6 +107,7 @@ bool ScriptedConsole::TriggeredKeyDue() const {
 }
 
 int ScriptedConsole::KeyPending() {
+    gActive->keyTests_++;
     const auto &keys = gActive->keys_;
     if (gActive->TriggeredKeyDue()) return 1;
     return !keys.empty() && static_cast<int32_t>(PlatformTickMs() - keys.front().first) >= 0 ? 1 : 0;

@@ -53,6 +53,12 @@ class ScriptedConsole {
     void KeyWhenShown(const std::string &text, uint32_t delayMs, int code = 'x') {
         keyTriggers_.push_back({text, delayMs, code});
     }
+    // The operator who acts on what the screen shows without being asked
+    // (drives once a monitor's screen is up): each time kavel writes text
+    // that contains `text`, `action` runs, before the text reaches the screen.
+    void OnShown(const std::string &text, std::function<void()> action) {
+        shownActions_.emplace_back(text, std::move(action));
+    }
     // When the answers are used up, `action` runs (once) instead of end of input
     // (for example the Ctrl-C handler, as if the operator pressed it then).
     void WhenDone(void (*action)()) { whenDone_ = action; }
@@ -73,6 +79,8 @@ class ScriptedConsole {
     void Respond(Responder responder) { responder_ = std::move(responder); }
     size_t AnswersLeft() const { return answers_.size(); }
     size_t KeysLeft() const { return keys_.size(); }
+    // How often kavel tested whether a key is waiting.
+    size_t KeyTests() const { return keyTests_; }
 
     // Everything written to the screen so far, as a text stream.
     const std::string &Screen() const { return screen_; }
@@ -125,11 +133,13 @@ class ScriptedConsole {
     uint32_t triggeredTick_ = 0;  // from this tick on
     int triggeredCode_ = 0;
     std::string prompt_;
+    size_t keyTests_ = 0;
     std::string screen_;
     std::string always_;
     bool answerAlways_ = false;
     size_t answeredAt_ = 0;  // the screen's length at the last answer
     std::vector<std::pair<std::string, std::function<void()>>> actions_;
+    std::vector<std::pair<std::string, std::function<void()>>> shownActions_;
     void (*whenDone_)() = nullptr;
     Responder responder_;
 

@@ -7,6 +7,7 @@
 #include "sim/control_file.h"
 #include "sim/sim_api.h"
 #include "sim/sim_control.h"
+#include "tests/support/sim_timeline.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void *const kEntryPoints[SIM_ENTRY_COUNT] = {
     reinterpret_cast<void *>(SimPassThruConnect),
     reinterpret_cast<void *>(SimPassThruDisconnect),
     reinterpret_cast<void *>(SimPassThruReadMsgs),
-    reinterpret_cast<void *>(SimPassThruWriteMsgs),
+    reinterpret_cast<void *>(SimTimelineWriteMsgs),  // the simulator's, behind a test's timeline
     reinterpret_cast<void *>(SimPassThruStartPeriodicMsg),
     reinterpret_cast<void *>(SimPassThruStopPeriodicMsg),
     reinterpret_cast<void *>(SimPassThruStartMsgFilter),

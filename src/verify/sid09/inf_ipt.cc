@@ -2,9 +2,12 @@
 #include "verify/sid09/inf_ipt.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
+#include "log/dynamic_log.h"
 #include "log/user_input.h"
 #include "obd/protocol.h"
 #include "obd/store.h"
@@ -276,15 +279,90 @@ uint8_t RequestIpt(bool listBoth, const char *requestFailed, int *result) {
     return 0;
 }
 
-// The block that resuming reads back (by its labels, the hexadecimal values
-// after "0x" and the decimal ones after the count or "="): keep its shape.
+// The labels of the IPT log block.
+const char IPT_ECU_LABEL[] = "ECU ID:";
+const char IPT_SIZE_LABEL[] = "INF SIZE:";
+
+// The block that ReadIptFromLog reads back (by its labels, the hexadecimal
+// values after "0x" and the decimal ones after the count or "="): keep its shape.
 void LogIptBlock(uint32_t ecuId, const IptRecord &record) {
-    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%-9s 0x%X\n", "ECU ID:", ecuId);
-    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%-9s 0x%X %d\n", "INF SIZE:", record.Inf, record.Count);
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%-9s 0x%X\n", IPT_ECU_LABEL, ecuId);
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%-9s 0x%X %d\n", IPT_SIZE_LABEL, record.Inf,
+        record.Count);
     const int lines = std::min({static_cast<int>(record.Count), IPT_MAX_COUNTERS, IptCounterNameCount(record.Inf)});
     for (int k = 0; k < lines; k++)
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%-9s = %u\n", IptCounterName(record.Inf, k),
             static_cast<unsigned>(record.Counters[k]));
+}
+
+using LogLine = char[LOG_LINE_READ_MAX + 1];
+
+// Reads log lines up to one that holds `label`; *at points at the label.
+// False at the end marker or the end of the file.
+bool ReadUpToLabel(const char *label, const char *endMarker, LogLine &line, const char **at) {
+    while (ReadLogLine(gLogFile, line)) {
+        if (strstr(line, endMarker)) return false;
+        if ((*at = strstr(line, label))) return true;
+    }
+    return false;
+}
+
+// The value of a counter line: the line must name the counter (a whole
+// word, so that O2SCOMP1 is not found in SO2SCOMP1) and give a 16-bit
+// decimal number after "=".
+bool CounterLineValue(const char *line, const char *name, uint16_t *value) {
+    const size_t length = strlen(name);
+    for (const char *at = strstr(line, name); at; at = strstr(at + 1, name)) {
+        const bool wordStart = at == line || at[-1] == ' ';
+        if (!wordStart || (at[length] != ' ' && at[length] != '=')) continue;
+        const char *equals = strchr(at + length, '=');
+        if (!equals) return false;
+        const char *digits = equals + 1 + strspn(equals + 1, " ");
+        if (!isdigit(static_cast<unsigned char>(*digits))) return false;
+        char *end = nullptr;
+        const unsigned long v = strtoul(digits, &end, 10);
+        if (v > UINT16_MAX) return false;
+        *value = static_cast<uint16_t>(v);
+        return true;
+    }
+    return false;
+}
+
+// The ECU whose identifier is `id`, or -1.
+int EcuOfId(unsigned long id) {
+    for (int i = 0; i < gEcuCount; i++)
+        if (id != 0 && GetEcuId(i) == id) return i;
+    return -1;
+}
+
+// The IPT blocks from the line after the start marker on, one an ECU, into
+// the ECUs' baselines; stops at the end marker, at a block of an ECU that is
+// not on the bus, or at a line that is not the next counter.
+void ReadIptBlocks(const char *endMarker) {
+    LogLine line;
+    const char *at = nullptr;
+    for (int block = 0; block < gEcuCount; block++) {
+        if (!ReadUpToLabel(IPT_ECU_LABEL, endMarker, line, &at)) return;
+        const int ecu = EcuOfId(strtoul(at + strlen(IPT_ECU_LABEL), nullptr, 16));
+        if (ecu < 0) return;
+        if (!ReadUpToLabel(IPT_SIZE_LABEL, endMarker, line, &at)) return;
+        char *end = nullptr;
+        const unsigned long inf = strtoul(at + strlen(IPT_SIZE_LABEL), &end, 16);
+        const unsigned long count = strtoul(end, nullptr, 10);
+        IptRecord *baseline = gstEcuSIDData[ecu].pTest10_10_Ipt;
+        IptRecord record{};
+        record.Inf = static_cast<uint8_t>(inf <= UINT8_MAX ? inf : 0);
+        // An INF without counter names has no counters to read: no baseline.
+        const int names = inf <= UINT8_MAX ? IptCounterNameCount(record.Inf) : 0;
+        record.Count = static_cast<uint8_t>(std::min<unsigned long>(count, static_cast<unsigned long>(names)));
+        bool complete = names > 0 && record.Count > 0;
+        for (int k = 0; complete && k < record.Count; k++)
+            complete = ReadLogLine(gLogFile, line) && CounterLineValue(line, IptCounterName(record.Inf, k),
+                                                                       &record.Counters[k]);
+        record.Valid = complete ? 1 : 0;
+        if (baseline) *baseline = record;
+        if (!complete) return;
+    }
 }
 
 // INF $08 in the driver's table: a form error fails the step like any FAIL.
@@ -422,6 +500,21 @@ int LogIptData() {
     return PASS;
 }
 
+int ReadIptFromLog(const char *startMarker, const char *endMarker) {
+    if (!gLogFile) {
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "Log File not open\n");
+        return 0;
+    }
+    fflush(gLogFile);
+    rewind(gLogFile);
+    LogLine line;
+    bool found = false;
+    while (!found && ReadLogLine(gLogFile, line)) found = strstr(line, startMarker) != nullptr;
+    if (found) ReadIptBlocks(endMarker);
+    fseek(gLogFile, 0, SEEK_END);
+    return found ? 1 : 0;
+}
+
 int CaptureIptBaseline(int *iptSupported) {
     if (iptSupported &&
         (IsIdSupported(ANY_ECU, ID_INF, INF_IPT_SPARK) || IsIdSupported(ANY_ECU, ID_INF, INF_IPT_COMPRESSION)))
@@ -454,9 +547,9 @@ int CaptureIptBaseline(int *iptSupported) {
     return failed ? FAIL : PASS;
 }
 
-int CaptureFeocntr() {
+int CaptureFeocntr(uint32_t requestOptions) {
     if (!IsIdSupported(ANY_ECU, ID_INF, INF_FEOCNTR)) return FeocntrNotSupported();
-    if (RequestInf(INF_FEOCNTR) == FAIL) {
+    if (RequestInf(INF_FEOCNTR, requestOptions) == FAIL) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "INF $%02X request\n", INF_FEOCNTR);
         return FAIL;
     }

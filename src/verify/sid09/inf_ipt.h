@@ -57,8 +57,18 @@ int VerifyInf12(int ecuIndex);
 int GetIptData(int ecuIndex, IptRecord *record);
 
 // Asks every ECU for the INF $08 or $0B it announces and writes each ECU's
-// counters to the log in the block that resuming reads back. PASS or FAIL.
+// counters to the log in the block that ReadIptFromLog reads back. PASS or FAIL.
 int LogIptData();
+
+// Reads the counters that LogIptData wrote into the log file back into each
+// ECU's pTest10_10_Ipt: the blocks after the first line that holds
+// `startMarker`, up to the next line that holds `endMarker` (section 11
+// passes "**** Test 10.10 (" and "**** Test 10.10"). A block is taken for
+// the ECU whose identifier it names; it is valid once all its counters were
+// read (at most as many as the INF has names). 1 when the start marker was
+// found, else 0 ("Log File not open" without a log file). Leaves the log
+// file positioned at its end.
+int ReadIptFromLog(const char *startMarker, const char *endMarker);
 
 // Tests 9.19 and 10.10: every ECU's counters into its pTest10_10_Ipt (an ECU
 // whose answer cannot be read is left without a baseline: its record stays
@@ -67,8 +77,10 @@ int LogIptData();
 int CaptureIptBaseline(int *iptSupported);
 
 // A plug-in hybrid's FEOCNTR (INF $12) into each ECU's latest-FEOCNTR record,
-// in Test 10.10 also into its pFEOCNTR baseline. PASS or FAIL.
-int CaptureFeocntr();
+// in Test 10.10 also into its pFEOCNTR baseline; the request with the
+// RequestSid options given (the drive-cycle monitor leaves the periodic
+// messages alone). PASS or FAIL.
+int CaptureFeocntr(uint32_t requestOptions = 0);
 // Test 10.14: every ECU's FEOCNTR must have grown since the Test 10.10
 // baseline. PASS or FAIL.
 int VerifyFeocntrIncremented();

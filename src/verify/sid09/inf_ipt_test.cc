@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -677,6 +678,145 @@ TEST_F(IptSimTest, FeocntrNotAnnounced) {
         EXPECT_EQ(VerifyFeocntrIncremented(), c.result);
         EXPECT_EQ(FindingLines(), (Lines{c.line, c.line}));
     }
+}
+
+// ---- The counters read back from the log ---------------------------------------
+
+// Test 10.10's block written by LogIptData, between the step's header and
+// verdict, and read back as section 11 reads it: the same records as
+// GetIptData took, the count bounded by the INF's names.
+TEST_F(IptSimTest, TheCountersOfTest10_10ReadBackFromTheLog) {
+    const struct {
+        const char *name;
+        int engine;
+        size_t counters;
+        int count;  // in the record read back
+    } kCases[] = {
+        {"INF $08, 20 counters", GASOLINE, 20, 20},
+        {"INF $0B, 18 counters", DIESEL, 18, 18},
+        {"INF $08, NODI 30", GASOLINE, 30, 28},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string more = c.engine == DIESEL ? "\"ignition\": \"compression\"" : "";
+        ConnectWithSupport(VehicleJson(CAN11, {IptEcu("7E8", CaseCounters(c.counters), more),
+                                               IptEcu("7E9", CaseCounters(c.counters), more)}),
+                           DescribedVehicle(2, EOBD_WITH_IUMPR, 2015, c.engine));
+        fclose(gLogFile);  // this case's log alone
+        gLogFile = fopen(logPath_.c_str(), "w+");
+        InTest(10, 10);
+        Log(LOG_TEST_BEGIN, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "(Verify Vehicle Information (Service $09), Engine Off)");
+        int supported = 0;
+        CaptureIptBaseline(&supported);
+        Log(LOG_TEST_PASSED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
+        std::vector<IptRecord> taken;
+        for (int i = 0; i < 2; i++) taken.push_back(*gstEcuSIDData[i].pTest10_10_Ipt);
+        InTest(11, 7);
+        LogIptData();  // a later block: not Test 10.10's
+        for (int i = 0; i < 2; i++) *gstEcuSIDData[i].pTest10_10_Ipt = IptRecord{};
+
+        EXPECT_EQ(ReadIptFromLog("**** Test 10.10 (", "**** Test 10.10"), 1);
+        for (int i = 0; i < 2; i++) {
+            const IptRecord &read = *gstEcuSIDData[i].pTest10_10_Ipt;
+            EXPECT_EQ(read.Valid, 1);
+            EXPECT_EQ(read.Inf, taken[static_cast<size_t>(i)].Inf);
+            EXPECT_EQ(read.Count, c.count);
+            EXPECT_EQ(memcmp(read.Counters, taken[static_cast<size_t>(i)].Counters, sizeof read.Counters), 0);
+        }
+        // Writing goes on at the end of the log.
+        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "after the read\n");
+        EXPECT_EQ(Unstamped({LogLines().back()}), (Lines{"INFORMATION: after the read"}));
+    }
+}
+
+// Logs read back as section 11 reads them, written by hand. ECUs 7E8 and 7E9
+// are on the bus.
+class IptLogReadTest : public EngineTest {
+  protected:
+    IptLogReadTest() : EngineTest(2) {
+        const uint8_t headers[2][4] = {{0x00, 0x00, 0x07, 0xE8}, {0x00, 0x00, 0x07, 0xE9}};
+        for (int i = 0; i < 2; i++) memcpy(gstResponse[i].Header, headers[i], 4);
+        AllocateDynamicBuffers();
+    }
+};
+
+// The block of one ECU as LogIptData writes it, with `count` on its INF SIZE
+// line and the first `lines` counters (counter k is k + 100).
+Lines HandBlock(const char *id, uint8_t inf, int count, int lines) {
+    char text[64];
+    Lines block;
+    snprintf(text, sizeof text, "+000010ms INFORMATION: %-9s 0x%s", "ECU ID:", id);
+    block.push_back(text);
+    snprintf(text, sizeof text, "+000000ms INFORMATION: %-9s 0x%X %d", "INF SIZE:", inf, count);
+    block.push_back(text);
+    for (int k = 0; k < lines; k++) {
+        snprintf(text, sizeof text, "+000000ms INFORMATION: %-9s = %d", IptCounterName(inf, k), k + 100);
+        block.push_back(text);
+    }
+    return block;
+}
+Lines operator+(Lines a, const Lines &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+const Lines kTest10_10Header = {"+000000ms TEST: **** Test 10.10 (Verify Vehicle Information (Service $09), Engine Off) ****",
+                                "+000003ms NETWORK: 10.123s Req   00 00 07 DF 09 08"};
+const Lines kTest10_10Verdict = {"+000000ms RESULTS: **** Test 10.10 PASSED ****", ""};
+
+// Columns: what the row shows; the log; the result; for ECUs 7E8 and 7E9
+// whether the record read is valid, its INF, count and OBDCOND.
+struct LogReadCase {
+    const char *name;
+    Lines log;
+    int result;
+    struct Read {
+        int valid, inf, count, obdcond;
+    } ecus[2];
+} const kLogReadCases[] = {
+    {"both ECUs, in either order", kTest10_10Header + HandBlock("7E9", 0x08, 20, 20) + HandBlock("7E8", 0x08, 16, 16) +
+                                      kTest10_10Verdict,
+     1, {{1, 0x08, 16, 100}, {1, 0x08, 20, 100}}},
+    {"a count of 30 for INF $08: 28 counter lines", kTest10_10Header + HandBlock("7E8", 0x08, 30, 28) + kTest10_10Verdict,
+     1, {{1, 0x08, 28, 100}, {}}},
+    {"a missing counter line stops the reading", kTest10_10Header + HandBlock("7E8", 0x0B, 18, 17) +
+                                                    HandBlock("7E9", 0x0B, 18, 18) + kTest10_10Verdict,
+     1, {{0, 0x0B, 18, 100}, {}}},
+    {"an ECU that is not on the bus stops the reading", kTest10_10Header + HandBlock("7EA", 0x08, 16, 16) +
+                                                           HandBlock("7E9", 0x08, 16, 16) + kTest10_10Verdict,
+     1, {{}, {}}},
+    {"the end of Test 10.10 before a block", kTest10_10Header + kTest10_10Verdict + HandBlock("7E8", 0x08, 16, 16), 1,
+     {{}, {}}},
+    {"an INF without counter names", kTest10_10Header + HandBlock("7E8", 0x09, 16, 0) + kTest10_10Verdict, 1,
+     {{0, 0x09, 0, 0}, {}}},
+    {"no Test 10.10 in the log", HandBlock("7E8", 0x08, 16, 16), 0, {{}, {}}},
+};
+
+TEST_F(IptLogReadTest, HandWrittenLogs) {
+    for (const LogReadCase &c : kLogReadCases) {
+        SCOPED_TRACE(c.name);
+        fclose(gLogFile);
+        gLogFile = fopen(logPath_.c_str(), "w+");
+        for (const std::string &l : c.log) fprintf(gLogFile, "%s\n", l.c_str());
+        for (int i = 0; i < 2; i++) *gstEcuSIDData[i].pTest10_10_Ipt = IptRecord{};
+        EXPECT_EQ(ReadIptFromLog("**** Test 10.10 (", "**** Test 10.10"), c.result);
+        for (int i = 0; i < 2; i++) {
+            const IptRecord &r = *gstEcuSIDData[i].pTest10_10_Ipt;
+            EXPECT_EQ((std::vector<int>{r.Valid, r.Inf, r.Count, r.Counters[0]}),
+                      (std::vector<int>{c.ecus[i].valid, c.ecus[i].inf, c.ecus[i].count, c.ecus[i].obdcond}))
+                << "ECU " << i;
+        }
+        fflush(gLogFile);
+        EXPECT_EQ(ftell(gLogFile), static_cast<long>(std::filesystem::file_size(logPath_)));  // at the end
+    }
+}
+
+TEST_F(IptLogReadTest, WithoutALogFile) {
+    FILE *log = gLogFile;
+    gLogFile = nullptr;
+    EXPECT_EQ(ReadIptFromLog("**** Test 10.10 (", "**** Test 10.10"), 0);
+    gLogFile = log;
+    EXPECT_EQ(console_.Screen(), "FAILURE: Log File not open\n");
+    EXPECT_EQ(LogText(), "");
 }
 
 }  // namespace

@@ -355,12 +355,12 @@ bool FindVinYear(char code, int *first, int *second) {
     return false;
 }
 
-int RequestInf(uint8_t inf) {
+int RequestInf(uint8_t inf, uint32_t options) {
     SidRequest request = {};
     request.Sid = 0x09;
     request.NumIds = 1;
     request.Ids[0] = inf;
-    return RequestSid(request, 0);
+    return RequestSid(request, options);
 }
 
 int VerifyInf02(int ecuIndex, int reportedSoFar) {

@@ -22,8 +22,10 @@ extern char gVIN[VIN_LENGTH + 1];  // the VIN of the latest VIN answer processed
 // stands for into *first and *second (0: none).
 bool FindVinYear(char code, int *first, int *second);
 
-// Asks every ECU for one INF (service $09, no options); RequestSid's result.
-int RequestInf(uint8_t inf);
+// Asks every ECU for one INF (service $09) with the RequestSid options
+// given (none: the periodic messages are stopped and restarted around it);
+// RequestSid's result.
+int RequestInf(uint8_t inf, uint32_t options = 0);
 
 // One ECU's INF $02 answer in Test 5.17: assembles gVIN, checks the answer's
 // form and that only one ECU reports a VIN (`reportedSoFar` ECUs already did
