@@ -46,6 +46,11 @@ enum ImState {
 };
 extern const char *const kImStateTexts[IM_STATE_COUNT];  // "Complete" ... "FAILURE"
 
+// Whether a PID $01 answer (PID byte first, then data A to D) shows every
+// monitor it announces complete: no continuous monitor (data B bits 0-2)
+// with its incomplete bit (4-6) set, no other (data C) incomplete in data D.
+bool AllMonitorsComplete(const uint8_t *pid01);
+
 // Runs the monitor. `resumed`: the dynamic test continues an existing log
 // (only then are the drive-cycle timers shown); `engineStartTick`: the
 // millisecond tick at which Test 11.1 told the operator to start the engine

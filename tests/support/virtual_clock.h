@@ -2,10 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // Installs the virtual clock at `startUs` for as long as the object lives; every
 // PlatformSleepMs / PlatformSleepUntilUs then moves virtual time forward at once.
 // The calendar text of the log header is fixed ("Sat Dec 19 04:37:39 2026").
+// Events scheduled with At run once, in time order, on the thread that moves
+// virtual time past them (a test changes the simulated vehicle at a given
+// moment of a monitor's run this way); those left when the clock goes are
+// dropped.
 class VirtualClock {
   public:
     explicit VirtualClock(uint64_t startUs = 1000000000u);
@@ -16,4 +21,8 @@ class VirtualClock {
     uint64_t NowUs() const;
     void AdvanceUs(uint64_t us);
     void AdvanceMs(uint64_t ms) { AdvanceUs(ms * 1000u); }
+
+    // Runs `event` as soon as the millisecond tick reaches `tickMs` (at once
+    // when it has).
+    void At(uint32_t tickMs, std::function<void()> event);
 };
