@@ -34,6 +34,7 @@ void FuzzWriteFile(const std::string &path, const uint8_t *data, size_t size) {
 
 void FuzzNextInput() {
     gConsole->ClearScreen();
+    gConsole->ClearOperations();
     gUserWarningCount = gFailureCount = gWarningCount = gJ2534FailureCount = gCommentCount = 0;
     gTestStepFailed = gRunFailureSeen = gProgramFailed = 0;
 }

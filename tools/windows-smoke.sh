@@ -75,10 +75,10 @@ check_device_key() {
     key=$(reg32 query "$DEVICE_KEY" || true)
     printf '%s\n' "$key" | sed 's/^/  reg: /'
     for value in "Name    REG_SZ    $DEVICE_NAME" "FunctionLibrary    REG_SZ    $SIM_DLL_WINDOWS"; do
-        printf '%s\n' "$key" | grep -qxF -- "    $value" || fail "registry: $DEVICE_KEY lacks $value"
+        grep -qxF -- "    $value" <<<"$key" || fail "registry: $DEVICE_KEY lacks $value"
     done
     for value in ${ALL_PROTOCOLS//,/ }; do
-        printf '%s\n' "$key" | grep -qxF -- "    $value    REG_DWORD    0x1" || fail "registry: $value is not the DWORD 1"
+        grep -qxF -- "    $value    REG_DWORD    0x1" <<<"$key" || fail "registry: $value is not the DWORD 1"
     done
 }
 
@@ -113,8 +113,12 @@ expect() {
     local name=$1 file=$RUNS/$1/$2 text
     shift 2
     [ -f "$file" ] || { fail "$name: no file $(basename "$file")"; return; }
+    # Read whole first: with pipefail, grep -q leaving early would fail the
+    # pipe when the writer gets SIGPIPE, and a present line would look missing.
+    local lines
+    lines=$(unstamped "$file")
     for text in "$@"; do
-        unstamped "$file" | grep -qxF -- "$text" || fail "$name: $(basename "$file") lacks the line: $text"
+        grep -qxF -- "$text" <<<"$lines" || fail "$name: $(basename "$file") lacks the line: $text"
     done
 }
 
