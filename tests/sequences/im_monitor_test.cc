@@ -23,6 +23,7 @@
 #include "sim/device.h"
 #include "sim/vehicle.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/section11_state.h"
 #include "verify/sid01/support.h"
 #include "verify/sid09/inf_ipt.h"
 
@@ -115,23 +116,7 @@ class ImMonitorTest : public EngineSimTest {
         BindSimulator();
         gRunIncomplete = gOperatorAbort = 0;
         Connect(vehicle, answers);
-        ASSERT_EQ(VerifyIdSupport(ID_PID, 0), PASS);
-        VerifyIdSupport(ID_INF, 0);  // a vehicle without any INF fails it
-        AllocateDynamicBuffers();
-        AllocateSection11Buffers();
-        ClearIptBankInUse();
-        gTestSection = 10;
-        gTestSubsection = 10;
-        int supported = 0;
-        CaptureIptBaseline(&supported);  // fails for a vehicle that must report counters and has none
-        gTestSection = 11;
-        gTestSubsection = 1;
-        const SidRequest pid01 = {0x01, 1, {0x01}};
-        RequestSid(pid01, 0);
-        for (int i = 0; i < gEcuCount; i++)
-            memcpy(pTest11_Pid01 + i * SID_PID01_RECORD_SIZE, gstResponse[i].Sid01Data.data(), 5);
-        gTestSubsection = 2;
-        gTestStepFailed = 0;
+        ASSERT_EQ(PrepareImMonitor(), PASS);
         start_ = PlatformTickMs();
         MarkLog();
         console_.ClearScreen();
@@ -159,13 +144,7 @@ class ImMonitorTest : public EngineSimTest {
         });
     }
     // The monitor, with the periodic messages stopped as Test 11.2 does.
-    int Run(int resumed = 0) {
-        EXPECT_EQ(StopTesterPresent(1), PASS);
-        PlatformSleepMs(gInterRequestDelay);
-        const int result = ImReadinessMonitor(resumed, resumed ? start_ : 0);
-        StartTesterPresent();
-        return result;
-    }
+    int Run(int resumed = 0) { return RunImMonitor(resumed, resumed ? start_ : 0); }
     // Seconds the monitor ran.
     uint32_t Seconds() const { return (PlatformTickMs() - start_) / 1000; }
 
