@@ -19,6 +19,17 @@ constexpr const char *kHeader =
     "# kavel-sim control file: written by `kavel-sim`, read by the simulator library\n"
     "# at every call when it changed. See sim/README.md.\n";
 
+// The words of the device line. Columns: word; presence.
+struct PresenceName {
+    const char *Name;
+    int Presence;
+};
+constexpr PresenceName kPresenceNames[] = {
+    {"ready", SIM_DEVICE_READY},
+    {"unplugged", SIM_DEVICE_UNPLUGGED},
+    {"in-use", SIM_DEVICE_IN_USE},
+};
+
 bool ParseCount(const std::string &word, long long lo, long long hi, long long *out) {
     char *end = nullptr;
     long long v = strtoll(word.c_str(), &end, 0);
@@ -43,6 +54,12 @@ bool ParseLine(const std::string &line, SimControlSettings *s) {
     in >> key;
     if (key == "ignition") return in >> a && ParseOnOff(a, "on", "off", &s->Ignition) && !(in >> b);
     if (key == "engine") return in >> a && ParseOnOff(a, "running", "off", &s->Engine) && !(in >> b);
+    if (key == "device") {
+        if (!(in >> a) || (in >> b)) return false;
+        for (const PresenceName &p : kPresenceNames)
+            if (a == p.Name) s->Presence = p.Presence;
+        return s->Presence >= 0;
+    }
     if (key == "vehicle") {
         std::getline(in >> std::ws, s->Vehicle);
         return !s->Vehicle.empty();
@@ -71,6 +88,7 @@ bool ParseLine(const std::string &line, SimControlSettings *s) {
         if (in >> extra) return false;
         if (a == "kl") return ParseOnOff(b, "on", "off", &s->KAndLLineInit);
         if (a == "empty") return ParseOnOff(b, "timeout", "empty", &s->EmptyReadTimesOut);
+        if (a == "lasterror") return ParseOnOff(b, "empty", "text", &s->EmptyLastError);
         if (!ParseCount(b, 0, 255, &n)) return false;
         if (a == "fc1")
             s->FlowControlFiltersJ2534_1 = static_cast<int>(n);
@@ -102,6 +120,8 @@ SimDeviceLimits MergedLimits(const SimControlSettings &s) {
     if (s.FlowControlFiltersJ2534_2 >= 0) l.FlowControlFiltersJ2534_2 = s.FlowControlFiltersJ2534_2;
     if (s.KAndLLineInit >= 0) l.KAndLLineInit = s.KAndLLineInit == 1;
     if (s.EmptyReadTimesOut >= 0) l.EmptyReadTimesOut = s.EmptyReadTimesOut == 1;
+    if (s.EmptyLastError >= 0) l.EmptyLastError = s.EmptyLastError == 1;
+    if (s.Presence >= 0) l.Presence = s.Presence;
     return l;
 }
 
@@ -145,6 +165,9 @@ std::string SimFormatControl(const SimControlSettings &s) {
     if (s.FlowControlFiltersJ2534_2 >= 0) out << "limit fc2 " << s.FlowControlFiltersJ2534_2 << "\n";
     if (s.KAndLLineInit >= 0) out << "limit kl " << (s.KAndLLineInit ? "on" : "off") << "\n";
     if (s.EmptyReadTimesOut >= 0) out << "limit empty " << (s.EmptyReadTimesOut ? "timeout" : "empty") << "\n";
+    if (s.EmptyLastError >= 0) out << "limit lasterror " << (s.EmptyLastError ? "empty" : "text") << "\n";
+    for (const PresenceName &p : kPresenceNames)
+        if (s.Presence == p.Presence) out << "device " << p.Name << "\n";
     for (const SimControlFault &f : s.Faults)
         out << "fail " << f.Id << " " << kSimEntryNames[f.Entry] << " 0x" << std::hex << f.Ioctl << " 0x" << f.Status
             << std::dec << " " << f.Count << "\n";

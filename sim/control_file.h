@@ -15,10 +15,15 @@
 //                         calls (-1: always); applied once, when ID is new
 //                         to the running library; IOCTL 0 = every ioctl
 //   limit fc1 N | limit fc2 N | limit kl on|off | limit empty timeout|empty
+//   limit lasterror text|empty
 //                         flow-control filters in J2534-1 / J2534-2 mode,
-//                         ISO 9141 initialisation on K and L line, and what a
+//                         ISO 9141 initialisation on K and L line, what a
 //                         timed read that ends with nothing returns
-//                         (ERR_TIMEOUT or ERR_BUFFER_EMPTY)
+//                         (ERR_TIMEOUT or ERR_BUFFER_EMPTY), and whether
+//                         PassThruGetLastError describes the error
+//   device ready|unplugged|in-use
+//                         the interface plugged in and free, not plugged in,
+//                         or held by another program (as SimPresence)
 // Lines starting with '#' are comments. The library writes what it presents
 // to the status file beside it (the control path with ".status" added),
 // with the line "applied:  vehicle PATH, reload N" of the latest vehicle
@@ -47,6 +52,8 @@ struct SimControlSettings {
     int FlowControlFiltersJ2534_2 = -1;
     int KAndLLineInit = -1;
     int EmptyReadTimesOut = -1;  // -1 not set, 0 ERR_BUFFER_EMPTY, 1 ERR_TIMEOUT
+    int EmptyLastError = -1;     // -1 not set, 0 the error described, 1 an empty text
+    int Presence = -1;           // -1 not set, else a SimPresence
 };
 
 // The control file's path ("" when neither KAVEL_SIM_CONTROL nor the user's folder is set)

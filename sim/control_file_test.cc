@@ -25,11 +25,13 @@ TEST(SimControlText, SettingsRoundTrip) {
     s.FlowControlFiltersJ2534_1 = 4;
     s.KAndLLineInit = 0;
     s.EmptyReadTimesOut = 1;
+    s.EmptyLastError = 1;
+    s.Presence = SIM_DEVICE_IN_USE;
     s.Faults.push_back({7, SIM_READ_MSGS, 0, 0x07, 2});
     s.Faults.push_back({8, SIM_IOCTL, 0x03, 0x08, -1});
     std::string text = SimFormatControl(s);
     EXPECT_NE(text.find("ignition on\nengine off\nvehicle /cars/my car.json\nreload 3\nlimit fc1 4\nlimit kl off\n"
-                        "limit empty timeout\n"
+                        "limit empty timeout\nlimit lasterror empty\ndevice in-use\n"
                         "fail 7 PassThruReadMsgs 0x0 0x7 2\nfail 8 PassThruIoctl 0x3 0x8 -1\n"),
               std::string::npos)
         << text;
@@ -47,6 +49,9 @@ TEST(SimControlText, LinesItDoesNotUnderstand) {
         "fail 1 PassThruOpen 0 0 1",  // status 0 is no failure
         "limit fc3 4",
         "limit empty on",             // timeout or empty
+        "limit lasterror none",       // text or empty
+        "device gone",                // ready, unplugged or in-use
+        "device",
         "vehicle",
         "reload x",
     };
@@ -113,6 +118,26 @@ TEST_F(SimControlPoll, AppliesWhatChanged) {
     std::string text((std::istreambuf_iterator<char>(status)), {});
     EXPECT_NE(text.find("vehicle:  Compliant 2022 US light-duty gasoline car"), std::string::npos) << text;
     EXPECT_NE(text.find("ignition: off\nengine:   off\n"), std::string::npos) << text;
+}
+
+// The interface's state is a setting like the ignition: a library that
+// starts after it was written applies it at once.
+TEST_F(SimControlPoll, AnInterfaceUnpluggedBeforeTheLibraryStarts) {
+    SimControlSettings s;
+    s.Presence = SIM_DEVICE_UNPLUGGED;
+    s.EmptyLastError = 1;
+    Write(s);
+    EXPECT_TRUE(SimPollControlFile());
+    uint32_t id;
+    EXPECT_EQ(SimPassThruOpen(nullptr, &id), ERR_DEVICE_NOT_CONNECTED);
+    char error[80] = "x";
+    EXPECT_EQ(SimPassThruGetLastError(error), STATUS_NOERROR);
+    EXPECT_STREQ(error, "");
+    s.Presence = SIM_DEVICE_READY;
+    Write(s);
+    EXPECT_TRUE(SimPollControlFile());
+    EXPECT_EQ(SimPassThruOpen(nullptr, &id), STATUS_NOERROR);
+    SimPassThruClose(id);
 }
 
 TEST_F(SimControlPoll, LoadsTheVehicleItNames) {

@@ -93,10 +93,16 @@ int32_t SimFail(int32_t status, const char *format, ...) {
     va_start(args, format);
     vsnprintf(gSimDevice.LastError, sizeof gSimDevice.LastError, format, args);
     va_end(args);
+    if (gSimDevice.Limits.EmptyLastError) gSimDevice.LastError[0] = '\0';
     return status;
 }
 
 int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId) {
+    // The library answers without the interface only what it knows itself.
+    if (gSimDevice.Limits.Presence == SIM_DEVICE_UNPLUGGED && entry != SIM_GET_LAST_ERROR)
+        return SimFail(ERR_DEVICE_NOT_CONNECTED, "%s: the interface is not plugged in", kSimEntryNames[entry]);
+    if (gSimDevice.Limits.Presence == SIM_DEVICE_IN_USE && entry == SIM_OPEN)
+        return SimFail(ERR_DEVICE_IN_USE, "PassThruOpen: the interface is in use by another program");
     for (size_t i = 0; i < gSimDevice.Injections.size(); i++) {
         SimInjection &inj = gSimDevice.Injections[i];
         if (inj.Entry != entry || (inj.IoctlId != 0 && inj.IoctlId != ioctlId)) continue;

@@ -103,7 +103,7 @@ struct SimInjection {
 };
 
 constexpr SimDeviceLimits kSimDefaultLimits = {SIM_DEFAULT_FC_FILTERS_J2534_1, SIM_DEFAULT_FC_FILTERS_J2534_2, true,
-                                               false};
+                                               false, SIM_DEVICE_READY, false};
 
 struct SimDevice {
     bool Open = false;
@@ -124,7 +124,8 @@ extern std::mutex gSimMutex;  // guards gSimDevice and gSimVehicle; never held w
 // Records `status` with a description for PassThruGetLastError and returns it.
 int32_t SimFail(int32_t status, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-// The status of an injected failure of this call (0 when none); consumes it.
+// The status of an injected failure of this call, or of an interface that
+// is unplugged or in use (0 when none); consumes an injected one.
 int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId);
 
 SimChannel *SimFindChannel(uint32_t id);

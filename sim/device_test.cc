@@ -345,7 +345,7 @@ TEST_F(SimDeviceTest, FlowControlFilterLimitDependsOnTheMode) {
         SimPassThruClose(device);
     }
     // A vehicle file (or the control interface) can set the J2534-1 limit.
-    SimSetDeviceLimits({3, 240, true, false});
+    SimSetDeviceLimits({3, 240, true, false, SIM_DEVICE_READY, false});
     Open();
     uint32_t ch = Connect(ISO15765, CAN_29BIT_ID, 250000);
     EXPECT_EQ(FlowControlFilter(ch, CAN_29BIT_ID, "18 DA F1 00", "18 DA 00 F1"), STATUS_NOERROR);
@@ -475,6 +475,40 @@ TEST_F(SimDeviceTest, InjectedErrorsFailTheCallAndDescribeThemselves) {
     EXPECT_FALSE(SimInjectError(SIM_OPEN, 0, ERR_FAILED, 0));
 }
 
+// An interface that is not plugged in fails every call but the library's
+// own PassThruGetLastError; one that another program holds cannot be
+// opened. A library may give no error text at all.
+TEST_F(SimDeviceTest, AnInterfaceUnpluggedOrInUse) {
+    SimDeviceLimits limits = SimGetDeviceLimits();
+    limits.Presence = SIM_DEVICE_IN_USE;
+    SimSetDeviceLimits(limits);
+    uint32_t id = 0;
+    EXPECT_EQ(SimPassThruOpen(nullptr, &id), ERR_DEVICE_IN_USE);
+    char error[80];
+    EXPECT_EQ(SimPassThruGetLastError(error), STATUS_NOERROR);
+    EXPECT_STREQ(error, "PassThruOpen: the interface is in use by another program");
+
+    limits.Presence = SIM_DEVICE_READY;
+    SimSetDeviceLimits(limits);
+    Open();
+    limits.Presence = SIM_DEVICE_UNPLUGGED;  // pulled out while open
+    SimSetDeviceLimits(limits);
+    char a[80], b[80], c[80];
+    EXPECT_EQ(SimPassThruReadVersion(device, a, b, c), ERR_DEVICE_NOT_CONNECTED);
+    uint32_t channel = 0;
+    EXPECT_EQ(SimPassThruConnect(device, ISO15765, 0, 500000, &channel), ERR_DEVICE_NOT_CONNECTED);
+    EXPECT_EQ(SimPassThruGetLastError(error), STATUS_NOERROR);
+    EXPECT_STREQ(error, "PassThruConnect: the interface is not plugged in");
+    limits.EmptyLastError = true;
+    SimSetDeviceLimits(limits);
+    EXPECT_EQ(SimPassThruClose(device), ERR_DEVICE_NOT_CONNECTED);
+    EXPECT_EQ(SimPassThruGetLastError(error), STATUS_NOERROR);
+    EXPECT_STREQ(error, "");
+    SimReset();  // plugged in again, errors described
+    EXPECT_EQ(SimGetDeviceLimits().Presence, SIM_DEVICE_READY);
+    EXPECT_FALSE(SimGetDeviceLimits().EmptyLastError);
+}
+
 // The operator's state: ignition off silences every ECU; a running engine
 // changes the values that follow it, and the battery voltage.
 TEST_F(SimDeviceTest, IgnitionAndEngineChangeWhatTheVehicleSays) {
@@ -544,7 +578,7 @@ TEST_F(SimDeviceTest, Iso9141FirstConnectCanFail) {
                      "ecus": [{"id": "10", "key_bytes": "08 08"}]})");
         } else {
             LoadSample("iso9141-car.json");
-            SimSetDeviceLimits({10, 240, false, false});
+            SimSetDeviceLimits({10, 240, false, false, SIM_DEVICE_READY, false});
         }
         Open();
         uint32_t ch = 0;

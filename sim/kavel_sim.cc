@@ -27,9 +27,12 @@ constexpr const char *kUsage =
     "  vehicle                     the vehicle a simulator library presents when it starts\n"
     "  fail ENTRY STATUS [COUNT|always] [IOCTL]\n"
     "                              make an entry point (PassThruReadMsgs ...) return STATUS\n"
-    "  limit fc1|fc2 N, limit kl on|off, limit empty timeout|empty\n"
+    "  limit fc1|fc2 N, limit kl on|off, limit empty timeout|empty, limit lasterror text|empty\n"
     "                              flow-control filters in J2534-1 / J2534-2 mode, K and L line init,\n"
-    "                              what a timed read that ends with nothing returns\n"
+    "                              what a timed read that ends with nothing returns, whether\n"
+    "                              PassThruGetLastError describes the error\n"
+    "  device ready|unplugged|in-use\n"
+    "                              the interface plugged in, not plugged in, held by another program\n"
     "  status                      what the running simulator presents\n"
     "  reset                       forget every setting (removes the control file)\n"
     "  check FILE                  read a vehicle file and report its first problem\n"
@@ -181,6 +184,16 @@ int Apply(int argc, char **argv, SimControlSettings &s) {
         s.Reload++;
         return 0;
     }
+    if (cmd == "device") {
+        if (argc < 3) return argc;
+        if (argc > 3) return 3;
+        // The control file's parser knows the words of the line.
+        SimControlSettings parsed;
+        std::string error;
+        if (!SimParseControl(std::string("device ") + argv[2], &parsed, &error)) return 2;
+        s.Presence = parsed.Presence;
+        return 0;
+    }
     long long n;
     if (cmd == "limit") {
         if (argc < 4) return argc;
@@ -193,6 +206,11 @@ int Apply(int argc, char **argv, SimControlSettings &s) {
         if (!strcmp(argv[2], "empty")) {
             if (!OneOf(argv[3], "timeout", "empty")) return 3;
             s.EmptyReadTimesOut = !strcmp(argv[3], "timeout");
+            return 0;
+        }
+        if (!strcmp(argv[2], "lasterror")) {
+            if (!OneOf(argv[3], "text", "empty")) return 3;
+            s.EmptyLastError = !strcmp(argv[3], "empty");
             return 0;
         }
         if (!OneOf(argv[2], "fc1", "fc2")) return 2;

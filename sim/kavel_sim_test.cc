@@ -88,9 +88,12 @@ TEST_F(SimCommandTest, CommandsWriteTheControlFile) {
     ASSERT_EQ(Run("fail PassThruReadMsgs 0x7 2"), 0) << Output();
     ASSERT_EQ(Run(std::string("vehicle ") + KAVEL_SIM_VEHICLES + "/iso9141-car.json"), 0) << Output();
     ASSERT_EQ(Run("limit fc1 4"), 0) << Output();
+    ASSERT_EQ(Run("limit lasterror empty"), 0) << Output();
+    ASSERT_EQ(Run("device unplugged"), 0) << Output();
     std::string control = ReadFile(home / "control");
     EXPECT_NE(control.find("ignition on\nengine running\nvehicle "), std::string::npos) << control;
-    EXPECT_NE(control.find("iso9141-car.json\nreload 1\nlimit fc1 4\nfail 1 PassThruReadMsgs 0x0 0x7 2\n"),
+    EXPECT_NE(control.find("iso9141-car.json\nreload 1\nlimit fc1 4\nlimit lasterror empty\ndevice unplugged\n"
+                           "fail 1 PassThruReadMsgs 0x0 0x7 2\n"),
               std::string::npos)
         << control;
     ASSERT_EQ(Run("ignition off"), 0);
@@ -126,6 +129,9 @@ struct WordCase {
     {"install --long-size 6", 2, "kavel-sim: \"6\" is not understood\n"},
     {"status now", 2, "kavel-sim: \"now\" is not understood\n"},
     {"ignite", 2, "kavel-sim: \"ignite\" is not understood\n"},
+    {"device gone", 2, "kavel-sim: \"gone\" is not understood\n"},
+    {"device", 2, "kavel-sim: \"device\" needs another word\n"},
+    {"limit lasterror none", 2, "kavel-sim: \"none\" is not understood\n"},
 };
 
 TEST_F(SimCommandTest, NamesTheWordItDoesNotUnderstand) {

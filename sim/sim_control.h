@@ -62,14 +62,25 @@ constexpr int SIM_FAIL_ALWAYS = -1;
 bool SimInjectError(SimEntryPoint entry, uint32_t ioctlId, int32_t status, int count);
 void SimClearInjectedErrors();
 
-// What the device can do; vehicle files may set them too, SimReset restores
-// the defaults.
+// How the interface is attached to the computer.
+enum SimPresence : int {
+    SIM_DEVICE_READY = 0,      // plugged in and free
+    SIM_DEVICE_UNPLUGGED = 1,  // not plugged in: every call but PassThruGetLastError fails with
+                               // ERR_DEVICE_NOT_CONNECTED
+    SIM_DEVICE_IN_USE = 2,     // held by another program: PassThruOpen fails with ERR_DEVICE_IN_USE
+};
+
+// What the device can do and how it is attached; vehicle files may set the
+// first three too, SimReset restores the defaults.
 struct SimDeviceLimits {
     int FlowControlFiltersJ2534_1;  // flow-control filters a channel takes in J2534-1 mode (10)
     int FlowControlFiltersJ2534_2;  // ... after PassThruOpen("J2534-2:") (240)
     bool KAndLLineInit;             // ISO 9141 initialisation on K and L line (true)
     bool EmptyReadTimesOut;         // a timed read that ends with nothing returns ERR_TIMEOUT, as many
                                     // vendors' libraries do, instead of ERR_BUFFER_EMPTY (false)
+    int Presence;                   // SimPresence (SIM_DEVICE_READY)
+    bool EmptyLastError;            // PassThruGetLastError gives an empty text, as some libraries do,
+                                    // instead of describing the error (false)
 };
 SimDeviceLimits SimGetDeviceLimits();
 void SimSetDeviceLimits(const SimDeviceLimits &limits);

@@ -145,7 +145,7 @@ unstamped() { tr -d '\r' <"$1" | sed -E 's/^\+[0-9]{6}ms //'; }
 # where the devices are, the library's path, and the trace of the messages
 # (the device's own time stamps).
 comparable_log() {
-    unstamped "$1" | grep -vE '^(INFORMATION: ((Mon|Tue|Wed|Thu|Fri|Sat|Sun) |Windows NT/|Linux |Searching for pass-thru devices|Loading .* library$)|NETWORK: )'
+    unstamped "$1" | grep -vE '^(INFORMATION: ((Mon|Tue|Wed|Thu|Fri|Sat|Sun) |Windows NT/|Linux |Searching for pass-thru devices|Loading .* library$|\*\*\*\* Library: )|NETWORK: )'
 }
 
 # The operator's answers as the log or the screen repeats them.
@@ -207,6 +207,8 @@ run_piped static "$STATIC_ANSWERS" 2
 expect static "$STATIC_LOG" \
     "INFORMATION: **** LOG FILENAME $STATIC_LOG ****" \
     "INFORMATION: Windows NT/2K/XP/7/8/10" \
+    "INFORMATION: **** Pass-thru device: $DEVICE_NAME ****" \
+    "INFORMATION: **** Library: $SIM_DLL_WINDOWS  LONG_SIZE 4 ****" \
     "INFORMATION: Device = $DEVICE_NAME" \
     "INFORMATION: ProtocolsSupported = $ALL_PROTOCOLS" \
     "INFORMATION: Loading $SIM_DLL_WINDOWS library" \

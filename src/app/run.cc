@@ -8,6 +8,7 @@
 #include "app/buffers.h"
 #include "app/user_input.h"
 #include "config/config.h"
+#include "log/countdown.h"
 #include "log/log.h"
 #include "log/statistics.h"
 #include "obd/protocol.h"
@@ -112,7 +113,7 @@ int StaticRun() {
 
     int result = PASS;
     for (int s = 5; s < 5 + STATIC_SECTION_COUNT; s++) {
-        if (s > 5) PlatformSleepMs(SECTION_PAUSE_MS);
+        if (s > 5) SleepWithCountdown(SECTION_PAUSE_MS, "Pause before section %d", s);
         gTestSection = s;
         if (gStaticSections[s - 5]() != PASS) {
             result = FAIL;
@@ -224,6 +225,7 @@ int KavelMain() {
     ResetLogRing();
     LogResetLineTick();
     gEndOfInputHandler = OnEndOfInput;
+    gLogHeaderDevice = nullptr;  // until the device is open
     gUserInput = UserInput{};
     gTesterPresentEnabled = 1;
     gOperatorAbort = gRunIncomplete = 0;
@@ -245,9 +247,10 @@ int KavelMain() {
     }
     int32_t r = gPassThruApi.PassThruOpen(nullptr, &gDeviceID);
     if (r != STATUS_NOERROR) {
-        Log(LOG_J2534_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s returned %ld", "PassThruOpen", static_cast<long>(r));
+        LogJ2534Error("PassThruOpen", r);
         StartUpFailed();
     }
+    gLogHeaderDevice = LogDeviceIdentity;
 
     for (;;) {
         int part = AskVehicleQuestions();

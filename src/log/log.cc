@@ -40,6 +40,7 @@ int gTestSection = 0;
 int gTestSubsection = 0;
 
 void (*gEndOfInputHandler)() = nullptr;
+void (*gLogHeaderDevice)(int toScreen, int toLog) = nullptr;
 
 namespace {
 
@@ -77,6 +78,25 @@ std::unique_lock<std::recursive_mutex> LockForLine() {
 void WriteLogLineLocked(const char *text, LogType type);
 
 void Screen(const char *text) { ConsoleWrite(text); }
+
+constexpr size_t DEVICE_ERROR_TEXT_MAX = 255;  // what kavel reads of PassThruGetLastError's text
+
+// What the device says about its last error, shown safely. Many libraries
+// give no text at all: that is shown as such, so that the line never ends in
+// a bare "=" that reads like a cut-off log. A text from a failed call is not
+// the device's description and is not shown.
+void DeviceErrorText(char *out, size_t size) {
+    char raw[DEVICE_ERROR_TEXT_MAX + 1] = "";
+    int32_t status = STATUS_NOERROR;
+    if (gPassThruApi.PassThruGetLastError) status = gPassThruApi.PassThruGetLastError(raw);
+    raw[sizeof raw - 1] = '\0';
+    if (status != STATUS_NOERROR)
+        snprintf(out, size, "(not available: PassThruGetLastError returned %ld)", static_cast<long>(status));
+    else if (raw[0] == '\0')
+        snprintf(out, size, "%s", DEVICE_TEXT_EMPTY);
+    else
+        snprintf(out, size, "%s", Showable<sizeof raw>(raw).c_str());
+}
 
 // The prompt line text that follows "PROMPT: " for a message of `type`.
 void PromptText(LogType type, int kind, const char *message, char *out, size_t size) {
@@ -289,11 +309,9 @@ char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, 
         snprintf(text, sizeof text, "RESULTS: %s", message);
         break;
     case LOG_J2534_FAILURE: {
-        char deviceText[256] = "";
-        if (gPassThruApi.PassThruGetLastError) gPassThruApi.PassThruGetLastError(deviceText);
-        deviceText[sizeof deviceText - 1] = '\0';
-        snprintf(text, sizeof text, "%s  %s  PassThruGetLastError=%s\n", "J2534 FAILURE:", message,
-                 Showable<sizeof deviceText>(deviceText).c_str());
+        char deviceText[PrintableSize(DEVICE_ERROR_TEXT_MAX) + 64];
+        DeviceErrorText(deviceText, sizeof deviceText);
+        snprintf(text, sizeof text, "%s  %s  PassThruGetLastError=%s\n", "J2534 FAILURE:", message, deviceText);
         gJ2534FailureCount++;
         gTestStepFailed = gRunFailureSeen = gProgramFailed = 1;
         break;
@@ -357,11 +375,17 @@ void LogHeader(int toScreen, int toLog) {
     char os[256];
     bool warn = PlatformOsLine(os, sizeof os);
     Log(warn ? LOG_WARNING : LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "%s", os);
+    if (gLogHeaderDevice) gLogHeaderDevice(toScreen, toLog);
 }
 
 void LogBuildBanner(int toScreen, int toLog) {
     Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** Norvik %s Build Revision %s  (Build Date: %s) ****\n\n",
         "Kavel-3", "17.07.00", "Jun 20 2025");
+}
+
+void WriteScreenText(const char *text) {
+    auto lock = LockForLine();
+    Screen(text);
 }
 
 void FlushKeyboard() {

@@ -67,10 +67,15 @@ char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, 
 // text unchanged for LOG_PLAIN; into the log ring in buffered mode.
 void WriteLogLine(const char *text, LogType type);
 
-// The log header (date, file name, build line, time-stamp notes, system line).
+// The log header (date, file name, build line, time-stamp notes, system line,
+// then the pass-thru device's identity through gLogHeaderDevice).
 void LogHeader(int toScreen, int toLog);
 // The build line alone.
 void LogBuildBanner(int toScreen, int toLog);
+
+// Writes `text` to the screen only, as it is, whatever the screen echo: the
+// self-overwriting lines of countdown.h. Nothing of it reaches the log.
+void WriteScreenText(const char *text);
 
 // Discards key presses and typed-ahead input before a question.
 void FlushKeyboard();
@@ -96,6 +101,15 @@ void LogResetLineTick();
 // Called once when standard input ends (the run flow ends the program as an
 // operator abort); null in tests that want empty answers instead.
 extern void (*gEndOfInputHandler)();
+
+// Writes the lines that identify the open pass-thru device (its name, library,
+// width and versions) at the end of every log header; set by the start-up
+// once the device is open, null before (and in tests that want no such lines).
+extern void (*gLogHeaderDevice)(int toScreen, int toLog);
+
+// What the J2534 FAILURE line shows after "PassThruGetLastError=" when the
+// device gives no text.
+constexpr const char *DEVICE_TEXT_EMPTY = "(empty)";
 
 // Claims the end of the program for the calling thread, at the start of
 // every ending: from now on only this thread may log, so no half-written line

@@ -72,9 +72,50 @@ TEST_F(LogTest, CountersAndFailureFlags) {
     EXPECT_EQ(GetFailureCount(), 1u);
     EXPECT_EQ(gWarningCount, 1u);
     EXPECT_EQ(gUserWarningCount, 1u);
-    // Without a device table the J2534 line still has its shape.
-    EXPECT_NE(LogText().find("J2534 FAILURE:  PassThruConnect returned 7  PassThruGetLastError=\n"),
+    // Without a device table the J2534 line still has its shape; no text is shown as such.
+    EXPECT_NE(LogText().find("J2534 FAILURE:  PassThruConnect returned 7  PassThruGetLastError=(empty)\n"),
               std::string::npos);
+}
+
+int32_t J2534_API EmptyLastError(char *text) {
+    text[0] = '\0';
+    return STATUS_NOERROR;
+}
+int32_t J2534_API FailingLastError(char *text) {
+    snprintf(text, 80, "stale bytes");
+    return ERR_NULL_PARAMETER;
+}
+int32_t J2534_API EscapingLastError(char *text) {
+    snprintf(text, 80, "bad\x1B[2Jtext");
+    return STATUS_NOERROR;
+}
+
+// What the J2534 FAILURE line shows of the device's text. Columns: the
+// device's PassThruGetLastError (null: not bound); what follows "=".
+struct DeviceTextCase {
+    PTGETLASTERROR lastError;
+    const char *shown;
+} const kDeviceTextCases[] = {
+    {FakeLastError, "device says no"},
+    {EmptyLastError, "(empty)"},
+    {nullptr, "(empty)"},
+    // A failed call's buffer is not the device's description.
+    {FailingLastError, "(not available: PassThruGetLastError returned 4)"},
+    {EscapingLastError, "bad\\x1B[2Jtext"},
+};
+
+TEST_F(LogTest, TheDeviceTextOfAJ2534FailureIsAlwaysVisible) {
+    for (const DeviceTextCase &c : kDeviceTextCases) {
+        SCOPED_TRACE(c.shown);
+        gPassThruApi.PassThruGetLastError = c.lastError;
+        const size_t before = LogText().size();
+        console_.ClearScreen();
+        Log(LOG_J2534_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s returned %ld", "PassThruOpen", 8L);
+        const std::string line = std::string("J2534 FAILURE:  PassThruOpen returned 8  PassThruGetLastError=") + c.shown;
+        EXPECT_EQ(LogText().substr(before), "+000000ms " + line + "\n");
+        EXPECT_EQ(console_.Screen(), line + "\n");
+    }
+    gPassThruApi.PassThruGetLastError = nullptr;
 }
 
 TEST_F(LogTest, StampsCountMillisecondsSinceThePreviousLine) {

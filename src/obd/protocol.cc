@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/user_input.h"
+#include "log/countdown.h"
 #include "log/log.h"
 #include "obd/request.h"
 #include "obd/store.h"
@@ -24,6 +25,8 @@ int gDetermining = 0;
 int gFirstConnect = 1;
 std::array<uint8_t, MAX_29BIT_ADDRESSES> gIso15765_29BitAddresses = {};
 int gIso15765_29BitAddressCount = 0;
+std::array<ProtocolAttempt, MAX_PROTOCOLS> gProtocolAttempts = {};
+int gProtocolAttemptCount = 0;
 
 namespace {
 
@@ -171,9 +174,81 @@ int AskPid00(int *busyCount) {
     }
 }
 
+// A K-line bus must rest before the next initialisation.
+void KLineRest(const ProtocolEntry &entry) {
+    if (IsKLine(entry)) SleepWithCountdown(K_LINE_REST_MS, "%s K-line rest", entry.Name);
+}
+
 void FinishEntry(const ProtocolEntry &entry, bool disconnect) {
     if (disconnect) DisconnectProtocol();
-    if (IsKLine(entry)) PlatformSleepMs(K_LINE_REST_MS);
+    KLineRest(entry);
+}
+
+// What each outcome is called in the account of a failed determination.
+// Columns: outcome; its text (the details follow it).
+struct OutcomeRow {
+    ProtocolOutcome Outcome;
+    const char *Text;
+};
+constexpr OutcomeRow kOutcomeTexts[] = {
+    {OUTCOME_NO_ANSWER, "no answer"},
+    {OUTCOME_CONNECT_FAILED, "the interface would not connect"},
+    {OUTCOME_SETUP_FAILED, "the channel could not be set up"},
+    {OUTCOME_INIT_FAILED, "initialisation failed"},
+    {OUTCOME_NOT_OBD, "answered, but not OBD"},
+    {OUTCOME_NOT_OBD_ANSWER, "answered, but not as OBD requires"},
+    {OUTCOME_DEVICE_ERROR, "the interface reported an error"},
+    {OUTCOME_BUSY, "ECUs answered busy until the retries ran out"},
+    {OUTCOME_OBD, "OBD answered"},
+};
+
+const char *OutcomeText(ProtocolOutcome outcome) {
+    for (const OutcomeRow &row : kOutcomeTexts)
+        if (row.Outcome == outcome) return row.Text;
+    return "";
+}
+
+// Starts the record of the current entry.
+ProtocolAttempt *StartAttempt(const ProtocolEntry &entry) {
+    if (gProtocolAttemptCount >= MAX_PROTOCOLS) return nullptr;
+    ProtocolAttempt &a = gProtocolAttempts[static_cast<size_t>(gProtocolAttemptCount++)];
+    a = ProtocolAttempt{};
+    snprintf(a.Name, sizeof a.Name, "%s", entry.Name);
+    a.Outcome = OUTCOME_NO_ANSWER;
+    return &a;
+}
+
+void NoteFailedCall(ProtocolAttempt *a, ProtocolOutcome outcome, const char *call, int32_t status) {
+    if (!a) return;
+    a->Outcome = outcome;
+    snprintf(a->Call, sizeof a->Call, "%s", call ? call : "");
+    a->Status = status;
+}
+
+// A connect that did not end in PASS, from what ConnectProtocol says of it.
+void NoteConnect(ProtocolAttempt *a) {
+    if (!a) return;
+    const ConnectOutcome &c = gConnectOutcome;
+    switch (c.Stage) {
+    case CONNECT_REFUSED: NoteFailedCall(a, OUTCOME_CONNECT_FAILED, c.Call, c.Status); break;
+    case CONNECT_INIT_FAILED:
+    case CONNECT_NOT_OBD:
+        NoteFailedCall(a, c.Stage == CONNECT_INIT_FAILED ? OUTCOME_INIT_FAILED : OUTCOME_NOT_OBD, c.Call, c.Status);
+        a->KeyBytes[0] = gKeyBytes[0];
+        a->KeyBytes[1] = gKeyBytes[1];
+        break;
+    default: NoteFailedCall(a, OUTCOME_SETUP_FAILED, c.Call, c.Status); break;
+    }
+}
+
+// A request (or the 29-bit scan) that found no OBD: silence, answers that
+// failed a check (a FAILURE was logged), or a device error.
+void NoteNoObd(ProtocolAttempt *a, uint32_t failuresBefore, uint32_t j2534Before, bool answered) {
+    if (!a) return;
+    if (answered || GetFailureCount() != failuresBefore)
+        a->Outcome = OUTCOME_NOT_OBD_ANSWER;
+    else if (gJ2534FailureCount != j2534Before)
+        NoteFailedCall(a, OUTCOME_DEVICE_ERROR, gLastJ2534Failure.Call, gLastJ2534Failure.Status);
 }
 
 // One attempt of the 29-bit scan: PASS, REPEAT_REQUEST (an ECU was busy) or
@@ -312,22 +387,35 @@ int FindObdProtocol(int *found) {
         gProtocolIndex = i;
         ProtocolEntry &entry = CurrentProtocol();
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Checking for OBD on %s protocol\n", entry.Name);
+        ProtocolAttempt *attempt = StartAttempt(entry);
+        uint32_t failures = GetFailureCount(), j2534Failures = gJ2534FailureCount;
         if (Is29Bit(entry) && ScanIso15765_29BitAddresses() != PASS) {
+            NoteNoObd(attempt, failures, j2534Failures, false);
             FinishEntry(entry, true);
             continue;
         }
         const int connect = ConnectProtocol();
         if (connect != PASS) {
+            NoteConnect(attempt);
             FinishEntry(entry, connect == ERRORS);
             continue;
         }
         ClearEcuHeaders();
+        failures = GetFailureCount();
+        j2534Failures = gJ2534FailureCount;
         const int answer = AskPid00(&busyCount);
         if (answer == REPEAT_REQUEST) {
+            if (attempt) attempt->Outcome = OUTCOME_BUSY;
             result = FAIL;  // too many busy answers
-        } else if (answer != FAIL) {
+        } else if (answer == FAIL) {
+            NoteNoObd(attempt, failures, j2534Failures, gResponseCount > 0);
+        } else {
             Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "OBD on %s protocol detected\n", entry.Name);
             const int answers = gResponseCount;
+            if (attempt) {
+                attempt->Outcome = OUTCOME_OBD;
+                attempt->Ecus = answers;
+            }
             const int most = entry.ProtocolID == ISO15765 ? MAX_ECU_SLOTS : MAX_NON_CAN_ECUS;
             if (answers > most)
                 Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
@@ -356,7 +444,46 @@ int FindObdProtocol(int *found) {
     return result;
 }
 
+void LogProtocolDeterminationFailure() {
+    Failure("Protocol determination unsuccessful.\n");
+    bool obd = false;
+    for (int i = 0; i < gProtocolAttemptCount; i++) {
+        const ProtocolAttempt &a = gProtocolAttempts[static_cast<size_t>(i)];
+        char detail[128] = "";
+        const char *name = J2534StatusName(a.Status);
+        char status[48];
+        if (name)
+            snprintf(status, sizeof status, "%s", name);
+        else
+            snprintf(status, sizeof status, "%ld", static_cast<long>(a.Status));
+        if (a.Outcome == OUTCOME_OBD) {
+            obd = true;
+            snprintf(detail, sizeof detail, " (%d ECU(s))", a.Ecus);
+        } else if (a.Outcome == OUTCOME_INIT_FAILED && a.Call[0]) {
+            snprintf(detail, sizeof detail, ": no key bytes (%s returned %s)", a.Call, status);
+        } else if (a.Outcome == OUTCOME_INIT_FAILED || a.Outcome == OUTCOME_NOT_OBD) {
+            snprintf(detail, sizeof detail, ": key bytes $%02X $%02X", a.KeyBytes[0], a.KeyBytes[1]);
+        } else if (a.Call[0]) {
+            snprintf(detail, sizeof detail, " (%s returned %s)", a.Call, status);
+        }
+        Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Tried %s: %s%s\n", a.Name, OutcomeText(a.Outcome),
+            detail);
+    }
+    if (gProtocolAttemptCount == 0 || obd) return;
+    char battery[32];
+    if (gBatteryMillivolts >= 0)
+        snprintf(battery, sizeof battery, "%ld.%03ldV", static_cast<long>(gBatteryMillivolts / 1000),
+                 static_cast<long>(gBatteryMillivolts % 1000));
+    else
+        snprintf(battery, sizeof battery, "not read");
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
+        "No ECU answered OBD on any protocol: check that the ignition is on, that the interface sits firmly in the "
+        "vehicle's diagnostic connector, and the battery voltage read at the start (%s)\n",
+        battery);
+}
+
 int DetermineProtocol() {
+    gProtocolAttemptCount = 0;
     LogDeviceVersions();
     if (CheckBatteryVoltage() != PASS) return FAIL;
 
@@ -364,7 +491,7 @@ int DetermineProtocol() {
         DisconnectProtocol();
         gLinkEstablished = 0;
         gPassThruApi.PassThruClose(gDeviceID);
-        if (IsKLine(CurrentProtocol())) PlatformSleepMs(K_LINE_REST_MS);
+        KLineRest(CurrentProtocol());
         char mode2Name[] = "J2534-2:";
         int32_t status = gPassThruApi.PassThruOpen(gJ2534Mode2 ? mode2Name : nullptr, &gDeviceID);
         if (status != STATUS_NOERROR) {

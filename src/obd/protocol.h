@@ -34,9 +34,39 @@ inline ProtocolEntry &CurrentProtocol() {
 }
 inline bool IsIso15765() { return CurrentProtocol().ProtocolID == ISO15765; }
 
+// What one entry of the latest determination came to.
+enum ProtocolOutcome {
+    OUTCOME_NO_ANSWER = 0,        // connected and asked; no ECU answered
+    OUTCOME_CONNECT_FAILED = 1,   // the interface would not connect
+    OUTCOME_SETUP_FAILED = 2,     // the channel could not be set up
+    OUTCOME_INIT_FAILED = 3,      // the K-line initialisation brought no OBD key bytes
+    OUTCOME_NOT_OBD = 4,          // a K-line ECU answered the initialisation with other key bytes
+    OUTCOME_NOT_OBD_ANSWER = 5,   // ECUs answered, but not as OBD requires
+    OUTCOME_DEVICE_ERROR = 6,     // the interface failed a call (the 29-bit scan, or while asking)
+    OUTCOME_BUSY = 7,             // ECUs answered busy until the retries ran out
+    OUTCOME_OBD = 8,              // OBD answered
+};
+struct ProtocolAttempt {
+    char Name[PROTOCOL_NAME_MAX + 1];  // the entry's name
+    ProtocolOutcome Outcome;
+    char Call[64];       // the device call that failed, "" when none did
+    int32_t Status;      // its status
+    uint8_t KeyBytes[2]; // OUTCOME_INIT_FAILED, OUTCOME_NOT_OBD: the key bytes received
+    int Ecus;            // OUTCOME_OBD: the ECUs that answered
+};
+// The entries the latest determination tried, in order; written by
+// FindObdProtocol (emptied by DetermineProtocol).
+extern std::array<ProtocolAttempt, MAX_PROTOCOLS> gProtocolAttempts;
+extern int gProtocolAttemptCount;
+
 // Finds the protocol and its ECUs, checks that the protocol is allowed for the
 // vehicle, and leaves the channel connected with tester present running. PASS or FAIL.
 int DetermineProtocol();
+// The FAILURE "Protocol determination unsuccessful." of a step whose
+// determination failed, then one INFORMATION line for each protocol the
+// determination tried, with what happened on it, and, when no ECU answered
+// OBD at all, what the operator should check.
+void LogProtocolDeterminationFailure();
 // Fills gProtocolList from the rotation row and advances gProtocolRotation.
 void BuildProtocolList();
 // Tries every entry of the list; *found tells whether OBD answered. PASS or FAIL.

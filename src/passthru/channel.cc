@@ -5,6 +5,7 @@
 
 #include "app/user_input.h"
 #include "config/config.h"
+#include "log/countdown.h"
 #include "log/log.h"
 #include "obd/protocol.h"
 #include "passthru/passthru_api.h"
@@ -13,6 +14,8 @@ int gChannelOpen = 0;
 int gJ2534Mode2 = 0;
 uint32_t gInterRequestDelay = 100;
 uint8_t gKeyBytes[2] = {0, 0};
+int32_t gBatteryMillivolts = -1;
+ConnectOutcome gConnectOutcome = {CONNECT_DONE, nullptr, STATUS_NOERROR};
 
 namespace {
 
@@ -21,6 +24,9 @@ constexpr uint32_t W4_MS = 40;
 constexpr uint8_t KWP_INIT_ADDRESS = 0x33;            // functional OBD address of the initialisations
 constexpr uint8_t PWM_FUNCTIONAL_ADDRESS = 0x6B;      // the J1850 PWM answers' target address
 constexpr uint8_t TESTER_ADDRESS = 0xF1;
+// A five-baud initialisation takes this long: the address byte alone is 2000
+// ms at 5 baud, the ECU's sync and key bytes follow within W1 to W4.
+constexpr uint32_t FIVE_BAUD_INIT_MS = 2400;
 
 PASSTHRU_MSG gTesterPresentMsg{};  // built by ConnectProtocol, sent by StartTesterPresent
 
@@ -58,10 +64,19 @@ void BuildTesterPresent(const ChannelRow &row, const ProtocolEntry &entry) {
 }
 
 // Logs a failed call (when `status` is an error) and tells whether it failed.
+// The call is kept as the one that ended the connect.
 bool Failed(int32_t status, const char *call) {
     if (status == STATUS_NOERROR) return false;
     LogJ2534Error(call, status);
+    gConnectOutcome.Call = call;
+    gConnectOutcome.Status = status;
     return true;
+}
+
+// The end of a K-line initialisation that brought no OBD key bytes; ERRORS.
+int InitFailed(ConnectStage stage, const char *call, int32_t status) {
+    gConnectOutcome = {stage, call, status};
+    return ERRORS;
 }
 
 int32_t StartFilter(uint32_t channelID, uint32_t type, uint32_t txFlags, const uint8_t *mask,
@@ -87,13 +102,19 @@ bool IsIgnoredEcu(uint32_t id, uint32_t mask) {
     return false;
 }
 
-// A five-baud initialisation to the OBD address; the two key bytes go into gKeyBytes.
-int32_t FiveBaudInit(uint32_t channelID) {
+// A five-baud initialisation to the OBD address; the two key bytes go into
+// gKeyBytes. The device call blocks for the whole initialisation, so the
+// screen shows its length before the call and is cleared after it.
+int32_t FiveBaudInit(const ProtocolEntry &entry) {
     uint8_t address = KWP_INIT_ADDRESS;
     SBYTE_ARRAY in = {1, &address};
     gKeyBytes[0] = gKeyBytes[1] = 0;
     SBYTE_ARRAY out = {2, gKeyBytes};
-    return gPassThruApi.PassThruIoctl(channelID, FIVE_BAUD_INIT, &in, &out);
+    CountdownLine line;
+    if (!gScreenEchoOff)
+        line.Show("INFORMATION: %s five-baud initialisation Time Remaining = %d sec  ", entry.Name,
+                  CountdownSeconds(FIVE_BAUD_INIT_MS));
+    return gPassThruApi.PassThruIoctl(entry.ChannelID, FIVE_BAUD_INIT, &in, &out);
 }
 
 void LogKeyBytes() {
@@ -103,14 +124,15 @@ void LogKeyBytes() {
 
 int NonObdKeyBytes() {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Non-OBD Key Bytes detected\n");
-    return ERRORS;
+    return InitFailed(CONNECT_NOT_OBD, nullptr, STATUS_NOERROR);
 }
 
 // ISO 9141 and J1850: key bytes (ISO 9141), then the pass filter for answers
 // whose second header byte is $6A or $6B.
 int SetupIso9141(ProtocolEntry &entry) {
     if (Failed(SetConfigParameter(entry.ChannelID, W4, W4_MS), "PassThruIoctl(W4)")) return ERRORS;
-    if (FiveBaudInit(entry.ChannelID) != STATUS_NOERROR) return ERRORS;
+    if (int32_t status = FiveBaudInit(entry); status != STATUS_NOERROR)
+        return InitFailed(CONNECT_INIT_FAILED, "PassThruIoctl(FIVE_BAUD_INIT)", status);
     if (gKeyBytes[0] == 0 && gKeyBytes[1] == 0) return PASS;  // the device did not report them
     LogKeyBytes();
     const bool obd = (gKeyBytes[0] == 0x08 && gKeyBytes[1] == 0x08) || (gKeyBytes[0] == 0x94 && gKeyBytes[1] == 0x94);
@@ -134,18 +156,22 @@ int SetupIso14230(ProtocolEntry &entry) {
         const uint8_t start[] = {0xC1, KWP_INIT_ADDRESS, TESTER_ADDRESS, 0x81};  // StartCommunication
         PASSTHRU_MSG in = MakePassThruMsg(entry.ProtocolID, 0, start, sizeof start);
         PASSTHRU_MSG out{};
-        if (gPassThruApi.PassThruIoctl(entry.ChannelID, FAST_INIT, &in, &out) != STATUS_NOERROR) return ERRORS;
+        gKeyBytes[0] = gKeyBytes[1] = 0;
+        if (int32_t status = gPassThruApi.PassThruIoctl(entry.ChannelID, FAST_INIT, &in, &out);
+            status != STATUS_NOERROR)
+            return InitFailed(CONNECT_INIT_FAILED, "PassThruIoctl(FAST_INIT)", status);
         // Answer: format, tester, ECU address, $C1, key byte 1, key byte 2.
-        if (out.DataSize < 6 || out.Data[3] != 0xC1) return ERRORS;
+        if (out.DataSize < 6 || out.Data[3] != 0xC1) return InitFailed(CONNECT_INIT_FAILED, nullptr, STATUS_NOERROR);
         gKeyBytes[0] = out.Data[4];
         gKeyBytes[1] = out.Data[5];
-        if (gKeyBytes[0] == 0 && gKeyBytes[1] == 0) return ERRORS;
+        if (gKeyBytes[0] == 0 && gKeyBytes[1] == 0) return InitFailed(CONNECT_INIT_FAILED, nullptr, STATUS_NOERROR);
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ECU $%02X   Keyword 1 = $%02X   Keyword 2 = $%02X\n",
             out.Data[2], gKeyBytes[0], gKeyBytes[1]);
     } else {
         if (Failed(SetConfigParameter(entry.ChannelID, W4, W4_MS), "PassThruIoctl(W4)")) return ERRORS;
-        if (FiveBaudInit(entry.ChannelID) != STATUS_NOERROR) return ERRORS;
-        if (gKeyBytes[0] == 0 && gKeyBytes[1] == 0) return ERRORS;
+        if (int32_t status = FiveBaudInit(entry); status != STATUS_NOERROR)
+            return InitFailed(CONNECT_INIT_FAILED, "PassThruIoctl(FIVE_BAUD_INIT)", status);
+        if (gKeyBytes[0] == 0 && gKeyBytes[1] == 0) return InitFailed(CONNECT_INIT_FAILED, nullptr, STATUS_NOERROR);
         LogKeyBytes();
     }
     const uint8_t kb1 = gKeyBytes[0];
@@ -197,9 +223,12 @@ int SetupIso15765_29Bit(ProtocolEntry &entry) {
             Log(LOG_J2534_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
                 "J2534-2 mode will not support required number of ECUs.\n%s returned %ld", "PassThruStartMsgFilter",
                 static_cast<long>(status));
+            LogJ2534StatusLines("PassThruStartMsgFilter", status);
+            gConnectOutcome.Call = "PassThruStartMsgFilter";
+            gConnectOutcome.Status = status;
             return ERRORS;
         }
-        LogJ2534Error("PassThruStartMsgFilter", status);
+        Failed(status, "PassThruStartMsgFilter");
         return ERRORS;
     }
     return PASS;
@@ -221,10 +250,6 @@ int SetupIso15765_11Bit(ProtocolEntry &entry) {
 
 }  // namespace
 
-void LogJ2534Error(const char *call, int32_t status, int toScreen) {
-    Log(LOG_J2534_FAILURE, toScreen, LOGFILE_ON, PROMPT_NONE, "%s returned %ld", call, static_cast<long>(status));
-}
-
 int32_t SetConfigParameter(uint32_t channelID, uint32_t parameter, uint32_t value) {
     SCONFIG config = {parameter, value};
     SCONFIG_LIST list = {1, &config};
@@ -244,7 +269,9 @@ PASSTHRU_MSG MakePassThruMsg(uint32_t protocolID, uint32_t txFlags, const uint8_
     return msg;
 }
 
-int ConnectProtocol() {
+namespace {
+
+int ConnectAndSetUp() {
     ProtocolEntry &entry = CurrentProtocol();
     const ChannelRow *row = FindChannelRow(entry);
     if (!row) return FAIL;
@@ -306,6 +333,18 @@ int ConnectProtocol() {
     if (result != PASS) return result;
     BuildTesterPresent(*row, entry);
     return PASS;
+}
+
+}  // namespace
+
+int ConnectProtocol() {
+    gConnectOutcome = {CONNECT_DONE, nullptr, STATUS_NOERROR};
+    const int result = ConnectAndSetUp();
+    // The initialisations name their own end; any other failure is the
+    // connect's (FAIL: no channel) or the set-up's.
+    if (result != PASS && gConnectOutcome.Stage == CONNECT_DONE)
+        gConnectOutcome.Stage = result == FAIL ? CONNECT_REFUSED : CONNECT_SETUP_FAILED;
+    return result;
 }
 
 int DisconnectProtocol() {
@@ -378,6 +417,7 @@ void LogDeviceVersions() {
 int CheckBatteryVoltage() {
     uint32_t millivolts = 0;
     int32_t status = gPassThruApi.PassThruIoctl(gDeviceID, READ_VBATT, nullptr, &millivolts);
+    gBatteryMillivolts = status == STATUS_NOERROR && millivolts <= INT32_MAX ? static_cast<int32_t>(millivolts) : -1;
     if (status != STATUS_NOERROR) {
         Log(LOG_WARNING, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Battery voltage cannot be read - %s returned %ld\n",
             "PassThruIoctl(READ_VBATT)", static_cast<long>(status));

@@ -12,6 +12,7 @@
 
 #include "passthru/binding.h"  // gDeviceID
 #include "passthru/j2534.h"
+#include "passthru/status.h"   // LogJ2534Error
 
 constexpr int MAX_FLOW_CONTROL_FILTERS = 239;  // one per ECU on 29-bit CAN
 constexpr int PROTOCOL_NAME_MAX = 24;
@@ -41,6 +42,24 @@ extern int gChannelOpen;           // a channel is connected; written by the con
 extern int gJ2534Mode2;             // the device was re-opened as "J2534-2:"; written by ConnectProtocol
 extern uint32_t gInterRequestDelay; // ms slept before each request; written by ConnectProtocol
 extern uint8_t gKeyBytes[2];        // key bytes of the last five-baud initialisation; written by ConnectProtocol
+extern int32_t gBatteryMillivolts;  // the latest battery reading, -1 when it could not be read (or before
+                                    // the first); written by CheckBatteryVoltage
+
+// How far the latest ConnectProtocol got, so that a determination that finds
+// nothing can say what happened on each protocol.
+enum ConnectStage {
+    CONNECT_DONE = 0,          // the channel is set up
+    CONNECT_REFUSED = 1,       // the interface would not connect: there is no channel
+    CONNECT_SETUP_FAILED = 2,  // a set-up call failed (loopback, configuration, filters)
+    CONNECT_INIT_FAILED = 3,   // the K-line initialisation brought no OBD key bytes
+    CONNECT_NOT_OBD = 4,       // a K-line ECU answered it with key bytes that are not OBD's
+};
+struct ConnectOutcome {
+    ConnectStage Stage;
+    const char *Call;  // the device call that failed (a literal), null when none did
+    int32_t Status;    // its status
+};
+extern ConnectOutcome gConnectOutcome;  // written by ConnectProtocol
 
 // Connects and sets up the channel of the current protocol entry. PASS; FAIL
 // when the connect (or the J2534-2 re-open) failed and there is no channel;
@@ -81,9 +100,6 @@ inline uint32_t MessagesRead(int32_t status, uint32_t count, const PASSTHRU_MSG 
 inline bool IsEmptyRead(int32_t status, uint32_t count) {
     return status == ERR_BUFFER_EMPTY || (status == ERR_TIMEOUT && count == 0);
 }
-
-// The J2534 FAILURE line of a device call: "<call> returned <code>".
-void LogJ2534Error(const char *call, int32_t status, int toScreen = 1);
 
 // SET_CONFIG of one parameter on a channel; the device's status.
 int32_t SetConfigParameter(uint32_t channelID, uint32_t parameter, uint32_t value);

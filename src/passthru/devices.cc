@@ -9,9 +9,11 @@
 #include "log/log.h"
 #include "log/printable.h"
 #include "passthru/binding.h"
+#include "passthru/status.h"
 
 PassThruDevice gDeviceTable[MAX_PASSTHRU_DEVICES];
 int gDeviceCount = 0;
+int gSelectedDevice = -1;
 
 namespace {
 
@@ -125,7 +127,34 @@ int SelectPassThruDevice() {
         Log(LOG_PLAIN, SCREEN_ON, LOGFILE_OFF, PROMPT_NONE, "\n");
         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Device %d selected\n", chosen);
     }
-    const PassThruDevice &d = gDeviceTable[chosen - 1];
+    gSelectedDevice = chosen - 1;
+    const PassThruDevice &d = gDeviceTable[gSelectedDevice];
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Loading %s library\n\n", Shown(d.Library).c_str());
     return LoadPassThruLibrary(d.Library, d.LongSize, d.Source);
+}
+
+void LogDeviceIdentity(int toScreen, int toLog) {
+    if (gSelectedDevice < 0 || gSelectedDevice >= gDeviceCount) return;
+    const PassThruDevice &d = gDeviceTable[gSelectedDevice];
+    Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** Pass-thru device: %s ****\n",
+        d.Name[0] ? Shown(d.Name).c_str() : "(no name)");
+    // A library built with the native longs of a 64-bit Linux is the first
+    // thing to know about when its answers look garbled.
+    Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** Library: %s  LONG_SIZE %d%s ****\n",
+        Shown(d.Library).c_str(), d.LongSize, d.LongSize == 8 ? " (64-bit)" : "");
+    char firmware[80] = "", dll[80] = "", api[80] = "";
+    const int32_t status = gPassThruApi.PassThruReadVersion
+                               ? gPassThruApi.PassThruReadVersion(gDeviceID, firmware, dll, api)
+                               : ERR_NOT_SUPPORTED;
+    if (status != STATUS_NOERROR) {
+        const char *name = J2534StatusName(status);
+        Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE,
+            "**** Versions: not available (PassThruReadVersion returned %ld%s%s) ****\n", static_cast<long>(status),
+            name ? " = " : "", name ? name : "");
+        return;
+    }
+    firmware[sizeof firmware - 1] = dll[sizeof dll - 1] = api[sizeof api - 1] = '\0';
+    Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** Versions: Firmware %s, DLL %s, API %s ****\n",
+        Showable<sizeof firmware>(firmware).c_str(), Showable<sizeof dll>(dll).c_str(),
+        Showable<sizeof api>(api).c_str());
 }

@@ -54,7 +54,7 @@ class ReportLogFile {
 
 int DetermineProtocolStep() {
     if (DetermineProtocol() == PASS) return PASS;
-    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Protocol determination unsuccessful.\n");
+    LogProtocolDeterminationFailure();
     return FAIL;
 }
 

@@ -65,7 +65,7 @@ StepOutcome RunTestStep(const TestStep &step) {
         }
         case STEP_DETERMINE:
             if (!a.Run || a.Run() != PASS) {
-                Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Protocol determination unsuccessful.\n");
+                LogProtocolDeterminationFailure();
                 Log(LOG_TEST_FAILED, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", "");
                 return STEP_NO_PROTOCOL;
             }

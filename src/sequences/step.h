@@ -15,7 +15,8 @@
 //      detected.  Do you wish to continue?" (Yes, No, All yes, or a comment
 //      and then Yes or No). No ends the section with FAIL.
 // A failed protocol determination ends the section at once: "Protocol
-// determination unsuccessful.", "FAILED" without a question, no state check.
+// determination unsuccessful." with what the determination tried
+// (LogProtocolDeterminationFailure), "FAILED" without a question, no state check.
 // A step of instructions only has no result of its own: it passes unless a
 // FAILURE was logged during it.
 #pragma once

@@ -36,6 +36,7 @@ int EndsTheSection() {
 }
 int FindsNoProtocol() {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "no protocol answers\n");
+    gProtocolAttemptCount = 0;  // a determination that tried no protocol: nothing to account for
     return FAIL;
 }
 void Flag() { Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "flag set\n"); }

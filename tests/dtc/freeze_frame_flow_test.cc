@@ -278,7 +278,9 @@ TEST_F(FreezeFrameFlowTest, AFailedFirstSupportRequestCountsOnlyWithAFrame) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].rfind("J2534 FAILURE:  In RequestSid - Initial PassThruReadMsgs returned 7", 0), 0u)
             << lines[0];
-        lines.erase(lines.begin());
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "INFORMATION: J2534 status 7 is ERR_FAILED");
+        lines.erase(lines.begin(), lines.begin() + 2);
         EXPECT_EQ(lines, frames ? Lines{"FAILURE: No Response to SID $02 PID-Supported PID $00 request"} : kLink1);
     }
 }

@@ -82,8 +82,9 @@ TEST_F(ServiceChecksFlowTest, Service05RequestError) {
     ASSERT_TRUE(SimInjectError(SIM_WRITE_MSGS, 0, ERR_FAILED, 1));
     EXPECT_EQ(VerifyService05(), FAIL);
     const Lines lines = FindingLines();
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("J2534 FAILURE:  PassThruWriteMsgs returned 7", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "INFORMATION: J2534 status 7 is ERR_FAILED");
 }
 
 TEST_F(ServiceChecksFlowTest, ReservedServices) {
@@ -253,11 +254,13 @@ TEST_F(BurstFlowTest, ADeviceThatCannotStopOrRestartTesterPresent) {
     PeriodicCounter::Install(3, 3);  // the burst's own stop and start
     EXPECT_EQ(VerifyBurstTiming(), PASS);
     Lines lines = FindingLines();
-    ASSERT_GE(lines.size(), 4u);
+    ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[0].rfind("J2534 FAILURE:  PassThruIoctl(CLEAR_PERIODIC_MSGS) returned 7", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1], "INFORMATION: StopPeriodicMsg failed");
-    EXPECT_EQ(lines[2].rfind("J2534 FAILURE:  PassThruStartPeriodicMsg returned 7", 0), 0u) << lines[2];
-    EXPECT_EQ(lines[3], "INFORMATION: StartPeriodicMsg failed");
+    EXPECT_EQ(lines[1], "INFORMATION: J2534 status 7 is ERR_FAILED");
+    EXPECT_EQ(lines[2], "INFORMATION: StopPeriodicMsg failed");
+    EXPECT_EQ(lines[3].rfind("J2534 FAILURE:  PassThruStartPeriodicMsg returned 7", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], "INFORMATION: J2534 status 7 is ERR_FAILED");
+    EXPECT_EQ(lines[5], "INFORMATION: StartPeriodicMsg failed");
 }
 
 // Requests whose answers are rejected take as long as good ones, so the

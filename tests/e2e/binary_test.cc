@@ -75,6 +75,9 @@ TEST(KavelBinary, StaticRunWritesItsLog) {
     for (const char *line : {
              "INFORMATION: **** LOG FILENAME 2012-Honda-CR-V-1.log ****\n",
              "INFORMATION: Device = Wide pass-thru\n",
+             // The header names the device in use and the width of its library's longs.
+             "INFORMATION: **** Pass-thru device: Wide pass-thru ****\n",
+             "INFORMATION: **** Library: " FAKE_PASSTHRU_64 "  LONG_SIZE 8 (64-bit) ****\n",
              "INFORMATION: Device 2 selected\n",
              "INFORMATION: What type of powertrain is in this vehicle?  HEV\n",
              " (Press Enter to continue):  A. Tester\n",

@@ -123,9 +123,11 @@ TEST_F(ChannelTest, TesterPresentDisabledOnIso15765CallsNoDevice) {
     EXPECT_EQ(StopTesterPresent(1), FAIL);
     EXPECT_EQ(StopTesterPresent(0), PASS);  // without the report flag errors are ignored
     const Lines findings = Findings();
-    ASSERT_EQ(findings.size(), 2u);
+    ASSERT_EQ(findings.size(), 4u);
     EXPECT_EQ(findings[0].rfind("J2534 FAILURE:  PassThruStartPeriodicMsg returned 7  PassThruGetLastError=", 0), 0u);
-    EXPECT_EQ(findings[1].rfind("J2534 FAILURE:  PassThruIoctl(CLEAR_PERIODIC_MSGS) returned 7", 0), 0u);
+    EXPECT_EQ(findings[1], "INFORMATION: J2534 status 7 is ERR_FAILED");
+    EXPECT_EQ(findings[2].rfind("J2534 FAILURE:  PassThruIoctl(CLEAR_PERIODIC_MSGS) returned 7", 0), 0u);
+    EXPECT_EQ(findings[3], "INFORMATION: J2534 status 7 is ERR_FAILED");
     SimClearInjectedErrors();
 }
 
@@ -193,10 +195,11 @@ TEST_F(ChannelTest, DeviceErrorsOfTheChecks) {
     ASSERT_TRUE(SimInjectError(SIM_READ_VERSION, 0, ERR_FAILED, 1));
     LogDeviceVersions();
     const Lines findings = Findings();
-    ASSERT_EQ(findings.size(), 3u);
+    ASSERT_EQ(findings.size(), 4u);
     EXPECT_EQ(findings[0], "WARNING: Battery voltage cannot be read - PassThruIoctl(READ_VBATT) returned 1");
     EXPECT_EQ(findings[1].rfind("J2534 FAILURE:  PassThruReadVersion returned 7  PassThruGetLastError=", 0), 0u);
-    EXPECT_EQ(findings[2], "INFORMATION: J2534 Version information not available");
+    EXPECT_EQ(findings[2], "INFORMATION: J2534 status 7 is ERR_FAILED");
+    EXPECT_EQ(findings[3], "INFORMATION: J2534 Version information not available");
 }
 
 TEST_F(ChannelTest, AVanishedDeviceBeforeDeterminationIsLoggedOnly) {
@@ -206,7 +209,10 @@ TEST_F(ChannelTest, AVanishedDeviceBeforeDeterminationIsLoggedOnly) {
     console_.ClearScreen();
     EXPECT_EQ(DisconnectProtocol(), FAIL);
     EXPECT_EQ(console_.Screen(), "");
-    EXPECT_EQ(Findings().size(), 1u);
+    // The failure and its status by name, in the log only; nothing to check.
+    const Lines findings = Findings();
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(findings[1], "INFORMATION: J2534 status 8 is ERR_DEVICE_NOT_CONNECTED");
     EXPECT_EQ(gJ2534FailureCount, 1u);
 
     // After a determination it is shown too.
@@ -228,8 +234,9 @@ TEST_F(ChannelTest, AFailedDisconnectLeavesTheChannelClosed) {
     EXPECT_EQ(CurrentProtocol().ChannelID, 0u);
     EXPECT_EQ(DisconnectProtocol(), PASS);
     const Lines findings = Findings();
-    ASSERT_EQ(findings.size(), 1u);
+    ASSERT_EQ(findings.size(), 2u);
     EXPECT_EQ(findings[0].rfind("J2534 FAILURE:  PassThruDisconnect returned 7  PassThruGetLastError=", 0), 0u);
+    EXPECT_EQ(findings[1], "INFORMATION: J2534 status 7 is ERR_FAILED");
     SimClearInjectedErrors();
 }
 

@@ -436,3 +436,131 @@ TEST_F(DetermineTest, MoreEcusThanEnteredAreCountedAndNamed) {
         for (const std::string &line : Findings()) EXPECT_EQ(line.find("ECU 0 "), std::string::npos) << line;
     }
 }
+
+namespace {
+
+// What a failed determination says it tried. Columns: what the case shows;
+// the vehicle; the operator's ECU count; an entry point made to fail on
+// every call (SIM_ENTRY_COUNT: none) and its status; the lines that follow
+// "Protocol determination unsuccessful." (the 500k-only list, row 0).
+struct AccountCase {
+    const char *name;
+    std::string vehicle;
+    int ecus;
+    SimEntryPoint failing;
+    int32_t status;
+    Lines account;
+};
+
+const std::string kNoObdHint =
+    "INFORMATION: No ECU answered OBD on any protocol: check that the ignition is on, that the interface sits "
+    "firmly in the vehicle's diagnostic connector, and the battery voltage read at the start (12.600V)";
+
+const AccountCase kAccountCases[] = {
+    // A five-baud ECU wakes to either K-line initialisation; its key bytes
+    // are neither ISO 9141's nor ISO 14230's.
+    {"K-line key bytes that are not OBD's",
+     VehicleJson("ISO14230", {EcuJson("10", "EF 0F")}),
+     1,
+     SIM_ENTRY_COUNT,
+     0,
+     {"INFORMATION: Tried J1850PWM: no answer", "INFORMATION: Tried J1850VPW: no answer",
+      "INFORMATION: Tried ISO9141: answered, but not OBD: key bytes $EF $0F",
+      "INFORMATION: Tried ISO14230 Fast Init: initialisation failed: no key bytes (PassThruIoctl(FAST_INIT) returned "
+      "ERR_FAILED)",
+      "INFORMATION: Tried ISO14230: answered, but not OBD: key bytes $EF $0F",
+      "INFORMATION: Tried 500K ISO15765 11 Bit: no answer", "INFORMATION: Tried 500K ISO15765 29 Bit: no answer",
+      kNoObdHint}},
+    {"a library without the protocols",
+     VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8")}),
+     1,
+     SIM_CONNECT,
+     ERR_NOT_SUPPORTED,
+     {"INFORMATION: Tried J1850PWM: the interface would not connect (PassThruConnect returned ERR_NOT_SUPPORTED)",
+      "INFORMATION: Tried J1850VPW: the interface would not connect (PassThruConnect returned ERR_NOT_SUPPORTED)",
+      "INFORMATION: Tried ISO9141: the interface would not connect (PassThruConnect returned ERR_NOT_SUPPORTED)",
+      "INFORMATION: Tried ISO14230 Fast Init: the interface would not connect (PassThruConnect returned "
+      "ERR_NOT_SUPPORTED)",
+      "INFORMATION: Tried ISO14230: the interface would not connect (PassThruConnect returned ERR_NOT_SUPPORTED)",
+      "INFORMATION: Tried 500K ISO15765 11 Bit: the interface would not connect (PassThruConnect returned "
+      "ERR_NOT_SUPPORTED)",
+      "INFORMATION: Tried 500K ISO15765 29 Bit: the interface reported an error (PassThruConnect(29Bit) returned "
+      "ERR_NOT_SUPPORTED)",
+      kNoObdHint}},
+    // The request engine rejects the answer (one ECU where the operator said two).
+    {"answers that fail a check",
+     VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8")}),
+     2,
+     SIM_ENTRY_COUNT,
+     0,
+     JoinLines({{"INFORMATION: Tried J1850PWM: no answer", "INFORMATION: Tried J1850VPW: no answer"},
+                SilentKLineAccount(),
+                {"INFORMATION: Tried 500K ISO15765 11 Bit: answered, but not as OBD requires",
+                 "INFORMATION: Tried 500K ISO15765 29 Bit: no answer", kNoObdHint}})},
+    // OBD was found, twice: nothing to check at the vehicle.
+    {"two protocol families",
+     VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8"), EcuJson("10", "", "\"protocol\": \"500K ISO15765 29 Bit\"")}),
+     1,
+     SIM_ENTRY_COUNT,
+     0,
+     JoinLines({{"INFORMATION: Tried J1850PWM: no answer", "INFORMATION: Tried J1850VPW: no answer"},
+                SilentKLineAccount(),
+                {"INFORMATION: Tried 500K ISO15765 11 Bit: OBD answered (1 ECU(s))",
+                 "INFORMATION: Tried 500K ISO15765 29 Bit: OBD answered (1 ECU(s))"}})},
+};
+
+}  // namespace
+
+TEST_F(DetermineTest, AFailedDeterminationSaysWhatEachProtocolCameTo) {
+    for (const AccountCase &c : kAccountCases) {
+        SCOPED_TRACE(c.name);
+        ResetEngineGlobals();
+        answers_.Ecus = c.ecus;
+        Answer(answers_);
+        UnbindSimulator();
+        BindSimulator();
+        LoadVehicleJson(c.vehicle);
+        if (c.failing != SIM_ENTRY_COUNT) {
+            ASSERT_TRUE(SimInjectError(c.failing, 0, c.status, SIM_FAIL_ALWAYS));
+        }
+        EXPECT_EQ(DetermineProtocol(), FAIL);
+        MarkLog();
+        LogProtocolDeterminationFailure();
+        Lines expected = {"FAILURE: Protocol determination unsuccessful."};
+        expected.insert(expected.end(), c.account.begin(), c.account.end());
+        EXPECT_EQ(Findings(), expected);
+        SimClearInjectedErrors();
+    }
+}
+
+// A connect the interface refuses while it reads no battery voltage: the
+// vehicle is not powered, and the status line says so.
+TEST_F(DetermineTest, AConnectFailingWithoutBatteryVoltageSaysWhatToCheck) {
+    for (const int mv : {0, 12600}) {
+        SCOPED_TRACE(mv);
+        ResetEngineGlobals();
+        answers_.Ecus = 1;
+        Answer(answers_);
+        UnbindSimulator();
+        BindSimulator();
+        LoadVehicleJson(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8")}, "\"battery_mv\": " + std::to_string(mv)));
+        ASSERT_TRUE(SimInjectError(SIM_CONNECT, 0, ERR_FAILED, SIM_FAIL_ALWAYS));
+        if (mv == 0) console_.Answer("y");  // go on with a LOW battery
+        MarkLog();
+        EXPECT_EQ(DetermineProtocol(), FAIL);
+        const Lines block = Block("J1850PWM");
+        ASSERT_EQ(block.size(), mv == 0 ? 4u : 3u);
+        EXPECT_EQ(block[1].rfind("J2534 FAILURE:  PassThruConnect returned 7  PassThruGetLastError=simulated fault", 0),
+                  0u)
+            << block[1];
+        EXPECT_EQ(block[2], "INFORMATION: J2534 status 7 is ERR_FAILED");
+        if (mv == 0) {
+            EXPECT_EQ(block[3],
+                      "INFORMATION: The interface reads no battery voltage: check that the vehicle's battery is "
+                      "connected and charged, that the ignition is on and that the interface sits firmly in the "
+                      "vehicle's diagnostic connector");
+        }
+        EXPECT_EQ(console_.AnswersLeft(), 0u);
+        SimClearInjectedErrors();
+    }
+}

@@ -11,49 +11,17 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/report/report_cases.h"
-#include "tests/support/device_home.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/installed_sim.h"
 #include "tests/support/pty_kavel.h"
 
 namespace {
 
-constexpr int STEP_SECONDS = 90;  // the longest wait for the next prompt: a whole determination
 constexpr const char *MENU = "(Q02) Select the sections of test to be run from following list:";
-
-// A fresh $HOME with the simulated device installed by its own command.
-class InstalledSim {
-  public:
-    InstalledSim() {
-        const std::string cmd = std::string("'") + KAVEL_SIM_COMMAND + "' install >/dev/null";
-        installed = std::system(cmd.c_str()) == 0;
-    }
-    DeviceHome home;
-    bool installed;
-};
-
-std::vector<std::string> FileLines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::stringstream ss(text);
-    std::string line;
-    while (std::getline(ss, line)) lines.push_back(line);
-    return Unstamped(lines);
-}
-
-// Types each answer once its prompt is on the screen; false (with a
-// message) when a prompt does not come.
-::testing::AssertionResult Converse(PtyKavel &kavel, const Dialogue &dialogue) {
-    for (const DialogueStep &step : dialogue) {
-        if (!kavel.Expect(step.prompt, STEP_SECONDS))
-            return ::testing::AssertionFailure() << "no prompt \"" << step.prompt << "\"\n" << kavel.Screen();
-        kavel.Send(step.answer + "\n");
-    }
-    return ::testing::AssertionSuccess();
-}
 
 class ReportBinaryTest : public ::testing::TestWithParam<SampleReport> {};
 
@@ -62,7 +30,7 @@ TEST_P(ReportBinaryTest, TheSampleVehicle) {
     InstalledSim sim;
     ASSERT_TRUE(sim.installed);
     const std::string file = strchr(c.file, '/') ? c.file : std::string(KAVEL_SIM_VEHICLES) + "/" + c.file;
-    PtyKavel kavel(sim.home.Path(), {"KAVEL_SIM_VEHICLE=" + file});
+    PtyKavel kavel(sim.home.Path(), sim.Environment(file));
     ASSERT_TRUE(Converse(kavel, ReportRun(c.answers, c.batteryQuestion)));
     EXPECT_EQ(kavel.Wait(), 0);
     const Lines lines = FileLines(kavel.File("Vehicle Report.log"));
@@ -87,6 +55,26 @@ INSTANTIATE_TEST_SUITE_P(Samples, ReportBinaryTest, ::testing::ValuesIn(kSampleR
                              return name;
                          });
 
+// As the operator sees it on a terminal: each wait of the determination on
+// one self-overwriting line, and the log line for line as without them.
+TEST(ReportBinary, KLineWaitsCountDownOnTheScreenOnly) {
+    InstalledSim sim;
+    ASSERT_TRUE(sim.installed);
+    PtyKavel kavel(sim.home.Path(), sim.Environment(std::string(KAVEL_SIM_VEHICLES) + "/iso9141-car.json"));
+    ASSERT_TRUE(Converse(kavel, ReportRun({.year = 2003, .ecus = 1})));
+    EXPECT_EQ(kavel.Wait(), 0);
+    const std::string &screen = kavel.Screen();
+    for (const char *protocol : {"ISO9141", "ISO14230 Fast Init", "ISO14230"})
+        EXPECT_NE(screen.find(KLineRestOnScreen(protocol)), std::string::npos) << protocol << "\n" << screen;
+    for (const char *protocol : {"ISO9141", "ISO14230"})
+        EXPECT_NE(screen.find(FiveBaudInitOnScreen(protocol)), std::string::npos) << protocol;
+    const std::string log = kavel.File("Vehicle Report.log");
+    EXPECT_EQ(log.find("Time Remaining"), std::string::npos);
+    const Lines lines = WithoutTrace(FileLines(log));
+    const auto q13 = std::find(lines.begin(), lines.end(), Iso9141ReportBody()[0]);
+    EXPECT_EQ(Lines(q13, lines.end()), Iso9141ReportBody());
+}
+
 // Two reports in one program run: the second empties the file. Each line
 // reaches the screen before the file, so the first report is read only once
 // the menu is back (the report file is closed by then). The second report is
@@ -97,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, ReportBinaryTest, ::testing::ValuesIn(kSampleR
 TEST(ReportBinary, ASecondReportReplacesTheFirst) {
     InstalledSim sim;
     ASSERT_TRUE(sim.installed);
-    PtyKavel kavel(sim.home.Path(), {std::string("KAVEL_SIM_VEHICLE=") + KAVEL_SIM_VEHICLES + "/compliant-car.json"});
+    PtyKavel kavel(sim.home.Path(), sim.Environment(std::string(KAVEL_SIM_VEHICLES) + "/compliant-car.json"));
     ASSERT_TRUE(Converse(kavel, ReportQuestions({.year = 2022, .ecus = 2})));
     ASSERT_TRUE(Converse(kavel, ReportPrompts(false)));
     ASSERT_TRUE(kavel.Expect("**** END OF VECHICLE REPORT ****", STEP_SECONDS));

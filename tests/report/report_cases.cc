@@ -2,6 +2,10 @@
 #include "tests/report/report_cases.h"
 
 #include <algorithm>
+#include <sstream>
+
+#include "tests/support/engine_fixture.h"
+#include "tests/support/pty_kavel.h"
 
 namespace {
 
@@ -66,6 +70,149 @@ Lines ReportFrame(int modelYear, int ecus) {
         "PROMPT: Turn key OFF.",
         "**** END OF VECHICLE REPORT ****",
     };
+}
+
+Lines ReportAnswerLines(int modelYear, int ecus) {
+    const std::string year = std::to_string(modelYear), n = std::to_string(ecus);
+    return {
+        "PROMPT: (Q13) Disable Tester Present Messages for ISO15765 vehicles?",
+        "(All other protocols will send Tester Present Messages regardless",
+        "of the response to this prompt)   (Enter Yes or No):  n",
+        "",
+        "INFORMATION: Model Year of this vehicle? " + year,
+        "INFORMATION: Engine Certification Year of this vehicle?  " + year,
+        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  " + n,
+        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  " + n,
+        "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
+        "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
+        "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
+        "INFORMATION: What type of ISO15765 is to be used?  ISO15765 @ 500k only",
+        "INFORMATION: What type of compliance test is to be performed?  US OBD II",
+        "",
+        "INFORMATION: Tester Present Messages Enabled",
+        "",
+        "INFORMATION: Model Year of this vehicle? " + year,
+        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  " + n,
+        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  " + n,
+        "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
+        "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
+        "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
+        "INFORMATION: What type of compliance test is to be performed?  US OBD II",
+        "",
+        "",
+        "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
+        " (Press Enter to continue):  ",
+        "",
+    };
+}
+
+Lines Iso9141ReportBody() {
+    Lines body = ReportAnswerLines(2003, 1);
+    const Lines steps = {
+        "TEST: **** Test 0.1 Vehicle Report: Determine Protocol ****",
+        "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
+        "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
+        "INFORMATION: API Version: 04.04 (simulated device)",
+        "INFORMATION: Battery = 12.500V",
+        "INFORMATION: Checking for OBD on J1850PWM protocol",
+        "INFORMATION: Checking for OBD on J1850VPW protocol",
+        "INFORMATION: Checking for OBD on ISO9141 protocol",
+        "INFORMATION: Keyword 1 = $08   Keyword 2 = $08",
+        "INFORMATION: 1 OBD ECU(s) found",
+        "INFORMATION: OBD on ISO9141 protocol detected",
+        "INFORMATION: Checking for OBD on ISO14230 Fast Init protocol",
+        "INFORMATION: Checking for OBD on ISO14230 protocol",
+        "INFORMATION: Keyword 1 = $08   Keyword 2 = $08",
+        "INFORMATION: Non-OBD Key Bytes detected",
+        "INFORMATION: Checking for OBD on 500K ISO15765 11 Bit protocol",
+        "INFORMATION: Checking for OBD on 500K ISO15765 29 Bit protocol",
+        "INFORMATION: Keyword 1 = $08   Keyword 2 = $08",
+        "",
+        "",
+        "TEST: **** Test 0.2 Vehicle Report: Read VIN ****",
+        "INFORMATION: ECU 10  Responded to INF $1 (VIN COUNT) request.",
+        "INFORMATION: ECU 10 Responded to INF $2 (VIN) request.",
+        "INFORMATION: ECU 10  INF $02  VIN = 1KAVLSM2X3C000903",
+        "",
+        "",
+        "TEST: **** Test 0.3 Vehicle Report: Read CALIDs ****",
+        "INFORMATION: ECU 10  CALID: KAVEL9141ECM0003",
+        "",
+        "",
+        "TEST: **** Test 0.4 Vehicle Report: Read CVNs  ****",
+        "INFORMATION: ECU 10  CVN: $0A $0B $0C $0D",
+        "",
+        "",
+        "TEST: **** Test 0.5 Vehicle Report: Read Pending DTCs ****",
+        "",
+        "PROMPT: Pending DTCs have been cleared",
+        " (Press Enter to continue):  ",
+        "",
+        "INFORMATION: Verify Link Active",
+        "INFORMATION: ECU 10  Link Active on OBD ISO9141 protocol",
+        "INFORMATION: Link Active",
+        "",
+        "",
+        "TEST: **** Test 0.6 Vehicle Report: Read Stored DTCs ****",
+        "INFORMATION: Verify Link Active",
+        "INFORMATION: ECU 10  Link Active on OBD ISO9141 protocol",
+        "INFORMATION: Link Active",
+        "",
+        "",
+        "TEST: **** Test 0.7 Vehicle Report: Read Permanent DTCs ****",
+        "",
+        "",
+        "TEST: **** Test 0.8 Vehicle Report: Read SID $01  PID $1C ****",
+        "INFORMATION: SID $01 PID $1C = 1",
+        "INFORMATION: ECU 10  PID $F41C  OBDSUP   = $01 (OBD II)",
+        "",
+        "PROMPT: Turn key OFF.",
+        " (Press Enter to continue):  ",
+        "",
+        "",
+        "",
+        "**** END OF VECHICLE REPORT ****",
+    };
+    body.insert(body.end(), steps.begin(), steps.end());
+    return body;
+}
+
+namespace {
+
+// A countdown line as the screen gets it, and the blanking after the longest.
+std::string CountdownText(const std::string &what, int seconds) {
+    return "INFORMATION: " + what + " Time Remaining = " + std::to_string(seconds) + " sec  \r";
+}
+std::string Blanked(const std::string &longest) { return "\r" + std::string(longest.size() - 1, ' ') + "\r"; }
+
+}  // namespace
+
+std::string KLineRestOnScreen(const std::string &protocol) {
+    std::string screen;
+    for (int seconds = 5; seconds >= 1; seconds--) screen += CountdownText(protocol + " K-line rest", seconds);
+    return screen + Blanked(CountdownText(protocol + " K-line rest", 5));
+}
+
+std::string FiveBaudInitOnScreen(const std::string &protocol) {
+    const std::string line = CountdownText(protocol + " five-baud initialisation", 3);
+    return line + Blanked(line);
+}
+
+::testing::AssertionResult Converse(PtyKavel &kavel, const Dialogue &dialogue) {
+    for (const DialogueStep &step : dialogue) {
+        if (!kavel.Expect(step.prompt, STEP_SECONDS))
+            return ::testing::AssertionFailure() << "no prompt \"" << step.prompt << "\"\n" << kavel.Screen();
+        kavel.Send(step.answer + "\n");
+    }
+    return ::testing::AssertionSuccess();
+}
+
+Lines FileLines(const std::string &text) {
+    Lines lines;
+    std::stringstream ss(text);
+    std::string line;
+    while (std::getline(ss, line)) lines.push_back(line);
+    return Unstamped(lines);
 }
 
 void PrintTo(const SampleReport &c, std::ostream *os) { *os << c.file; }

@@ -5,9 +5,13 @@
 // (report_binary_test.cc).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
+
+class PtyKavel;
 
 using Lines = std::vector<std::string>;
 
@@ -56,6 +60,33 @@ void PrintTo(const SampleReport &c, std::ostream *os);
 // temporary log, the answer lines, the eight step headers and the end line
 // (`modelYear`, `ecus` as answered).
 Lines ReportFrame(int modelYear, int ecus);
+
+// What a report of a US OBD II light-duty gasoline car asked with `modelYear`
+// and `ecus` (for both ECU questions) logs from the question Q13 (copied from
+// the temporary log) through the operator's Enter at "Turn key ON".
+Lines ReportAnswerLines(int modelYear, int ecus);
+
+// The report of sim/vehicles/iso9141-car.json asked with {.year = 2003,
+// .ecus = 1}, from the question Q13 (copied from the temporary log) to the
+// end, without the message trace: line for line what the operator gets,
+// in-process and through the real binary alike.
+Lines Iso9141ReportBody();
+
+// What the screen shows, on one self-overwriting line, while the K-line bus
+// rests after the check of `protocol` ("ISO9141"): the five seconds counted
+// down, then the line blanked.
+std::string KLineRestOnScreen(const std::string &protocol);
+// The same for the five-baud initialisation on `protocol`: its length, then the line blanked.
+std::string FiveBaudInitOnScreen(const std::string &protocol);
+
+constexpr int STEP_SECONDS = 90;  // through the real binary, the longest wait for a prompt: a whole determination
+
+// Through the real binary: types each answer of `dialogue` once its prompt
+// is on the screen (waiting at most a whole determination for it); fails,
+// with the screen, when a prompt does not come.
+::testing::AssertionResult Converse(PtyKavel &kavel, const Dialogue &dialogue);
+// A log file's text as lines without their "+000000ms " stamps.
+Lines FileLines(const std::string &text);
 
 // `lines` holds `wanted` in this order (other lines between them allowed);
 // "" when it does, else the first wanted line missing.

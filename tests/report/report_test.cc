@@ -62,7 +62,7 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
     Lines lines = WithoutTrace(Report());
     ASSERT_GT(lines.size(), 9u);
     lines[8] = "<os>";
-    const Lines expected = {
+    const Lines head = {
         "INFORMATION: Sat Dec 19 04:37:39 2026",
         "",
         "INFORMATION: **** LOG FILENAME Vehicle Report.log ****",
@@ -72,40 +72,18 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "INFORMATION: **** NOTE: Timestamp with messages is from the J2534 interface ****",
         "",
         "<os>",
+        "INFORMATION: **** Pass-thru device: kavel SIMULATED VEHICLE (in-process) ****",
+        std::string("INFORMATION: **** Library: ") + SIM_LIBRARY_PATH + "  LONG_SIZE 4 ****",
+        "INFORMATION: **** Versions: Firmware kavel-sim 1.0 SIMULATED VEHICLE, DLL kavel-sim 1.0 simulation library, "
+        "API 04.04 (simulated device) ****",
         "INFORMATION: Searching for pass-thru devices in " + kavel.home.DeviceFolder(),
         "INFORMATION: Device = kavel SIMULATED VEHICLE (in-process)",
         "INFORMATION: ProtocolsSupported = CAN,ISO9141,ISO14230,ISO15765,J1850VPW,J1850PWM,",
         std::string("INFORMATION: Loading ") + SIM_LIBRARY_PATH + " library",
         "",
         "",
-        "PROMPT: (Q13) Disable Tester Present Messages for ISO15765 vehicles?",
-        "(All other protocols will send Tester Present Messages regardless",
-        "of the response to this prompt)   (Enter Yes or No):  n",
-        "",
-        "INFORMATION: Model Year of this vehicle? 2022",
-        "INFORMATION: Engine Certification Year of this vehicle?  2022",
-        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  2",
-        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  2",
-        "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
-        "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
-        "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
-        "INFORMATION: What type of ISO15765 is to be used?  ISO15765 @ 500k only",
-        "INFORMATION: What type of compliance test is to be performed?  US OBD II",
-        "",
-        "INFORMATION: Tester Present Messages Enabled",
-        "",
-        "INFORMATION: Model Year of this vehicle? 2022",
-        "INFORMATION: How many OBD-II ECUs, which communicate with an off-board device, are on this vehicle?  2",
-        "INFORMATION: How many reprogrammable OBD-II ECUs are on this vehicle?  2",
-        "INFORMATION: What type of engine is in this vehicle?  GASOLINE",
-        "INFORMATION: What type of powertrain is in this vehicle?  CONVENTIONAL",
-        "INFORMATION: What type of vehicle is being tested?  LIGHT DUTY VEHICLE",
-        "INFORMATION: What type of compliance test is to be performed?  US OBD II",
-        "",
-        "",
-        "PROMPT: Turn key ON with engine OFF. Do not crank engine.",
-        " (Press Enter to continue):  ",
-        "",
+    };
+    const Lines steps = {
         "TEST: **** Test 0.1 Vehicle Report: Determine Protocol ****",
         "INFORMATION: Firmware Version: kavel-sim 1.0 SIMULATED VEHICLE",
         "INFORMATION: DLL Version: kavel-sim 1.0 simulation library",
@@ -170,13 +148,31 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
         "",
         "**** END OF VECHICLE REPORT ****",
     };
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lines, JoinLines({head, ReportAnswerLines(2022, 2), steps}));
     // The menu comes back after the report, and the operator leaves there.
     const std::string &screen = kavel.console.Screen();
     const size_t end = screen.find("**** END OF VECHICLE REPORT ****");
     ASSERT_NE(end, std::string::npos);
     EXPECT_NE(screen.find(MENU, end), std::string::npos);
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
+}
+
+// The report of a K-line car from the questions on, line for line. The
+// waits of the determination show on the screen only: the bus rest after
+// each K-line check and each five-baud initialisation.
+TEST_F(ReportTest, TheReportOfAKLineCar) {
+    Vehicle("iso9141-car.json");
+    Answer(ReportRun({.year = 2003, .ecus = 1}));
+    EXPECT_EQ(kavel.Run(), 0);
+    const Lines lines = WithoutTrace(Report());
+    const auto q13 = std::find(lines.begin(), lines.end(), Iso9141ReportBody()[0]);
+    EXPECT_EQ(Lines(q13, lines.end()), Iso9141ReportBody());
+    const std::string &screen = kavel.console.Screen();
+    for (const char *protocol : {"ISO9141", "ISO14230 Fast Init", "ISO14230"})
+        EXPECT_NE(screen.find(KLineRestOnScreen(protocol)), std::string::npos) << protocol;
+    for (const char *protocol : {"ISO9141", "ISO14230"})
+        EXPECT_NE(screen.find(FiveBaudInitOnScreen(protocol)), std::string::npos) << protocol;
+    EXPECT_EQ(kavel.File("Vehicle Report.log").find("Time Remaining"), std::string::npos);
 }
 
 TEST_F(ReportTest, EverySampleVehicle) {
@@ -347,9 +343,11 @@ TEST_F(ReportTest, AFailedDeterminationClosesTheReport) {
             {"", "n"}, {"", "Jo Tester"}});  // then the static tests
     EXPECT_EQ(kavel.Run(), FAIL);
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
+    // The report ends with what the determination tried and what to check.
     const Lines report = Report();
-    ASSERT_FALSE(report.empty());
-    EXPECT_EQ(report.back(), "FAILURE: Protocol determination unsuccessful.");
+    const Lines tail = SilentVehicleAccount("12.600V");
+    ASSERT_GE(report.size(), tail.size());
+    EXPECT_EQ(Lines(report.end() - static_cast<long>(tail.size()), report.end()), tail);
     EXPECT_EQ(std::find(report.begin(), report.end(), "TEST: **** Test 0.2 Vehicle Report: Read VIN ****"),
               report.end());
     // The static run's log starts with what was logged after the report.

@@ -106,9 +106,11 @@ TEST_F(StepFlowTest, AVehicleThatDoesNotAnswerEndsTheSectionAtTheDetermination) 
     const Lines found = FindingLines();
     ASSERT_GE(found.size(), 3u);
     EXPECT_EQ(found.front(), "TEST: **** Test 5.2 (Determine Protocol, Ignition On, Engine Off) ****");
-    // The determination's own findings, then the end of the section.
-    EXPECT_EQ(Lines(found.end() - 3, found.end()),
-              (Lines{"FAILURE: Protocol determination unsuccessful.", "RESULTS: **** Test 5.2 FAILED ****", ""}));
+    // The determination's own findings, what it tried on each protocol and
+    // what to check, then the end of the section.
+    const Lines end = JoinLines({SilentVehicleAccount("12.600V"), {"RESULTS: **** Test 5.2 FAILED ****", ""}});
+    ASSERT_GE(found.size(), end.size());
+    EXPECT_EQ(Lines(found.end() - static_cast<long>(end.size()), found.end()), end);
     EXPECT_EQ(console_.Screen().find("PROMPT:"), std::string::npos);  // no question
     EXPECT_EQ(console_.Screen().find("VerifyVehicleState"), std::string::npos);
     EXPECT_EQ(console_.Screen().find("Test 5.3"), std::string::npos);

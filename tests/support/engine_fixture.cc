@@ -74,3 +74,26 @@ void EngineTest::UseProtocol(int protocolClass) {
     gProtocolIndex = 0;
     FillProtocolEntry(gProtocolList[0], protocolClass);
 }
+
+std::vector<std::string> SilentKLineAccount() {
+    return {
+        "INFORMATION: Tried ISO9141: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
+        "ERR_FAILED)",
+        "INFORMATION: Tried ISO14230 Fast Init: initialisation failed: no key bytes (PassThruIoctl(FAST_INIT) returned "
+        "ERR_FAILED)",
+        "INFORMATION: Tried ISO14230: initialisation failed: no key bytes (PassThruIoctl(FIVE_BAUD_INIT) returned "
+        "ERR_FAILED)",
+    };
+}
+
+std::vector<std::string> SilentVehicleAccount(const std::string &battery) {
+    return JoinLines({{"FAILURE: Protocol determination unsuccessful.", "INFORMATION: Tried J1850PWM: no answer",
+                       "INFORMATION: Tried J1850VPW: no answer"},
+                      SilentKLineAccount(),
+                      {"INFORMATION: Tried 500K ISO15765 11 Bit: no answer",
+                       "INFORMATION: Tried 500K ISO15765 29 Bit: no answer",
+                       "INFORMATION: No ECU answered OBD on any protocol: check that the ignition is on, that the "
+                       "interface sits firmly in the vehicle's diagnostic connector, and the battery voltage read at "
+                       "the start (" +
+                           battery + ")"}});
+}

@@ -40,6 +40,14 @@ std::vector<std::string> LinkActiveLines(const std::string &protocol, const std:
 // The lists one after the other.
 std::vector<std::string> JoinLines(std::initializer_list<std::vector<std::string>> parts);
 
+// What a failed determination says of the three K-line entries of the
+// 500k-only list (row 0) when no K-line ECU wakes to their initialisations.
+std::vector<std::string> SilentKLineAccount();
+// The account of a determination on the 500k-only list (row 0) that no ECU
+// answered (the ignition off): the FAILURE, what each protocol came to and
+// what to check, with the battery voltage read (`battery`, "12.600V").
+std::vector<std::string> SilentVehicleAccount(const std::string &battery);
+
 class EngineTest : public LogTest {
   protected:
     // A US OBD II light-duty gasoline car of model year 2010 with `ecus` OBD

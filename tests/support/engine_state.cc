@@ -28,6 +28,10 @@ void ResetEngineGlobals() {
     gJ2534Mode2 = 0;
     gChannelOpen = 0;
     gInterRequestDelay = 100;
+    gBatteryMillivolts = -1;
+    gConnectOutcome = {CONNECT_DONE, nullptr, STATUS_NOERROR};
+    gLastJ2534Failure = {"", STATUS_NOERROR};
+    gProtocolAttemptCount = 0;
     gLinkCheckMode = 0;
     gReverseOrderState = {};
     gUnsupportedIdWarningOff = 0;

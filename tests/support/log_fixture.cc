@@ -16,6 +16,7 @@ void ResetLogGlobals() {
     gScreenEchoOff = gLogBuffered = gInputClosed = 0;
     gTestSection = gTestSubsection = 0;
     gEndOfInputHandler = nullptr;
+    gLogHeaderDevice = nullptr;
     LogResetShutdown();
     ResetLogRing();
     LogResetLineTick();

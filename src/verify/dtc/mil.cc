@@ -1,9 +1,9 @@
 // mil.cc - the MIL bulb check, code clearing with service $04, and the MIL and DTC count of PID $01
 #include "app/user_input.h"
+#include "log/countdown.h"
 #include "log/log.h"
 #include "obd/request.h"
 #include "obd/store.h"
-#include "platform/clock.h"
 #include "verify/dtc/dtc.h"
 #include "verify/sid01/readiness.h"
 
@@ -92,7 +92,7 @@ int ClearDTCs() {
     gPendingDTCExpected = 0;
     gConfirmedDTCExpected = 0;
     const int result = RequestDtcService(0x04, REQ_ALLOW_NO_RESPONSE) == FAIL ? FAIL : ClearAnswers();
-    PlatformSleepMs(CLEAR_SETTLE_MS);
+    SleepWithCountdown(CLEAR_SETTLE_MS, "Code clear (SID $04)");
     return result;
 }
 
