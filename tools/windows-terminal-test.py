@@ -216,13 +216,23 @@ def rows_of_screen():
     return [row.rstrip() for row in screen().split("\n")]
 
 
+def wait_for_rows(rows):
+    """Waits until the screen's rows (y, text) read so, trailing blanks aside."""
+    deadline = time.time() + TIMEOUT
+    while time.time() < deadline:
+        shown = rows_of_screen()
+        if all(y < len(shown) and shown[y] == text for y, text in rows):
+            return
+        time.sleep(0.05)
+    raise AssertionError("the rows %s are not on the screen after %d s\n---\n%s" % (rows, TIMEOUT, screen()))
+
+
 def monitor_probe(folder, wine, probe):
     exit_file = os.path.join(folder, ".monitor-exit-code")
     start(folder, wine + [probe], exit_file)
+    # The first pass shows its Test Status, then counts the ECUs done.
     wait_for("Test Status: Normal")
-    rows = rows_of_screen()
-    for y, text in MONITOR_ROWS:
-        assert rows[y] == text, "the monitor's row %d: %r, expected %r\n%s" % (y, rows[y], text, screen())
+    wait_for_rows(MONITOR_ROWS)
     coloured = tmux("capture-pane", "-p", "-e", "-t", SESSION)
     # The selected ECU's id and an incomplete monitor in the highlight (248:
     # dark grey on bright white); the labels in the terminal's own colours.
@@ -235,12 +245,10 @@ def monitor_probe(folder, wine, probe):
     tmux("send-keys", "-t", SESSION, "2")
     wait_for("OBD Monitoring Conditions     No Support")
     tmux("send-keys", "-t", SESSION, "PageUp", "x")
-    wait_for(" Page:  2 ")
-    rows = rows_of_screen()
-    assert rows[2] == " ECU List:   18DAF118" and rows[3] == " ECU Status: Done", "page 2:\n%s" % screen()
+    wait_for_rows([(1, " Page:  2    1        2        3        4        5        6        7        8"),
+                   (2, " ECU List:   18DAF118"), (3, " ECU Status: Done")])
     tmux("send-keys", "-t", SESSION, "PageDown", "x")
-    wait_for(" Page:  1 ")
-    wait_for(" Catalyst Monitor        Incomplete")
+    wait_for_rows(MONITOR_ROWS[:3] + [(8, " Catalyst Monitor        Incomplete")])
     tmux("send-keys", "-t", SESSION, "Escape", "Escape", "x")
     seen = wait_for("RESULT 4")
     wait_for("DONE", seen)

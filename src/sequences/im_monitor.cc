@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "app/buffers.h"
@@ -471,6 +472,20 @@ int Request(uint8_t sid, uint8_t id, uint32_t options = REQ_KEEP_PERIODIC) {
     return RequestSid(request, options);
 }
 
+// One request of a pass. One that fails is logged with `failure` and the log
+// ring's recent entries: -1, nothing to read. Otherwise RequestSid's result;
+// a late or faulty answer (ERRORS) raises the failure flag.
+int PassRequest(ImMonitor &m, uint8_t sid, uint8_t id, const char *failure) {
+    const int result = Request(sid, id);
+    if (result == FAIL) {
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s", failure);
+        DumpLogRing();
+        return -1;
+    }
+    if (result != PASS) m.Flags |= FLAG_FAILURE;
+    return result;
+}
+
 // The first ECU's stored answer to `pid`: its data bytes A and B into *a, *b.
 bool FirstPidAnswer(uint8_t pid, int *a, int *b) {
     for (int i = 0; i < EcuCount(); i++) {
@@ -486,12 +501,10 @@ bool FirstPidAnswer(uint8_t pid, int *a, int *b) {
 // One timer PID of a pass: requested, its value taken from the first ECU
 // that answered it (kept as it was when none did).
 void TimerPid(ImMonitor &m, uint8_t pid) {
-    const int result = Request(0x01, pid);
-    if (result == FAIL) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $01 PID $%02X request\n", pid);
-        DumpLogRing();
-        return;
-    }
+    char failure[48];
+    snprintf(failure, sizeof failure, "SID $01 PID $%02X request\n", pid);
+    const int result = PassRequest(m, 0x01, pid, failure);
+    if (result < 0) return;
     int a = 0, b = 0;
     if (!FirstPidAnswer(pid, &a, &b)) {
         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $01 PID $%02X missing response\n", pid);
@@ -502,10 +515,7 @@ void TimerPid(ImMonitor &m, uint8_t pid) {
     if (pid == PID_RPM) m.Rpm = (a * 256 + b) / 4;
     if (pid == PID_SPEED) m.Mph = (a * 6214 + 5000) / 10000;
     if (pid == PID_RUN_TIME) m.RunTime = a * 256 + b;
-    if (result != PASS) {
-        m.Flags |= FLAG_FAILURE;
-        WriteNewestLogEntry();
-    }
+    if (result != PASS) WriteNewestLogEntry();
 }
 
 // ---- One pass ------------------------------------------------------------------------------
@@ -515,13 +525,8 @@ void TimerPid(ImMonitor &m, uint8_t pid) {
 void ReadinessPass(ImMonitor &m, bool firstPass) {
     // Nobody to ask: such ECUs were counted ready at the start.
     if (!IsIdSupported(ANY_ECU, ID_PID, PID_MONITOR_STATUS)) return;
-    const int result = Request(0x01, PID_MONITOR_STATUS);
-    if (result == FAIL) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $01 PID $01 request\n");
-        DumpLogRing();
-        return;
-    }
-    if (result == ERRORS) m.Flags |= FLAG_FAILURE;
+    const int result = PassRequest(m, 0x01, PID_MONITOR_STATUS, "SID $01 PID $01 request\n");
+    if (result < 0) return;
     bool handled = false;
     for (int i = 0; i < EcuCount(); i++) {
         const EcuResponse &r = gstResponse[i];
@@ -532,18 +537,13 @@ void ReadinessPass(ImMonitor &m, bool firstPass) {
             Display(i).Status |= IM_STATUS_READY;
         if (i == SelectedEcu(m)) DrawStates(i);
     }
-    if (handled || result == ERRORS) WriteNewestLogEntry();
+    if (handled || result != PASS) WriteNewestLogEntry();
 }
 
 void CountersPass(ImMonitor &m, bool firstPass) {
     if (!m.Inf) return;
-    const int result = Request(0x09, m.Inf);
-    if (result == FAIL) {
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "SID $09 IPT request\n");
-        DumpLogRing();
-        return;
-    }
-    if (result == ERRORS) m.Flags |= FLAG_FAILURE;
+    const int result = PassRequest(m, 0x09, m.Inf, "SID $09 IPT request\n");
+    if (result < 0) return;
     bool changed = false;
     for (int i = 0; i < EcuCount(); i++) {
         if (GetIptData(i, &pTest11_5_Ipt[i]) != PASS) continue;
@@ -555,7 +555,7 @@ void CountersPass(ImMonitor &m, bool firstPass) {
         d.Count = now.Count;
         memcpy(d.Counters, now.Counters, sizeof d.Counters);
     }
-    if (!changed && !firstPass && result != ERRORS) return;
+    if (!changed && !firstPass && result == PASS) return;
     for (int i = 0; i < EcuCount(); i++) {
         uint32_t mask = ~0u;
         const int compared = CompareIptCounters(i, &mask, 0);

@@ -40,11 +40,18 @@ Lines Unstamped(const std::string &text) {
     return lines;
 }
 
+// The last cells an ECU's details write (row 23's "Not Supported", from
+// column 60), as the terminal's cursor address of row 24, column 61 has them.
+const char *const kDetailsDrawn = "\x1b[24;61HNot Supported       ";
+
 const char *const kColumnNumbers = " Page:  1    1        2        3        4        5        6        7        8";
 
 TEST(ImMonitorOnATerminal, PagesKeysColoursAndTheSummary) {
     PtyKavel probe(std::filesystem::temp_directory_path().string(), {}, MONITOR_PROBE_BINARY);
-    ASSERT_TRUE(probe.Expect("Normal")) << probe.Screen();  // the first pass has shown its Test Status
+    // The first pass shows its Test Status, then counts the ECUs done, the
+    // eighth column's last.
+    ASSERT_TRUE(probe.Expect("Normal")) << probe.Screen();
+    ASSERT_TRUE(probe.Expect("\x1b[4;77HDone")) << probe.Screen();
     VtScreen screen = Shown(probe);
     EXPECT_EQ(screen.Row(1), kColumnNumbers);
     // Nine ECUs on 29-bit CAN: the last column's id ends at the screen's edge.
@@ -61,7 +68,7 @@ TEST(ImMonitorOnATerminal, PagesKeysColoursAndTheSummary) {
 
     probe.Send("2");
     ASSERT_TRUE(probe.Expect("18DAF111")) << probe.Screen();
-    ASSERT_TRUE(probe.Expect("Not Supported       ")) << probe.Screen();  // its details drawn
+    ASSERT_TRUE(probe.Expect(kDetailsDrawn)) << probe.Screen();
     screen = Shown(probe);
     EXPECT_EQ(CellsAttribute(screen, 22, 2, 8), 248);
     EXPECT_EQ(CellsAttribute(screen, 13, 2, 8), 7);
@@ -71,7 +78,7 @@ TEST(ImMonitorOnATerminal, PagesKeysColoursAndTheSummary) {
 
     probe.Send("\x1b[5~");  // Page Up: the ninth ECU on page 2
     ASSERT_TRUE(probe.Expect("18DAF118")) << probe.Screen();
-    ASSERT_TRUE(probe.Expect("Not Supported       ")) << probe.Screen();
+    ASSERT_TRUE(probe.Expect(kDetailsDrawn)) << probe.Screen();
     screen = Shown(probe);
     EXPECT_EQ(screen.Row(1), " Page:  2    1        2        3        4        5        6        7        8");
     EXPECT_EQ(screen.Row(2), " ECU List:   18DAF118");
@@ -80,7 +87,7 @@ TEST(ImMonitorOnATerminal, PagesKeysColoursAndTheSummary) {
 
     probe.Send("\x1b[6~");  // Page Down: back to page 1, the first column selected
     ASSERT_TRUE(probe.Expect("F117")) << probe.Screen();
-    ASSERT_TRUE(probe.Expect("Not Supported       ")) << probe.Screen();
+    ASSERT_TRUE(probe.Expect(kDetailsDrawn)) << probe.Screen();
     screen = Shown(probe);
     EXPECT_EQ(screen.Row(1), kColumnNumbers);
     EXPECT_EQ(screen.Row(3), " ECU Status:          Done     Done     Done     Done     Done     Done     Done");
