@@ -4,6 +4,8 @@
 
 #include "platform/clock.h"
 #include "sim/device.h"
+#include "sim/life.h"
+#include "sim/life_words.h"
 #include "sim/sim_control.h"
 #include "sim/vehicle_file.h"
 
@@ -36,7 +38,7 @@ void Install(SimVehicle &v) {
     std::lock_guard<std::mutex> lock(gSimMutex);
     gSimVehicleAsLoaded = v;
     gSimVehicle = std::move(v);
-    if (gSimVehicle.EngineRunning) gSimVehicle.EngineStartedUs = PlatformNowUs();
+    SimLifeStart(gSimVehicle, PlatformNowUs());
     for (SimChannel &ch : gSimDevice.Channels) ch.Session = SIM_INIT_NONE;
 }
 
@@ -85,18 +87,39 @@ void SimReset() {
     gSimDevice.LastError[0] = '\0';
     gSimDevice.ProgVoltageMv = 0;
     gSimVehicle = gSimVehicleAsLoaded;
-    if (gSimVehicle.EngineRunning) gSimVehicle.EngineStartedUs = PlatformNowUs();
+    SimLifeStart(gSimVehicle, PlatformNowUs());
 }
 
 void SimSetIgnition(bool on) {
     std::lock_guard<std::mutex> lock(gSimMutex);
-    if (!on) SimSetEngine(gSimVehicle, false);
-    gSimVehicle.IgnitionOn = on;
+    SimLifeAdvance(PlatformNowUs());
+    SimLifeKey(on);
 }
 
 void SimSetEngineRunning(bool running) {
     std::lock_guard<std::mutex> lock(gSimMutex);
-    SimSetEngine(gSimVehicle, running);
+    SimLifeAdvance(PlatformNowUs());
+    SimLifeEngine(running);
+}
+
+bool SimLifeActionAt(const char *words, uint64_t atUs, char *error, size_t errorSize) {
+    SimLifeWords w;
+    std::string why;
+    if (!SimParseLifeText(words ? words : "", &w, &why)) {
+        CopyError(error, errorSize, why);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(gSimMutex);
+    SimLifeAdvance(atUs);
+    if (!SimDoLifeWords(w, &why)) {
+        CopyError(error, errorSize, why);
+        return false;
+    }
+    return true;
+}
+
+bool SimLifeAction(const char *words, char *error, size_t errorSize) {
+    return SimLifeActionAt(words, PlatformNowUs(), error, errorSize);
 }
 
 bool SimIgnitionOn() {
@@ -139,6 +162,7 @@ void SimRefuseOpen(const char *reason) {
 
 void SimDescribe(char *out, size_t size) {
     std::lock_guard<std::mutex> lock(gSimMutex);
+    SimLifeAdvance(PlatformNowUs());
     const SimVehicle &v = gSimVehicle;
     std::string channels;
     for (const SimChannel &ch : gSimDevice.Channels) {
@@ -149,9 +173,10 @@ void SimDescribe(char *out, size_t size) {
     }
     snprintf(out, size,
              "vehicle:  %s (%s)\nprotocol: %s, %zu ECUs\nignition: %s\nengine:   %s\n"
-             "device:   %s%s\nchannels:%s\n",
+             "device:   %s%s\nchannels:%s\n%s",
              v.Loaded ? v.Name.c_str() : "none", v.Loaded ? v.Source.c_str() : "-",
              v.Loaded ? kSimProtocolClasses[v.ProtocolClass].Name : "-", v.Ecus.size(), v.IgnitionOn ? "on" : "off",
              v.EngineRunning ? "running" : "off", gSimDevice.Open ? "open" : "closed",
-             gSimDevice.J2534_2 ? " (J2534-2)" : "", channels.empty() ? " none" : channels.c_str());
+             gSimDevice.J2534_2 ? " (J2534-2)" : "", channels.empty() ? " none" : channels.c_str(),
+             SimLifeDescribe(v).c_str());
 }

@@ -1,6 +1,7 @@
 // control_file.cc - read, write and apply the simulator's control file
 #include "sim/control_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -8,6 +9,8 @@
 
 #include "platform/environment.h"
 #include "sim/device.h"
+#include "sim/life.h"
+#include "sim/life_words.h"
 #include "sim/sim_control.h"
 #include "sim/text_file.h"
 
@@ -82,6 +85,29 @@ bool ParseLine(const std::string &line, SimControlSettings *s) {
                              static_cast<int32_t>(vstatus), static_cast<int>(vcount)});
         return true;
     }
+    if (key == "time-scale") {
+        if (!(in >> a) || !ParseCount(a, 1, SIM_MAX_TIME_SCALE, &n)) return false;
+        s->TimeScale = static_cast<int>(n);
+        return !(in >> b);
+    }
+    if (key == "induced") {
+        if (!(in >> a) || (in >> b)) return false;
+        s->Induced.push_back(a);
+        return true;
+    }
+    if (key == "life") {
+        std::string id, at, words;
+        long long vid;
+        if (!(in >> id >> at) || !ParseCount(id, 1, UINT32_MAX, &vid) || at.empty() ||
+            at.find_first_not_of("0123456789") != std::string::npos || at.size() > 19)
+            return false;
+        std::getline(in >> std::ws, words);
+        SimLifeWords w;
+        std::string why;
+        if (!SimParseLifeText(words, &w, &why)) return false;
+        s->Actions.push_back({static_cast<unsigned>(vid), std::stoull(at), SimFormatLifeWords(w)});
+        return true;
+    }
     if (key == "limit") {
         if (!(in >> a >> b)) return false;
         std::string extra;
@@ -109,6 +135,8 @@ struct PollState {
     uintmax_t Size = 0;
     SimControlSettings Applied;
     unsigned MaxFaultId = 0;
+    unsigned MaxActionId = 0;
+    std::string Note;  // the latest note of the status file
 };
 
 std::mutex gPollMutex;  // serialises polls from kavel's main and Ctrl-C threads
@@ -161,6 +189,8 @@ std::string SimFormatControl(const SimControlSettings &s) {
     if (s.Ignition >= 0) out << "ignition " << (s.Ignition ? "on" : "off") << "\n";
     if (s.Engine >= 0) out << "engine " << (s.Engine ? "running" : "off") << "\n";
     if (!s.Vehicle.empty()) out << "vehicle " << s.Vehicle << "\nreload " << s.Reload << "\n";
+    if (s.TimeScale >= 0) out << "time-scale " << s.TimeScale << "\n";
+    for (const std::string &name : s.Induced) out << "induced " << name << "\n";
     if (s.FlowControlFiltersJ2534_1 >= 0) out << "limit fc1 " << s.FlowControlFiltersJ2534_1 << "\n";
     if (s.FlowControlFiltersJ2534_2 >= 0) out << "limit fc2 " << s.FlowControlFiltersJ2534_2 << "\n";
     if (s.KAndLLineInit >= 0) out << "limit kl " << (s.KAndLLineInit ? "on" : "off") << "\n";
@@ -171,6 +201,7 @@ std::string SimFormatControl(const SimControlSettings &s) {
     for (const SimControlFault &f : s.Faults)
         out << "fail " << f.Id << " " << kSimEntryNames[f.Entry] << " 0x" << std::hex << f.Ioctl << " 0x" << f.Status
             << std::dec << " " << f.Count << "\n";
+    for (const SimControlAction &a : s.Actions) out << "life " << a.Id << " " << a.AtUs << " " << a.Words << "\n";
     return out.str();
 }
 
@@ -203,15 +234,38 @@ std::string AppliedLine(const SimControlSettings &s) {
     return s.Vehicle.empty() ? "" : kAppliedPrefix + s.Vehicle + kAppliedReload + std::to_string(s.Reload) + "\n";
 }
 
-// Writes the status file; gPollMutex is held.
+// Writes the status file with `note`, which later rewrites keep; gPollMutex is held.
 void WriteStatus(const std::string &note) {
+    gPoll.Note = note;
     std::string path = SimStatusPath();
     if (path.empty()) return;
-    char text[1024];
+    char text[4096];
     SimDescribe(text, sizeof text);
     std::string error;
     SimWriteTextFile(path, std::string(text) + AppliedLine(gPoll.Applied) + (note.empty() ? "" : note + "\n"),
                      &error);
+}
+
+// Does `words` as the operator's action; a refusal becomes a line of the note.
+void DoAction(const std::string &words, uint64_t atUs, std::string *note) {
+    char why[256];
+    if (SimLifeActionAt(words.c_str(), atUs, why, sizeof why)) return;
+    *note += std::string(note->empty() ? "" : "\n") + "life:     \"" + words + "\" not done: " + why;
+}
+
+// The state the actions left, for a library that starts or a vehicle loaded
+// anew, or when the settings changed without actions (by hand): faults
+// induced and repaired, the time scale. What is so already stays so.
+void ApplyLifeState(const SimControlSettings &s, const SimControlSettings &was, bool all) {
+    char ignored[256];
+    if (s.TimeScale >= 0 && (all || s.TimeScale != was.TimeScale))
+        SimLifeAction(("time-scale " + std::to_string(s.TimeScale)).c_str(), ignored, sizeof ignored);
+    for (const std::string &name : s.Induced)
+        SimLifeAction(("fault induce " + name).c_str(), ignored, sizeof ignored);
+    if (all) return;
+    for (const std::string &name : was.Induced)
+        if (std::find(s.Induced.begin(), s.Induced.end(), name) == s.Induced.end())
+            SimLifeAction(("fault repair " + name).c_str(), ignored, sizeof ignored);
 }
 
 }  // namespace
@@ -251,8 +305,16 @@ bool SimPollControlFile() {
         if (!loaded) note = std::string("control:  vehicle not loaded: ") + why;
         SimRefuseOpen(loaded ? nullptr : why);
     }
+    // The operator's actions since the last poll, each at its time; those
+    // already in the file when the library starts belong to an earlier run.
+    for (const SimControlAction &a : s.Actions) {
+        if (a.Id <= gPoll.MaxActionId) continue;
+        if (!first) DoAction(a.Words, a.AtUs, &note);
+        gPoll.MaxActionId = a.Id;
+    }
     if (s.Ignition >= 0 && (first || loaded || s.Ignition != was.Ignition)) SimSetIgnition(s.Ignition == 1);
     if (s.Engine >= 0 && (first || loaded || s.Engine != was.Engine)) SimSetEngineRunning(s.Engine == 1);
+    ApplyLifeState(s, was, first || loaded);
     // Faults already in the file when the library starts belong to an earlier run.
     for (const SimControlFault &f : s.Faults) {
         if (f.Id <= gPoll.MaxFaultId) continue;
@@ -268,6 +330,11 @@ bool SimPollControlFile() {
 void SimWriteStatus(const std::string &note) {
     std::lock_guard<std::mutex> lock(gPollMutex);
     WriteStatus(note);
+}
+
+void SimRefreshStatus() {
+    std::lock_guard<std::mutex> lock(gPollMutex);
+    WriteStatus(gPoll.Note);
 }
 
 void SimForgetControlFile() {

@@ -24,6 +24,18 @@
 //   device ready|unplugged|in-use
 //                         the interface plugged in and free, not plugged in,
 //                         or held by another program (as SimPresence)
+//   time-scale N          the vehicle's clocks run N times as fast
+//   induced NAME          a fault of the vehicle file the operator induced
+//                         (one line each)
+//   life ID AT WORDS      one action of the operator on the vehicle's life
+//                         (sim/life_words.h: key off, drive carb, fault
+//                         repair ect-open ...) at device time AT (the
+//                         machine's monotonic microseconds, PlatformNowUs);
+//                         applied once, at its time, when ID is new to the
+//                         running library
+// The state lines (ignition, engine, time-scale, induced) are what the
+// actions left; a library that starts takes them up, while the actions
+// already in the file belong to an earlier run and are not done again.
 // Lines starting with '#' are comments. The library writes what it presents
 // to the status file beside it (the control path with ".status" added),
 // with the line "applied:  vehicle PATH, reload N" of the latest vehicle
@@ -42,6 +54,12 @@ struct SimControlFault {
     int Count;
 };
 
+struct SimControlAction {
+    unsigned Id;
+    uint64_t AtUs;
+    std::string Words;
+};
+
 struct SimControlSettings {
     int Ignition = -1;    // -1 not set, 0 off, 1 on
     int Engine = -1;      // -1 not set, 0 off, 1 running
@@ -52,9 +70,15 @@ struct SimControlSettings {
     int FlowControlFiltersJ2534_2 = -1;
     int KAndLLineInit = -1;
     int EmptyReadTimesOut = -1;  // -1 not set, 0 ERR_BUFFER_EMPTY, 1 ERR_TIMEOUT
-    int EmptyLastError = -1;     // -1 not set, 0 the error described, 1 an empty text
-    int Presence = -1;           // -1 not set, else a SimPresence
+    int EmptyLastError = -1;  // -1 not set, 0 the error described, 1 an empty text
+    int Presence = -1;        // -1 not set, else a SimPresence
+    int TimeScale = -1;       // -1 not set
+    std::vector<std::string> Induced;
+    std::vector<SimControlAction> Actions;
 };
+
+// The most actions a control file keeps: only the latest matter to a running library.
+constexpr size_t SIM_CONTROL_MAX_ACTIONS = 50;
 
 // The control file's path ("" when neither KAVEL_SIM_CONTROL nor the user's folder is set)
 // and the status file's.
@@ -76,8 +100,11 @@ bool SimWriteControlFile(const std::string &path, const SimControlSettings &s, s
 bool SimPollControlFile();
 
 // Writes the status file: what the simulator presents now, the latest
-// vehicle request of the control file it took up, and `note`.
+// vehicle request of the control file it took up, and `note` (kept for the
+// rewrites that follow).
 void SimWriteStatus(const std::string &note);
+// Rewrites it with the latest note: the vehicle's life goes on between polls.
+void SimRefreshStatus();
 
 // Whether the status file's text shows that the library has taken up the
 // vehicle request of the settings `s` (true when `s` requests none).

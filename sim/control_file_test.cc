@@ -29,10 +29,16 @@ TEST(SimControlText, SettingsRoundTrip) {
     s.Presence = SIM_DEVICE_IN_USE;
     s.Faults.push_back({7, SIM_READ_MSGS, 0, 0x07, 2});
     s.Faults.push_back({8, SIM_IOCTL, 0x03, 0x08, -1});
+    s.TimeScale = 30;
+    s.Induced = {"ect-open", "misfire"};
+    s.Actions.push_back({1, 1234567890123, "fault induce ect-open"});
+    s.Actions.push_back({2, 1234567990123, "key off"});
     std::string text = SimFormatControl(s);
-    EXPECT_NE(text.find("ignition on\nengine off\nvehicle /cars/my car.json\nreload 3\nlimit fc1 4\nlimit kl off\n"
+    EXPECT_NE(text.find("ignition on\nengine off\nvehicle /cars/my car.json\nreload 3\ntime-scale 30\n"
+                        "induced ect-open\ninduced misfire\nlimit fc1 4\nlimit kl off\n"
                         "limit empty timeout\nlimit lasterror empty\ndevice in-use\n"
-                        "fail 7 PassThruReadMsgs 0x0 0x7 2\nfail 8 PassThruIoctl 0x3 0x8 -1\n"),
+                        "fail 7 PassThruReadMsgs 0x0 0x7 2\nfail 8 PassThruIoctl 0x3 0x8 -1\n"
+                        "life 1 1234567890123 fault induce ect-open\nlife 2 1234567990123 key off\n"),
               std::string::npos)
         << text;
     SimControlSettings back;
@@ -54,6 +60,12 @@ TEST(SimControlText, LinesItDoesNotUnderstand) {
         "device",
         "vehicle",
         "reload x",
+        "time-scale 0",               // 1 to 1000
+        "induced",                    // the fault's name
+        "life 1 99 honk",             // no action of the life
+        "life 1 99 idle",             // the seconds missing
+        "life 0 99 key off",          // ids start at 1
+        "life 1 -5 key off",          // a device time
     };
     for (const char *line : kCases) {
         SCOPED_TRACE(line);
@@ -158,4 +170,71 @@ TEST_F(SimControlPoll, LoadsTheVehicleItNames) {
     char error[80];
     SimPassThruGetLastError(error);
     EXPECT_EQ(std::string(error), (dir / "missing.json").string() + ": cannot be read");
+}
+
+// The operator's actions happen at their own times, even when the library
+// sees them all at once later (kavel waited at a prompt meanwhile): here the
+// fault was found in the first driving cycle, which the key ended, and
+// confirmed in the second.
+TEST_F(SimControlPoll, ActionsHappenAtTheirTimes) {
+    SimControlSettings s;
+    Write(s);
+    ASSERT_TRUE(SimPollControlFile());
+    const uint64_t t0 = clock.NowUs();
+    const char *kActions[][2] = {
+        {"0", "fault induce ect-open"}, {"0", "engine start"}, {"11", "key off"}, {"41", "engine start"},
+    };
+    unsigned id = 1;
+    for (const auto &a : kActions)
+        s.Actions.push_back({id++, t0 + std::stoull(a[0]) * 1000000, a[1]});
+    s.Induced = {"ect-open"};
+    s.Ignition = s.Engine = 1;
+    clock.AdvanceMs(60000);
+    Write(s);
+    ASSERT_TRUE(SimPollControlFile());
+    char text[4096];
+    SimDescribe(text, sizeof text);
+    EXPECT_NE(std::string(text).find("run time 19 s"), std::string::npos) << text;
+    EXPECT_NE(std::string(text).find("cycles:   1 ignition, 2 driving"), std::string::npos) << text;
+    EXPECT_NE(std::string(text).find("fault:    ect-open (ECM P0118, 2 trips): induced, pending, confirmed, MIL on, "
+                                     "permanent"),
+              std::string::npos)
+        << text;
+    // The file changed in another setting: the actions are not done twice.
+    s.FlowControlFiltersJ2534_1 = 5;
+    Write(s);
+    ASSERT_TRUE(SimPollControlFile());
+    SimDescribe(text, sizeof text);
+    EXPECT_NE(std::string(text).find("cycles:   1 ignition, 2 driving"), std::string::npos) << text;
+}
+
+// A library that starts takes up the state the actions left, not the
+// actions; one the vehicle cannot do is refused, and the status says so.
+TEST_F(SimControlPoll, AStartingLibraryTakesUpTheState) {
+    SimControlSettings s;
+    s.Ignition = s.Engine = 1;
+    s.TimeScale = 30;
+    s.Induced = {"ect-open"};
+    s.Actions.push_back({1, clock.NowUs(), "drive carb"});  // an earlier run's
+    Write(s);
+    ASSERT_TRUE(SimPollControlFile());
+    clock.AdvanceMs(1000);
+    char text[4096];
+    SimDescribe(text, sizeof text);
+    EXPECT_NE(std::string(text).find("life:     key on, engine running, 0 km/h, 720 rpm, run time 30 s, standing; "
+                                     "time scale 30"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(std::string(text).find("fault:    ect-open (ECM P0118, 2 trips): induced, pending"), std::string::npos)
+        << text;
+    s.Ignition = s.Engine = 0;
+    s.Actions.push_back({2, clock.NowUs(), "key off"});
+    s.Actions.push_back({3, clock.NowUs(), "drive carb"});
+    Write(s);
+    ASSERT_TRUE(SimPollControlFile());
+    std::ifstream status(control + ".status");
+    std::string written((std::istreambuf_iterator<char>(status)), {});
+    EXPECT_NE(written.find("life:     \"drive carb\" not done: the engine is off: start it before driving\n"),
+              std::string::npos)
+        << written;
 }

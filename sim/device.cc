@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "sim/bus.h"
+#include "sim/life.h"
 #include "sim/sim_api.h"
 
 SimDevice gSimDevice;
@@ -160,6 +161,7 @@ void SimInitConfig(SimChannel &ch, uint32_t baudRate) {
 }
 
 void SimCatchUp(uint64_t nowUs) {
+    SimLifeAdvance(nowUs);
     for (SimChannel &ch : gSimDevice.Channels) {
         for (;;) {
             SimPeriodic *due = nullptr;

@@ -137,7 +137,8 @@ bool SimKAndLLineInit();
 // The family of a channel's protocol id.
 SimFamily SimChannelFamily(const SimChannel &ch);
 
-// Sends every periodic message due up to `nowUs` on every channel.
+// Follows the vehicle's life up to `nowUs`, then sends every periodic
+// message due up to then on every channel.
 void SimCatchUp(uint64_t nowUs);
 
 // The earliest device time at which something happens on `ch` (a queued

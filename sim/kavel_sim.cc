@@ -5,10 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/environment.h"
 #include "sim/control_file.h"
 #include "sim/install.h"
+#include "sim/life_words.h"
 #include "sim/sim_control.h"
 #include "sim/text_file.h"
 #include "sim/vehicle_file.h"
@@ -21,8 +24,12 @@ constexpr const char *kUsage =
     "usage: kavel-sim COMMAND\n"
     "  install [--long-size 4|8]   install the simulated device where kavel finds devices\n"
     "  uninstall                   remove it again\n"
-    "  ignition on|off             turn the ignition key\n"
-    "  engine start|stop           start or stop the engine\n"
+    "  key on|off                  turn the key (also: ignition on|off); off ends the driving cycle\n"
+    "  engine start|stop           start or stop the engine (starting turns the key on)\n"
+    "  drive [PROFILE]             drive the vehicle (its file's first drive, else carb)\n"
+    "  idle SECONDS                stop and idle so long\n"
+    "  fault induce|repair NAME    induce one of the vehicle file's faults, or repair it\n"
+    "  time-scale N                the vehicle's clocks run N times as fast (1: real time)\n"
     "  vehicle FILE                present the vehicle of FILE\n"
     "  vehicle                     the vehicle a simulator library presents when it starts\n"
     "  fail ENTRY STATUS [COUNT|always] [IOCTL]\n"
@@ -44,12 +51,14 @@ int Usage() {
 }
 
 // The command line's word `at` is not understood (at == argc: a word is
-// missing after the last one): says which, then the usage; exit code 2.
-int NotUnderstood(int argc, char **argv, int at) {
+// missing after the last one): says which, and why when `why` says, then
+// the usage; exit code 2.
+int NotUnderstood(int argc, char **argv, int at, const std::string &why = "") {
     if (at < argc)
         fprintf(stderr, "kavel-sim: \"%s\" is not understood\n", argv[at]);
     else
         fprintf(stderr, "kavel-sim: \"%s\" needs another word\n", argv[argc - 1]);
+    if (!why.empty()) fprintf(stderr, "kavel-sim: %s\n", why.c_str());
     return Usage();
 }
 
@@ -105,7 +114,7 @@ int Status(const std::string &control) {
     const bool settings = SimReadControlFile(control, &requested, &error);
     const bool ran = SimReadTextFile(SimStatusPath(), &status);
     std::string waiting;
-    if (settings && !(ran && SimStatusShowsApplied(status, requested)))
+    if (settings && !requested.Vehicle.empty() && !(ran && SimStatusShowsApplied(status, requested)))
         waiting = "requested: " + requested.Vehicle + " (not presented yet: the library reads it at its next call)\n";
     if (ran) {
         // Beside the vehicle line.
@@ -122,23 +131,30 @@ int Status(const std::string &control) {
 }
 
 // The vehicle a library presents when it starts, in its order of
-// precedence: the control file's, KAVEL_SIM_VEHICLE's, the default.
+// precedence: the control file's, KAVEL_SIM_VEHICLE's, the default; *from
+// says which.
+std::string PresentedVehicle(const SimControlSettings &s, const std::string &control, std::string *from) {
+    const char *env = getenv("KAVEL_SIM_VEHICLE");
+    if (!s.Vehicle.empty()) {
+        *from = "kavel-sim vehicle, in " + control;
+        return s.Vehicle;
+    }
+    if (env && *env) {
+        *from = "KAVEL_SIM_VEHICLE";
+        return env;
+    }
+    *from = "the default";
+    return KAVEL_SIM_DEFAULT_VEHICLE;
+}
+
 int ShowVehicle(const std::string &control) {
     SimControlSettings s;
-    std::string error;
+    std::string error, from;
     if (!SimReadControlFile(control, &s, &error)) {
         fprintf(stderr, "kavel-sim: %s (kavel-sim reset starts afresh)\n", error.c_str());
         return 1;
     }
-    const char *env = getenv("KAVEL_SIM_VEHICLE");
-    std::string path = KAVEL_SIM_DEFAULT_VEHICLE, from = "the default";
-    if (!s.Vehicle.empty()) {
-        path = s.Vehicle;
-        from = "kavel-sim vehicle, in " + control;
-    } else if (env && *env) {
-        path = env;
-        from = "KAVEL_SIM_VEHICLE";
-    }
+    const std::string path = PresentedVehicle(s, control, &from);
     SimVehicle v;
     if (!SimReadVehicleFile(path, &v, &error)) {
         fprintf(stderr, "kavel-sim: the vehicle to present (%s): %s\n", from.c_str(), error.c_str());
@@ -147,6 +163,57 @@ int ShowVehicle(const std::string &control) {
     printf("kavel-sim presents %s: \"%s\", %s, %zu ECUs (%s; another: kavel-sim vehicle FILE)\n",
            fs::absolute(path).string().c_str(), v.Name.c_str(), kSimProtocolClasses[v.ProtocolClass].Name,
            v.Ecus.size(), from.c_str());
+    return 0;
+}
+
+// An action of the vehicle's life. It is tried first on the vehicle as the
+// control file leaves it (the vehicle file in the key, engine, time scale
+// and faults of the settings), so that one the vehicle cannot do is refused
+// here, with the library's own reason; then the settings follow it and the
+// action goes into the file, stamped with the time, for the running library.
+// Exit codes: 0 done, 1 refused, 2 words not understood.
+int LifeAction(int argc, char **argv, const std::string &control, SimControlSettings &s) {
+    SimLifeWords w;
+    std::string error, from;
+    size_t bad = 0;
+    if (!SimParseLifeWords(std::vector<std::string>(argv + 1, argv + argc), &w, &error, &bad))
+        return NotUnderstood(argc, argv, static_cast<int>(bad) + 1, error);
+    const std::string path = PresentedVehicle(s, control, &from);
+    char why[512];
+    if (!SimLoadVehicleFile(path.c_str(), why, sizeof why)) {
+        fprintf(stderr, "kavel-sim: the vehicle to present (%s): %s\n", from.c_str(), why);
+        return 1;
+    }
+    if (s.Ignition >= 0) SimSetIgnition(s.Ignition == 1);
+    if (s.Engine >= 0) SimSetEngineRunning(s.Engine == 1);
+    for (const std::string &name : s.Induced) SimLifeAction(("fault induce " + name).c_str(), why, sizeof why);
+    const std::string words = SimFormatLifeWords(w);
+    if (!SimLifeAction(words.c_str(), why, sizeof why)) {
+        fprintf(stderr, "kavel-sim: %s; nothing changed\n", why);
+        return 1;
+    }
+    switch (w.Verb) {
+        case SIM_LIFE_KEY:
+        case SIM_LIFE_ENGINE:
+            s.Ignition = SimIgnitionOn();
+            s.Engine = SimEngineRunning();
+            break;
+        case SIM_LIFE_INDUCE:
+            s.Induced.push_back(w.Name);
+            break;
+        case SIM_LIFE_REPAIR:
+            s.Induced.erase(std::find(s.Induced.begin(), s.Induced.end(), w.Name));
+            break;
+        case SIM_LIFE_TIME_SCALE:
+            s.TimeScale = static_cast<int>(w.Number);
+            break;
+        default:
+            break;
+    }
+    unsigned id = 1;
+    for (const SimControlAction &a : s.Actions) id = std::max(id, a.Id + 1);
+    s.Actions.push_back({id, PlatformNowUs(), words});
+    if (s.Actions.size() > SIM_CONTROL_MAX_ACTIONS) s.Actions.erase(s.Actions.begin());
     return 0;
 }
 
@@ -164,20 +231,6 @@ bool OneOf(const char *word, const char *a, const char *b) { return !strcmp(word
 // the first word not understood (argc when one is missing).
 int Apply(int argc, char **argv, SimControlSettings &s) {
     const std::string cmd = argv[1];
-    if (cmd == "ignition" || cmd == "engine") {
-        const bool ignition = cmd == "ignition";
-        if (argc < 3) return argc;
-        if (!OneOf(argv[2], ignition ? "on" : "start", ignition ? "off" : "stop")) return 2;
-        if (argc > 3) return 3;
-        if (ignition) {
-            s.Ignition = !strcmp(argv[2], "on");
-            if (!s.Ignition) s.Engine = 0;
-        } else {
-            s.Engine = !strcmp(argv[2], "start");
-            if (s.Engine) s.Ignition = 1;
-        }
-        return 0;
-    }
     if (cmd == "vehicle") {
         if (argc > 3) return 3;
         s.Vehicle = fs::absolute(argv[2]).string();
@@ -285,7 +338,11 @@ int main(int argc, char **argv) {
         fprintf(stderr, "kavel-sim: %s (kavel-sim reset starts afresh)\n", error.c_str());
         return 1;
     }
-    if (int bad = Apply(argc, argv, s)) return NotUnderstood(argc, argv, bad);
+    if (SimIsLifeWord(cmd)) {
+        if (int status = LifeAction(argc, argv, control, s)) return status;
+    } else if (int bad = Apply(argc, argv, s)) {
+        return NotUnderstood(argc, argv, bad);
+    }
     if (cmd == "vehicle" && Check(argv[2]) != 0) return 1;
     if (!SimWriteControlFile(control, s, &error)) {
         fprintf(stderr, "kavel-sim: %s\n", error.c_str());

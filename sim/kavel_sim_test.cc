@@ -187,3 +187,58 @@ TEST_F(SimCommandTest, VehicleWithoutAFileSaysWhatIsPresented) {
     EXPECT_NE(Output().find("iso9141-car.json: \""), std::string::npos) << Output();
     EXPECT_NE(Output().find("(kavel-sim vehicle, in "), std::string::npos) << Output();
 }
+
+// The actions of the vehicle's life go into the control file with their
+// time and the state they leave; one the vehicle cannot do is refused with
+// its reason and leaves the file as it was.
+TEST_F(SimCommandTest, LifeActionsWriteTheControlFile) {
+    struct Case {
+        const char *args;
+        int exitCode;
+        const char *output;  // the start of it
+    } const kCases[] = {
+        {"fault repair ect-open", 1,
+         "kavel-sim: fault \"ect-open\" is not induced: there is nothing to repair; nothing changed\n"},
+        {"drive carb", 1, "kavel-sim: the engine is off: start it before driving; nothing changed\n"},
+        {"fault induce oil-leak", 1,
+         "kavel-sim: no fault \"oil-leak\" (this vehicle's faults: ect-open, misfire); nothing changed\n"},
+        {"time-scale 0", 2, "kavel-sim: \"0\" is not understood\nkavel-sim: time-scale takes a whole number"},
+        {"fault induce", 2, "kavel-sim: \"induce\" needs another word\n"},
+        {"fault induce ect-open", 0, ""},
+        {"fault induce ect-open", 1, "kavel-sim: fault \"ect-open\" is induced already; nothing changed\n"},
+        {"engine start", 0, ""},
+        {"drive moon", 1, "kavel-sim: no drive \"moon\" (this vehicle's drives: carb, short, highway); nothing changed\n"},
+        {"drive", 0, ""},
+        {"time-scale 30", 0, ""},
+        {"key off", 0, ""},
+        {"idle 60", 1, "kavel-sim: the engine is off: start it before idling; nothing changed\n"},
+        {"fault repair ect-open", 0, ""},
+    };
+    std::string before;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(Run(c.args), c.exitCode);
+        EXPECT_EQ(Output().rfind(c.output, 0), 0u) << Output();
+        const std::string control = ReadFile(home / "control");
+        if (c.exitCode != 0) {
+            EXPECT_EQ(control, before);
+        }
+        before = control;
+    }
+    // What a starting library takes up, and the actions with their stamps.
+    EXPECT_NE(before.find("ignition off\nengine off\ntime-scale 30\n"), std::string::npos) << before;
+    EXPECT_EQ(before.find("induced"), std::string::npos) << before;
+    std::vector<std::string> actions;
+    std::istringstream in(before);
+    for (std::string line; std::getline(in, line);) {
+        unsigned id;
+        unsigned long long at;
+        char words[64];
+        if (sscanf(line.c_str(), "life %u %llu %63[^\n]", &id, &at, words) == 3) actions.push_back(words);
+    }
+    EXPECT_EQ(actions, (std::vector<std::string>{"fault induce ect-open", "engine start", "drive", "time-scale 30",
+                                                 "key off", "fault repair ect-open"}));
+    // No vehicle was requested, so the status names none as waiting.
+    ASSERT_EQ(Run("status"), 0);
+    EXPECT_EQ(Output().find("requested: "), std::string::npos) << Output();
+}

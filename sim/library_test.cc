@@ -13,6 +13,9 @@
 #include "passthru/j2534.h"
 #include "platform/dynlib.h"
 #include "platform/environment.h"
+#include "platform/clock.h"
+#include "sim/control_file.h"
+#include "sim/life.h"
 #include "sim/sim_control.h"
 #include "sim/sim_test_support.h"
 #include "tests/support/system.h"
@@ -183,4 +186,100 @@ TEST_F(SimLibraryTest, UnreadableVehicleFileRefusesToOpen) {
     lib.GetLastError(error);
     EXPECT_EQ(std::string(error), dir + "/none.json: cannot be read");
     PlatformSetEnv("KAVEL_SIM_VEHICLE", nullptr);
+}
+
+// A drive at time scale 30 through the library, on the real clock: the
+// vehicle's clocks run 30 times as fast, the bus does not. At every answer
+// the run time, the speed, the distance and the counters agree with the
+// drive and with each other, and the run time with the time that passed.
+TEST_F(SimLibraryTest, ADriveAtTimeScale30) {
+    Library<uint32_t> lib;
+    ASSERT_NO_FATAL_FAILURE(lib.Load(KAVEL_SIM_LIBRARY));
+    using Msg = Library<uint32_t>::Msg;
+    uint32_t device = 0, channel = 0, filter = 0;
+    ASSERT_EQ(lib.Open(nullptr, &device), STATUS_NOERROR);  // the library's first look at the control file
+    ASSERT_EQ(lib.Connect(device, ISO15765, 0, 500000, &channel), STATUS_NOERROR);
+    SConfigT<uint32_t> loopback = {LOOPBACK, 1};
+    SConfigListT<uint32_t> list{1, &loopback};
+    ASSERT_EQ(lib.Ioctl(channel, SET_CONFIG, &list, nullptr), STATUS_NOERROR);
+    Msg mask = Library<uint32_t>::Message(ISO15765, ISO15765_FRAME_PAD, "FF FF FF FF");
+    Msg pattern = Library<uint32_t>::Message(ISO15765, ISO15765_FRAME_PAD, "00 00 07 E8");
+    Msg flow = Library<uint32_t>::Message(ISO15765, ISO15765_FRAME_PAD, "00 00 07 E0");
+    ASSERT_EQ(lib.StartMsgFilter(channel, FLOW_CONTROL_FILTER, &mask, &pattern, &flow, &filter), STATUS_NOERROR);
+    // The ECM's answer to a request, its bytes after the CAN id, and when its
+    // first frame came after the request went out (device time: not scaled).
+    auto ask = [&](const char *hex, std::string *bytes, uint32_t *afterUs) {
+        Msg request = Library<uint32_t>::Message(ISO15765, ISO15765_FRAME_PAD, hex);
+        uint32_t n = 1;
+        ASSERT_EQ(lib.WriteMsgs(channel, &request, &n, 500), STATUS_NOERROR);
+        uint32_t sent = 0, first = 0;
+        for (;;) {
+            Msg got{};
+            n = 1;
+            ASSERT_EQ(lib.ReadMsgs(channel, &got, &n, 1000), STATUS_NOERROR);
+            if (got.RxStatus == TX_MSG_TYPE) sent = got.Timestamp;  // the loopback copy
+            if (got.RxStatus & TX_MSG_TYPE) continue;
+            if (first == 0) first = got.Timestamp;  // the first-frame indication or the answer
+            if (got.DataSize <= 4) continue;
+            *bytes = SimHex(got.Data + 4, got.DataSize - 4);
+            *afterUs = first - sent;
+            return;
+        }
+    };
+
+    // The operator starts the engine and drives, the vehicle's clocks fast.
+    const SimDrive *carb = SimFindDrive(gSimVehicle, "carb");
+    ASSERT_NE(carb, nullptr);
+    SimControlSettings s;
+    const uint64_t start = PlatformNowUs();
+    s.Actions = {{1, start, "time-scale 30"}, {2, start, "engine start"}, {3, start, "drive carb"}};
+    std::string error;
+    ASSERT_TRUE(SimWriteControlFile(dir + "/control", s, &error)) << error;
+
+    unsigned runTime = 0, previousRunTime = 0, obdcond = 0, igncntr = 0;
+    uint64_t previousBeforeUs = start, previousAfterUs = start;
+    bool counted = false;
+    while (runTime < 720 && PlatformNowUs() - start < 120000000) {
+        const uint64_t before = PlatformNowUs();
+        std::string pids, ipt;
+        uint32_t delayUs = 0;
+        ASSERT_NO_FATAL_FAILURE(ask("00 00 07 DF 01 1F 0D 31", &pids, &delayUs));
+        const uint64_t after = PlatformNowUs();
+        EXPECT_EQ(delayUs, 12000u) << "the bus keeps the device's time";
+        unsigned r1, r2, kmh, d1, d2;
+        ASSERT_EQ(sscanf(pids.c_str(), "41 1F %x %x 0D %x 31 %x %x", &r1, &r2, &kmh, &d1, &d2), 5) << pids;
+        runTime = r1 << 8 | r2;
+        SCOPED_TRACE("run time " + std::to_string(runTime));
+        EXPECT_TRUE(!counted || runTime >= 600) << "OBDCOND counted before 600 s";
+        // The run time grew by 30 times the time that passed between the two
+        // answers (each somewhere in its request), give or take a whole second.
+        EXPECT_LE(runTime, previousRunTime + 30 * (after - previousBeforeUs) / 1000000 + 1);
+        EXPECT_GE(runTime + 1, previousRunTime + 30 * (before - previousAfterUs) / 1000000);
+        previousRunTime = runTime;
+        previousBeforeUs = before;
+        previousAfterUs = after;
+        // Speed and distance are the drive's at that run time.
+        uint64_t ninthsOfMm = 0, position = 0, kmhThen = 0;
+        for (const SimDriveSegment &part : carb->Segments)
+            for (uint32_t k = 0; k < part.Seconds; k++, position++) {
+                if (position == runTime) kmhThen = part.Kmh;
+                if (position < runTime) ninthsOfMm += part.Kmh * 2500u;
+            }
+        EXPECT_EQ(kmh, kmhThen);
+        EXPECT_EQ(d1 << 8 | d2, 3500u + ninthsOfMm / 9000000);
+        // OBDCOND counts once, when the run time passes 600 s; IGNCNTR counted the start.
+        ASSERT_NO_FATAL_FAILURE(ask("00 00 07 DF 09 08", &ipt, &delayUs));
+        unsigned o1, o2, i1, i2;
+        ASSERT_EQ(sscanf(ipt.c_str(), "49 08 1C %x %x %x %x", &o1, &o2, &i1, &i2), 4) << ipt;
+        obdcond = o1 << 8 | o2;
+        igncntr = i1 << 8 | i2;
+        EXPECT_EQ(igncntr, 351u);
+        EXPECT_TRUE(obdcond == (runTime >= 600 ? 121u : obdcond)) << obdcond;  // counted by now
+        EXPECT_TRUE(obdcond == 120u || obdcond == 121u) << obdcond;
+        counted = obdcond == 121;
+        PlatformSleepMs(100);
+    }
+    EXPECT_GE(runTime, 720u) << "the drive did not finish in time";
+    EXPECT_TRUE(counted);
+    EXPECT_EQ(lib.Close(device), STATUS_NOERROR);
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "sim/life.h"
+
 namespace {
 
 constexpr uint8_t NRC_RESPONSE_PENDING = 0x78;
@@ -115,38 +117,12 @@ SimBytes PidData(const SimEcu &e, uint8_t pid) {
     if (!e.PidAuto[pid]) return SimValueNow(e.Pids[pid]);
     if (pid == 0x01) return Pid01(e);
     if (pid == 0x41) return Pid41(e);
-    uint64_t seconds = std::min<uint64_t>(SimEngineOnUs(gSimVehicle) / 1000000, 0xFFFF);  // $1F
+    uint32_t seconds = std::min<uint32_t>(SimLifeRunSeconds(gSimVehicle), 0xFFFF);  // $1F
     return {static_cast<uint8_t>(seconds >> 8), static_cast<uint8_t>(seconds)};
 }
 
-// Service $09 values that count seconds while the engine runs. Columns:
-// INF, 4-byte value, counting since the last code clear (else since the
-// vehicle was loaded).
-struct RunCounter {
-    uint8_t Inf;
-    uint8_t Value;
-    bool SinceClear;
-};
-constexpr RunCounter kRunCounters[] = {
-    {0x16, 4, true}, {0x16, 5, false},  // ERT-R, ERT-L
-    {0x16, 6, true}, {0x16, 7, false},  // IERT-R, IERT-L (the simulated car idles)
-    {0x19, 0, true}, {0x19, 1, false},  // PSA-R, PSA-L
-    {0x19, 2, true}, {0x19, 3, false},  // IPSA-R, IPSA-L
-};
-
-SimBytes InfData(const SimEcu &e, uint8_t inf) {
-    SimBytes data = SimValueNow(e.Infs[inf]);
-    uint64_t run = SimEngineRunUs(gSimVehicle);
-    for (const RunCounter &c : kRunCounters) {
-        size_t at = static_cast<size_t>(c.Value) * 4;
-        if (c.Inf != inf || at + 4 > data.size()) continue;
-        uint32_t v = static_cast<uint32_t>(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
-        if (v == 0xFFFFFFFF) continue;  // not available
-        v += static_cast<uint32_t>((run - (c.SinceClear ? e.ClearedAtRunUs : 0)) / 1000000);
-        for (int k = 0; k < 4; k++) data[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (24 - 8 * k));
-    }
-    return data;
-}
+// The counters of service $09 grow in the vehicle's data with its life.
+SimBytes InfData(const SimEcu &e, uint8_t inf) { return SimValueNow(e.Infs[inf]); }
 
 void AppendDtc(SimBytes &out, uint16_t dtc) {
     out.push_back(static_cast<uint8_t>(dtc >> 8));
@@ -416,6 +392,8 @@ std::vector<SimAnswer> Timed(const std::vector<SimBytes> &messages, uint32_t fir
 bool SimPidSupported(const SimEcu &ecu, uint8_t pid) {
     return PidSupportedFor(ecu, pid, kSimProtocolClasses[ecu.ProtocolClass].Family);
 }
+
+SimBytes SimPidNow(const SimEcu &ecu, uint8_t pid) { return PidData(ecu, pid); }
 
 size_t SimInfMessageCount(const SimBytes &data) { return (data.size() + 3) / 4; }
 

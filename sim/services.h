@@ -31,6 +31,10 @@ std::vector<SimAnswer> SimEcuAnswers(SimEcu &ecu, SimFamily family, const uint8_
 // PID when a higher PID is listed).
 bool SimPidSupported(const SimEcu &ecu, uint8_t pid);
 
+// The data of service $01 PID `pid` as `ecu` answers it now (derived PIDs
+// included), without the PID byte.
+SimBytes SimPidNow(const SimEcu &ecu, uint8_t pid);
+
 // The number of messages an INF's data takes on the K-line and J1850 (four
 // data bytes each).
 size_t SimInfMessageCount(const SimBytes &data);

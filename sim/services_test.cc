@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+#include "sim/life.h"
 #include "sim/sim_test_support.h"
 #include "sim/vehicle_file.h"
 
@@ -47,11 +49,14 @@ class SimServicesTest : public ::testing::Test {
         text.replace(text.find("PROTOCOL"), 8, protocol);
         std::string error;
         ASSERT_TRUE(SimParseVehicle(text, "(test)", &gSimVehicle, &error)) << error;
+        SimLifeStart(gSimVehicle, PlatformNowUs());
         ecu = &gSimVehicle.Ecus[0];
     }
 
-    // The ECU's messages (service byte first), each as hex.
+    // The ECU's messages (service byte first), each as hex, with the
+    // vehicle's life followed up to now as the device does.
     Lines Answer(const char *request) {
+        SimLifeAdvance(PlatformNowUs());
         PASSTHRU_MSG m = SimMsg(0, 0, request);
         std::vector<SimAnswer> answers =
             SimEcuAnswers(*ecu, kSimProtocolClasses[ecu->ProtocolClass].Family, m.Data, m.DataSize);
@@ -158,14 +163,16 @@ TEST_F(SimServicesTest, ClearingCodesResetsWhatTheEcuForgets) {
 // load of the vehicle, the recent ones from the last clear.
 TEST_F(SimServicesTest, RunTimeCountersGrowWithTheEngine) {
     Use("500K ISO15765 11 Bit");
-    SimSetEngine(gSimVehicle, true);
+    SimLifeEngine(true);
     clock.AdvanceMs(30000);
     EXPECT_EQ(Answer("04"), (Lines{"44"}));
     clock.AdvanceMs(5000);
-    SimSetEngine(gSimVehicle, false);
+    SimLifeAdvance(PlatformNowUs());
+    SimLifeEngine(false);
     clock.AdvanceMs(60000);  // the engine is off: nothing counts
-    // ERT-R = 5 s since the clear, ERT-L = 6000 + 35 s; IERT the same way.
-    EXPECT_EQ(Answer("09 16"), (Lines{"49 16 01 00 00 00 00 00 00 00 64 00 00 00 00 00 00 00 64 00 00 00 05 00 00 17 "
+    // ERT-R = 5 s since the clear, ERT-L = 6000 + 35 s; IERT the same way
+    // (the vehicle idled); IGNCNTR-L and FEOCNTR-L counted this ignition cycle.
+    EXPECT_EQ(Answer("09 16"), (Lines{"49 16 01 00 00 00 00 00 00 00 65 00 00 00 00 00 00 00 65 00 00 00 05 00 00 17 "
                                       "93 00 00 00 05 00 00 0B DB"}));
     EXPECT_EQ(Answer("01 0C"), (Lines{"41 0C 00 00"}));
 }
@@ -173,10 +180,10 @@ TEST_F(SimServicesTest, RunTimeCountersGrowWithTheEngine) {
 TEST_F(SimServicesTest, RefusedClearWithTheEngineRunning) {
     Use("500K ISO15765 11 Bit");
     ecu->RefuseClearRunning = true;
-    SimSetEngine(gSimVehicle, true);
+    SimLifeEngine(true);
     EXPECT_EQ(Answer("04"), (Lines{"7F 04 22"}));
     EXPECT_EQ(Answer("03"), (Lines{"43 04 03 01 04 20 41 23 C1 55"}));
-    SimSetEngine(gSimVehicle, false);
+    SimLifeEngine(false);
     EXPECT_EQ(Answer("04"), (Lines{"44"}));
 }
 

@@ -48,11 +48,23 @@ bool SimVehicleLoaded();
 void SimReset();
 
 // The operator's state. Starting the engine turns the ignition on; turning
-// the ignition off stops the engine. With the ignition off no ECU answers.
+// the ignition off stops the engine and ends the driving cycle. With the
+// ignition off no ECU answers.
 void SimSetIgnition(bool on);
 void SimSetEngineRunning(bool running);
 bool SimIgnitionOn();
 bool SimEngineRunning();
+
+// The vehicle's life (sim/life.h): one action of the operator in the words
+// kavel-sim takes: "key on", "key off", "engine start", "engine stop",
+// "drive" or "drive PROFILE", "idle SECONDS", "fault induce NAME",
+// "fault repair NAME", "time-scale N". The life is first followed up to now
+// (the second form: up to device time `atUs`, when that is later). False
+// with the reason in `error`, and nothing changed, when the words are wrong
+// or the vehicle cannot do it now (a drive with the engine off, repairing a
+// fault that is not induced, a fault or drive the vehicle does not have).
+bool SimLifeAction(const char *words, char *error, size_t errorSize);
+bool SimLifeActionAt(const char *words, uint64_t atUs, char *error, size_t errorSize);
 
 // Makes `entry` fail with `status` for its next `count` calls (SIM_FAIL_ALWAYS:
 // every call). For SIM_IOCTL, `ioctlId` 0 means every ioctl, otherwise only
@@ -89,5 +101,6 @@ void SimSetDeviceLimits(const SimDeviceLimits &limits);
 // uses it when its vehicle file cannot be read); null or "" allows opening.
 void SimRefuseOpen(const char *reason);
 
-// A few lines describing the device and the vehicle (for `kavel-sim status`).
+// A few lines describing the device and the vehicle, its life with it (for
+// `kavel-sim status`; 4096 bytes hold them for a dozen ECUs).
 void SimDescribe(char *out, size_t size);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "passthru/passthru_api.h"
 #include "platform/clock.h"
@@ -192,4 +193,18 @@ std::vector<std::string> SimTest::Ask(uint32_t channel, int protocolClass, const
     hex += request;
     uint64_t at = Write(channel, c.ProtocolID, flags, hex.c_str());
     return ReadAll(channel, at);
+}
+
+void SimLifeScript(const std::string &script) {
+    std::stringstream in(script);
+    for (std::string step; std::getline(in, step, ';');) {
+        step.erase(0, step.find_first_not_of(' '));
+        unsigned seconds;
+        if (sscanf(step.c_str(), "wait %u", &seconds) == 1) {
+            PlatformSleepUntilUs(PlatformNowUs() + uint64_t{seconds} * 1000000);
+            continue;
+        }
+        char error[256] = "";
+        if (!SimLifeAction(step.c_str(), error, sizeof error)) ADD_FAILURE() << step << ": " << error;
+    }
 }

@@ -27,6 +27,11 @@ std::string SimDescribe(const PASSTHRU_MSG &m, uint64_t t0Us);
 // ASSERT_NO_FATAL_FAILURE.
 void SimExpectBoundDefaultVehicle();
 
+// The operator's actions on the vehicle's life, separated by ';': the words
+// of SimLifeAction, and "wait N" (N seconds pass on the platform clock, at
+// once on the virtual one). A refused action fails the test.
+void SimLifeScript(const std::string &script);
+
 // Every test starts with the simulator reset, the virtual clock installed
 // and (after Open) the device open.
 class SimTest : public ::testing::Test {

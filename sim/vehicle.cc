@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "passthru/j2534.h"
-#include "platform/clock.h"
+#include "sim/life.h"
 
 SimVehicle gSimVehicle;
 SimVehicle gSimVehicleAsLoaded;
@@ -142,20 +142,8 @@ void SimClearCodes(SimEcu &ecu) {
     }
     // Test results start again from zero.
     for (SimMonitorTest &t : ecu.MonitorTests) t.Value = t.Min = t.Max = 0;
-    ecu.ClearedAtRunUs = SimEngineRunUs(gSimVehicle);
+    SimLifeCodesCleared(ecu);
 }
-
-void SimSetEngine(SimVehicle &v, bool running) {
-    uint64_t now = PlatformNowUs();
-    if (running && !v.EngineRunning) v.EngineStartedUs = now;
-    if (!running && v.EngineRunning) v.EngineRunUs += now - v.EngineStartedUs;
-    v.EngineRunning = running;
-    if (running) v.IgnitionOn = true;
-}
-
-uint64_t SimEngineOnUs(const SimVehicle &v) { return v.EngineRunning ? PlatformNowUs() - v.EngineStartedUs : 0; }
-
-uint64_t SimEngineRunUs(const SimVehicle &v) { return v.EngineRunUs + SimEngineOnUs(v); }
 
 uint32_t SimBatteryMv() {
     if (!gSimVehicle.Loaded) return 0;

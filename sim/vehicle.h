@@ -4,8 +4,9 @@
 // VIN, counters); the service engine (services.cc) encodes the answers in the
 // form of the vehicle's protocol. The record keeps two things apart: what the
 // vehicle file said (gSimVehicleAsLoaded) and the vehicle as it is now
-// (gSimVehicle), which the operator's actions and service $04 change. Growing
-// the vehicle's life over drive cycles means adding state here, not new paths.
+// (gSimVehicle), which the operator's actions, the vehicle's life (life.h:
+// drives, cycles, faults that mature and heal) and service $04 change. The
+// life's state is here too, so that a reset or a new vehicle starts it afresh.
 #pragma once
 
 #include <array>
@@ -99,6 +100,138 @@ struct SimOverride {
 constexpr int SIM_IGNITION_SPARK = 0;
 constexpr int SIM_IGNITION_COMPRESSION = 1;
 
+// A monitor by its bit in PID $01 and $41: the continuous monitors of data
+// B bits 0-2 as slots 0-2, the monitors of data C bits 0-7 as slots 8-15.
+constexpr int SIM_MONITOR_SLOTS = 16;
+constexpr int SimMonitorSlot(bool inB, int bit) { return inB ? bit : 8 + bit; }
+
+// When a monitor runs (comes to a decision) in a driving cycle: once the
+// engine has run RunS seconds in the cycle, the vehicle has been at 40 km/h
+// or more for SpeedS seconds in all and has idled IdleS seconds without a break.
+struct SimMonitorRun {
+    bool Never;  // this vehicle's monitor never runs
+    uint32_t RunS;
+    uint32_t SpeedS;
+    uint32_t IdleS;
+};
+
+// How a fault's permanent DTC goes away.
+enum SimPermanentErase : uint8_t {
+    SIM_ERASE_NORMAL = 0,  // with the MIL; after a code clear, at the end of a driving cycle in which
+                           // its monitor passed and the general denominator's conditions were met
+    SIM_ERASE_EARLY = 1,   // as soon as its monitor passes (too early)
+    SIM_ERASE_NEVER = 2,
+};
+
+// A fault the vehicle file describes: the operator induces it (a sensor
+// unplugged), the ECU's monitor finds it, and its codes mature and heal over
+// the driving cycles (life.h).
+struct SimFault {
+    // As the vehicle file describes it.
+    std::string Name;     // the one word the operator uses ("ect-open")
+    std::string What;     // what it is, for the status
+    int Ecu;              // index of the ECU whose monitor finds it
+    uint16_t Dtc;
+    int Monitor;          // the monitor slot that finds it
+    int Trips;            // driving cycles with the fault until it is confirmed: 1 (a "type A" fault) to 3
+    uint32_t DetectS;     // seconds of running with the fault before the running monitor finds it
+    bool FrameAtPending;  // the freeze frame is taken when the code becomes pending (else when confirmed)
+    int MilOffCycles;     // good driving cycles until the MIL goes off
+    int LingerCycles;     // good driving cycles the pending code outlives the first one
+    SimPermanentErase Erase;
+    // Where it stands.
+    bool Induced;
+    uint32_t PresentS;  // seconds of running with the fault in this driving cycle
+    bool Failed;        // found in this driving cycle
+    bool Passed;        // its monitor ran and did not find it in this driving cycle
+    int FailedCycles;   // driving cycles in a row in which it was found
+    int GoodCycles;     // good driving cycles in a row since it was confirmed
+    int LingerLeft;     // good driving cycles the pending code still outlives
+    bool Pending;
+    bool Confirmed;  // stored (service $03)
+    bool Mil;
+    bool Permanent;
+    bool ClearedSinceMil;   // a code clear took the MIL while the permanent code stayed
+    int WarmUpsWithoutMil;  // warm-up cycles since the MIL went off (40 erase the stored code)
+};
+
+// One part of a drive: Seconds at Kmh (0: idling), the engine at Rpm (0: what
+// the vehicle's engine turns at that speed).
+struct SimDriveSegment {
+    uint32_t Seconds;
+    uint8_t Kmh;
+    uint16_t Rpm;
+};
+struct SimDrive {
+    std::string Name;  // one word ("carb")
+    std::vector<SimDriveSegment> Segments;
+};
+
+// When OBDCOND, the general denominator, counts (once per driving cycle).
+enum SimObdcondRule : uint8_t {
+    SIM_OBDCOND_NORMAL = 0,  // when 30 s of idle without a break, 300 s at 40 km/h or more and 600 s
+                             // of running are all met
+    SIM_OBDCOND_EARLY = 1,   // already at 240 s at speed and 480 s of running
+    SIM_OBDCOND_LATE = 2,    // 60 s after the normal moment
+    SIM_OBDCOND_NEVER = 3,
+};
+
+// An engine that stops by itself while the vehicle stands (stop/start and
+// hybrid vehicles): the propulsion system stays active ("running"), RPM 0.
+struct SimStopStart {
+    bool On;
+    uint32_t AfterS;       // seconds of standing before the engine stops
+    bool RunTimeRestarts;  // PID $1F starts from 0 at every automatic restart (else it counts on)
+};
+
+// Where the vehicle's life stands (life.h). Times are microseconds.
+struct SimLife {
+    // The vehicle's own clock: it runs TimeScale times as fast as the device's.
+    uint32_t TimeScale;
+    uint64_t DeviceUs;      // the device time up to which the life has been followed
+    uint64_t VehicleUs;     // the vehicle's clock then
+    uint64_t NextSecondUs;  // vehicle time at which the running engine's next second ends
+    uint32_t RunS;          // seconds since the engine started (PID $1F)
+    bool Turning;           // the engine turns (false while a stop/start engine stands still)
+    uint8_t Kmh;            // vehicle speed now
+    uint16_t Rpm;           // engine speed now
+    double CoolantC;
+    double ColdC;  // the coolant of the cold engine (PID $05 off, as the file gives it) and of the warm one
+    double WarmC;
+    uint64_t StoppedUs;      // vehicle time at which the engine stopped; it cools from then
+    double CoolantAtStopC;
+    // The drive being followed; empty: the vehicle stands.
+    std::string DriveName;
+    std::vector<SimDriveSegment> Drive;
+    size_t Segment;     // the part of the drive now
+    uint32_t SegmentS;  // seconds done of it
+    // The driving cycle: from the first engine start of an ignition cycle to key off.
+    bool InCycle;
+    uint32_t CycleRunS;       // seconds the engine ran
+    uint32_t CycleSpeedS;     // seconds at 40 km/h or more
+    uint32_t IdleNowS;        // seconds of idle without a break, now
+    uint32_t CycleIdleS;      // the longest such idle
+    uint32_t FueledS;         // seconds the engine turned (FEOCNTR counts at 10)
+    double CoolantAtStartC;   // at the cycle's first engine start
+    bool WarmUp;              // the cycle is a warm-up cycle
+    bool DenominatorMet;      // the general denominator's conditions were met
+    bool ObdcondArmed;        // OBDCOND's rule was met; it counts at ObdcondDueS
+    uint32_t ObdcondDueS;     // the cycle's run time at which OBDCOND counts
+    bool ObdcondCounted;
+    // Counts since the vehicle was taken into use, for the status.
+    uint32_t IgnitionCycles;
+    uint32_t DrivingCycles;
+    uint32_t WarmUpCycles;
+    uint32_t ObdcondCycles;
+    uint64_t Distance;  // driven, in SIM_DISTANCE_PER_M
+};
+
+constexpr int SIM_LIFE_COUNTER_ROWS = 40;  // the most rows of the life's counter table
+// The life counts distance and fuel in whole units that a second at a whole
+// km/h fills exactly: a ninth of a millimetre and a ninth of a microlitre.
+constexpr uint64_t SIM_DISTANCE_PER_M = 9000;
+constexpr uint64_t SIM_FUEL_PER_ML = 9000;
+
 struct SimEcu {
     std::string Name;         // label for status texts
     uint32_t Id;              // 11-bit response CAN id (7E8...) or the address byte
@@ -133,7 +266,16 @@ struct SimEcu {
 
     std::vector<SimOverride> Overrides;
 
-    uint64_t ClearedAtRunUs;  // the vehicle's engine run time at the last code clear
+    // The life (life.h).
+    bool MilByFile;          // the MIL the vehicle file lit for its own DTCs, until a code clear
+    // PIDs $0C, $0D and $04 running as the file gives them: the warm vehicle
+    // standing at idle, which the life shows as they are and drives from.
+    std::array<SimBytes, 3> StandingBytes;
+    uint16_t MonitorsRan;    // monitor slots (bits) that ran in this driving cycle
+    uint16_t MonitorsCounted;  // ... whose in-use performance numerators counted in this cycle
+    bool EvapRan;            // the evaporative monitor ran since the codes were cleared (INF $14 counts)
+    uint64_t EvapDistance;   // the distance since, in SIM_DISTANCE_PER_M
+    std::array<uint64_t, SIM_LIFE_COUNTER_ROWS> CountRest;  // by counter row: what is not yet a whole unit
 };
 
 struct SimVehicle {
@@ -144,14 +286,19 @@ struct SimVehicle {
     uint32_t BatteryOffMv;
     uint32_t BatteryRunningMv;
     bool IgnitionOn;
-    bool EngineRunning;
-    uint64_t EngineStartedUs;  // device time of the last engine start
-    uint64_t EngineRunUs;      // engine run time before that start, since the vehicle was loaded
+    bool EngineRunning;  // the propulsion system is active (a stop/start engine may stand still)
     // Device properties a vehicle file may set to exercise the tester (-1: the default).
     int FlowControlFiltersJ2534_1;
     int FlowControlFiltersJ2534_2;
     int KAndLLineInit;  // 0 or 1, -1 default
     std::vector<SimEcu> Ecus;
+    // The life's rules, as the vehicle file gives them, and where it stands.
+    std::vector<SimFault> Faults;
+    std::vector<SimDrive> Drives;  // the vehicle's own drives (life.h has built-in ones)
+    std::array<SimMonitorRun, SIM_MONITOR_SLOTS> MonitorRuns;
+    SimObdcondRule Obdcond;
+    SimStopStart StopStart;
+    SimLife Life;
 };
 
 extern SimVehicle gSimVehicle;          // the vehicle now; written by the control API and service $04
@@ -165,15 +312,6 @@ const SimBytes &SimValueNow(const SimValue &v);
 
 // Service $04: forget DTCs, freeze frame and readiness as a real ECU does.
 void SimClearCodes(SimEcu &ecu);
-
-// Starts or stops the engine, keeping its run time; starting turns the
-// ignition on.
-void SimSetEngine(SimVehicle &v, bool running);
-
-// The engine's run time since the vehicle was loaded, and since it was last
-// started (0 when it is not running), in microseconds.
-uint64_t SimEngineRunUs(const SimVehicle &v);
-uint64_t SimEngineOnUs(const SimVehicle &v);
 
 // Battery voltage at the connector, millivolts (0 without a vehicle).
 uint32_t SimBatteryMv();

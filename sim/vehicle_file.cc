@@ -7,11 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "passthru/j2534.h"
+#include "sim/life_file.h"
 #include "sim/text_file.h"
+#include "sim/vehicle_reader.h"
 
 namespace {
 
 using json = nlohmann::json;
+using namespace simfile;
 
 // PIDs that a file may give as a number in their unit. The raw value is
 // (value + offset) * factor, stored high byte first in `bytes` bytes.
@@ -64,20 +67,6 @@ constexpr PidScale kPidScales[] = {
     {0xA6, 4, 10, 0, "odometer, km"},
 };
 
-// Monitor names of PID $01 and $41 (spark and compression ignition names of
-// the same bit both accepted). Columns: name, in data byte B (else C), bit.
-struct MonitorName {
-    const char *Name;
-    bool InB;
-    uint8_t Bit;
-};
-constexpr MonitorName kMonitorNames[] = {
-    {"MIS", true, 0},    {"FUEL", true, 1},  {"CCM", true, 2},   {"CAT", false, 0},
-    {"HCCAT", false, 0}, {"HCAT", false, 1}, {"NCAT", false, 1}, {"EVAP", false, 2},
-    {"AIR", false, 3},   {"BP", false, 3},   {"GPF", false, 4},  {"O2S", false, 5},
-    {"EGS", false, 5},   {"HTR", false, 6},  {"PM", false, 6},   {"EGR", false, 7},
-};
-
 enum InfEncoding : uint8_t { ENC_TEXT, ENC_NUMBER, ENC_ECU_NAME, ENC_TEXT_LIST, ENC_HEX_LIST };
 
 // Service $09 items that have a key of their own. Columns: key, INF,
@@ -96,7 +85,8 @@ constexpr InfKey kInfKeys[] = {
     {"tg_efn", 0x13, ENC_TEXT, 0},        {"evap_dist", 0x14, ENC_NUMBER, 2},
 };
 
-constexpr const char *kVehicleKeys[] = {"name", "protocol", "battery_mv", "ignition", "state", "device", "ecus"};
+constexpr const char *kVehicleKeys[] = {"name",   "protocol", "battery_mv", "ignition", "state",
+                                        "device", "ecus",     "faults",     "drives",   "life"};
 constexpr const char *kEcuKeys[] = {"name",
                                     "id",
                                     "protocol",
@@ -133,119 +123,6 @@ constexpr const char *kEcuKeys[] = {"name",
                                     "evap_dist"};
 constexpr const char *kOverrideKeys[] = {"request", "request_prefix",      "times",    "silent", "nrc", "answer",
                                          "pending", "pending_interval_ms", "delay_ms", "repeat"};
-
-// Reading state: the path of the value being read, for error messages.
-struct Reader {
-    std::string Source;
-    std::string Error;
-
-    bool Fail(const std::string &path, const std::string &what) {
-        Error = Source + ": " + path + ": " + what;
-        return false;
-    }
-};
-
-template <size_t N>
-bool KnownKeys(Reader &r, const json &obj, const std::string &path, const char *const (&keys)[N]) {
-    if (!obj.is_object()) return r.Fail(path, "must be an object");
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        bool known = false;
-        for (const char *k : keys) known = known || it.key() == k;
-        if (!known) return r.Fail(path, "unknown key \"" + it.key() + "\"");
-    }
-    return true;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "41 00 BE 1F" or "4100BE1F" to bytes.
-bool ParseHex(Reader &r, const json &v, const std::string &path, SimBytes *out) {
-    if (!v.is_string()) return r.Fail(path, "must be hex bytes in a string, like \"41 00\"");
-    const std::string s = v.get<std::string>();
-    out->clear();
-    int high = -1;
-    for (char c : s) {
-        if (c == ' ') {
-            if (high >= 0) return r.Fail(path, "\"" + s + "\": hex digits come in pairs");
-            continue;
-        }
-        int d = HexDigit(c);
-        if (d < 0) return r.Fail(path, "\"" + s + "\" is not hex bytes");
-        if (high < 0) {
-            high = d;
-        } else {
-            out->push_back(static_cast<uint8_t>(high << 4 | d));
-            high = -1;
-        }
-    }
-    if (high >= 0) return r.Fail(path, "\"" + s + "\": hex digits come in pairs");
-    return true;
-}
-
-// A hex number of one to eight digits ("7E8", "18DAF110").
-bool ParseHexNumber(Reader &r, const json &v, const std::string &path, uint32_t *out) {
-    const std::string text = v.is_string() ? v.get<std::string>() : std::string();
-    if (text.empty() || text.size() > 8) return r.Fail(path, "must be a hex number in a string, like \"7E8\"");
-    uint32_t n = 0;
-    for (char c : text) {
-        int d = HexDigit(c);
-        if (d < 0) return r.Fail(path, std::string("\"").append(text).append("\" is not a hex number"));
-        n = n << 4 | static_cast<uint32_t>(d);
-    }
-    *out = n;
-    return true;
-}
-
-bool ParseHexByte(Reader &r, const json &v, const std::string &path, uint8_t *out) {
-    uint32_t n;
-    if (!ParseHexNumber(r, v, path, &n)) return false;
-    if (n > 0xFF) return r.Fail(path, "must be one byte");
-    *out = static_cast<uint8_t>(n);
-    return true;
-}
-
-bool ParseMs(Reader &r, const json &v, const std::string &path, uint32_t *us) {
-    if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 600000)
-        return r.Fail(path, "must be milliseconds from 0 to 600000");
-    *us = static_cast<uint32_t>(std::lround(v.get<double>() * 1000));
-    return true;
-}
-
-bool ParseInt(Reader &r, const json &v, const std::string &path, long long lo, long long hi, long long *out) {
-    if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi)
-        return r.Fail(path, "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-    *out = v.get<long long>();
-    return true;
-}
-
-bool ParseBool(Reader &r, const json &v, const std::string &path, bool *out) {
-    if (!v.is_boolean()) return r.Fail(path, "must be true or false");
-    *out = v.get<bool>();
-    return true;
-}
-
-bool ParseChoice(Reader &r, const json &v, const std::string &path, const char *yes, const char *no, bool *out) {
-    if (v.is_string() && v.get<std::string>() == yes) {
-        *out = true;
-        return true;
-    }
-    if (v.is_string() && v.get<std::string>() == no) {
-        *out = false;
-        return true;
-    }
-    return r.Fail(path, std::string("must be \"") + yes + "\" or \"" + no + "\"");
-}
-
-bool ParseText(Reader &r, const json &v, const std::string &path, std::string *out) {
-    if (!v.is_string()) return r.Fail(path, "must be a text");
-    *out = v.get<std::string>();
-    return true;
-}
 
 bool ParseProtocol(Reader &r, const json &v, const std::string &path, int *cls) {
     std::string name;
@@ -328,15 +205,6 @@ bool ParsePids(Reader &r, const json &pids, const std::string &path, SimEcu &e) 
     return true;
 }
 
-bool FindMonitor(const std::string &name, const MonitorName **out) {
-    for (const MonitorName &m : kMonitorNames)
-        if (name == m.Name) {
-            *out = &m;
-            return true;
-        }
-    return false;
-}
-
 bool ParseMonitors(Reader &r, const json &v, const std::string &path, SimMonitors *m) {
     if (!v.is_object()) return r.Fail(path, "must be an object of monitor: \"complete\" or \"incomplete\"");
     m->Present = true;
@@ -344,9 +212,7 @@ bool ParseMonitors(Reader &r, const json &v, const std::string &path, SimMonitor
         std::string p = path + "." + it.key();
         const MonitorName *name;
         if (!FindMonitor(it.key(), &name))
-            return r.Fail(p,
-                          "not a monitor name (MIS, FUEL, CCM, CAT, HCAT, EVAP, AIR, GPF, O2S, HTR, EGR, HCCAT, NCAT, "
-                          "BP, EGS, PM)");
+            return r.Fail(p, std::string("not a monitor name (") + kMonitorNameList + ")");
         bool complete;
         if (!ParseChoice(r, it.value(), p, "complete", "incomplete", &complete)) return false;
         uint8_t bit = static_cast<uint8_t>(1u << name->Bit);
@@ -668,18 +534,6 @@ bool ParseOverride(Reader &r, const json &v, const std::string &path, SimOverrid
     return true;
 }
 
-bool ParseEcuId(Reader &r, const json &v, const std::string &path, const SimProtocolClass &c, uint32_t *id) {
-    if (!ParseHexNumber(r, v, path, id)) return false;
-    if (c.Family == SIM_FAMILY_CAN && !c.Ext29) {
-        if (*id < 0x008 || *id > 0x7FF) return r.Fail(path, "an 11-bit response identifier, like \"7E8\"");
-        return true;
-    }
-    // 29-bit ECUs may be given by their full response identifier.
-    if (c.Ext29 && (*id & 0xFFFFFF00) == 0x18DAF100) *id &= 0xFF;
-    if (*id > 0xFF) return r.Fail(path, "an address byte, like \"10\"");
-    return true;
-}
-
 bool ParseEcu(Reader &r, const json &v, const std::string &path, const SimVehicle &vehicle, int defaultIgnition,
               SimEcu *out) {
     if (!KnownKeys(r, v, path, kEcuKeys)) return false;
@@ -825,6 +679,7 @@ bool ParseVehicle(Reader &r, const json &j, SimVehicle *out) {
         if (!ParseEcu(r, j["ecus"][i], "ecus[" + std::to_string(i) + "]", v, ignition, &e)) return false;
         v.Ecus.push_back(std::move(e));
     }
+    if (!SimParseLifeKeys(r, j, &v)) return false;
     v.Loaded = true;
     return true;
 }

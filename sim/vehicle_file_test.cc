@@ -85,12 +85,22 @@ TEST(SimVehicleFile, TheReadmeExamplesRead) {
         size_t start = at + 9, end = readme.find("```", start);
         blocks.push_back(readme.substr(start, end - start));
     }
-    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_EQ(blocks.size(), 3u);
     SimVehicle v;
     std::string error;
     EXPECT_TRUE(Parse(blocks[0], &v, &error)) << error;
     EXPECT_EQ(v.Ecus.size(), 1u);
-    EXPECT_TRUE(Parse(WithEcu("{\"id\": \"7E8\", " + blocks[1] + "}"), &v, &error)) << error;
+    // The life's keys, beside a vehicle's.
+    EXPECT_TRUE(Parse("{\"protocol\": \"500K ISO15765 11 Bit\", \"ecus\": [{\"id\": \"7E8\"}], " + blocks[1] + "}", &v,
+                      &error))
+        << error;
+    ASSERT_EQ(v.Faults.size(), 1u);
+    EXPECT_EQ(v.Faults[0].Name, "ect-open");
+    ASSERT_EQ(v.Drives.size(), 1u);
+    EXPECT_EQ(v.Drives[0].Segments.size(), 4u);
+    EXPECT_TRUE(v.StopStart.On);
+    EXPECT_TRUE(v.MonitorRuns[SimMonitorSlot(false, 2)].Never);
+    EXPECT_TRUE(Parse(WithEcu("{\"id\": \"7E8\", " + blocks[2] + "}"), &v, &error)) << error;
     EXPECT_EQ(v.Ecus[0].Overrides.size(), 6u);
 }
 
@@ -186,6 +196,33 @@ TEST(SimVehicleFile, ProblemsAreNamedWithTheirPlace) {
          "car.json: ecus[0].overrides[0]: needs either \"request\" (exact) or \"request_prefix\""},
         {WithEcu(R"({"id": "7E8", "overrides": [{"request": "01 00", "delay": 60}]})"),
          "car.json: ecus[0].overrides[0]: unknown key \"delay\""},
+        // The life's keys.
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}], "faults": [{"name": "x", "dtc": "P0118"}]})",
+         "car.json: faults[0].monitor: must name the monitor that finds it (MIS, FUEL, CCM, CAT, HCAT, EVAP, AIR, GPF, "
+         "O2S, HTR, EGR, HCCAT, NCAT, BP, EGS, PM)"},
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}],
+             "faults": [{"name": "x", "dtc": "P0118", "monitor": "CCM", "ecu": "7E9"}]})",
+         "car.json: faults[0].ecu: no ECU of the vehicle has this id"},
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}],
+             "faults": [{"name": "open circuit", "dtc": "P0118", "monitor": "CCM"}]})",
+         "car.json: faults[0].name: a name of up to 40 letters, digits, '-' and '_', like \"ect-open\""},
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}],
+             "faults": [{"name": "x", "dtc": "P0118", "monitor": "CCM"}, {"name": "x", "dtc": "P0113", "monitor": "CCM"}]})",
+         "car.json: faults[1].name: \"x\" names two faults"},
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8", "dtcs": {"stored": ["P0118"]}}],
+             "faults": [{"name": "x", "dtc": "P0118", "monitor": "CCM"}]})",
+         "car.json: faults[0].dtc: the ECU lists this DTC already; a fault sets its own"},
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}],
+             "faults": [{"name": "x", "dtc": "P0118", "monitor": "CCM", "trips": 4}]})",
+         "car.json: faults[0].trips: must be a whole number from 1 to 3"},
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}], "drives": {"town": [{"kmh": 50}]}})",
+         "car.json: drives.town[0]: is either {\"idle\": SECONDS} or {\"kmh\": SPEED, \"seconds\": SECONDS}"},
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}], "life": {"obdcond": "sometimes"}})",
+         "car.json: life.obdcond: \"sometimes\" is not one of \"normal\", \"early\", \"late\", \"never\""},
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}], "life": {"time_scale": 0}})",
+         "car.json: life.time_scale: must be a whole number from 1 to 1000"},
+        {R"({"protocol": "500K ISO15765 11 Bit", "ecus": [{"id": "7E8"}], "life": {"monitor_runs": {"CAT": "soon"}}})",
+         "car.json: life.monitor_runs.CAT: must be an object"},
         // A number no double can hold is a problem of the file, not a crash.
         {R"({"protocol": "ISO9141", "battery_mv": 1e999, "ecus": []})",
          "car.json: [json.exception.out_of_range.406] number overflow parsing '1e999'"},

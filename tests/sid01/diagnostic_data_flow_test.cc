@@ -263,7 +263,8 @@ TEST_F(DiagnosticDataFlowTest, AfterTheDriveCycle) {
                                             "FAILURE: ECU 7E8  SPARKADV outside expected range (-35 to 55)",
                                             "FAILURE: Invalid SID $01 PID $0E Data"}));
     EXPECT_EQ(AfterRequest("01 1F"), (Lines{I + "PID $1F  RUNTM    = 1200 sec (0 hrs, 20 mins, 0 secs)"}));
-    EXPECT_EQ(AfterRequest("01 30"), (Lines{I + "PID $30  WARM_UPS = 5",
+    // The twenty minutes from a cold start were a warm-up cycle: 5 + 1.
+    EXPECT_EQ(AfterRequest("01 30"), (Lines{I + "PID $30  WARM_UPS = 6",
                                             "FAILURE: ECU 7E8  WARM_UPS should be less than or equal to 4",
                                             "FAILURE: Invalid SID $01 PID $30 Data"}));
     EXPECT_EQ(AfterRequest("01 31"), (Lines{I + "PID $31  CLR_DIST = 49 km"}));

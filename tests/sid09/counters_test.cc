@@ -390,7 +390,7 @@ TEST_F(InfTest, TheCompliantCarAfterACodeClear) {
     EXPECT_EQ(Run({{5, 17, 0x16}, {5, 17, 0x17}, {5, 17, 0x18}, {5, 17, 0x19}}), PASS);
     EXPECT_EQ(Findings(), Lines{});
     EXPECT_EQ(Checked()[0], Info("16  IGNCNTR-R = 0"));
-    EXPECT_EQ(gstInfSavedValues[0].Counters[SAVED_IGNCNTR_L], 1450);
+    EXPECT_EQ(gstInfSavedValues[0].Counters[SAVED_IGNCNTR_L], 1451);  // 1450 and the engine start's cycle
     EXPECT_GE(gstInfSavedValues[0].Counters[SAVED_ERT_R], 60);
 
     // Test 9.23: cleared again with the engine off.
