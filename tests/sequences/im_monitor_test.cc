@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "sequences/ipt_compare.h"
 #include "sim/device.h"
+#include "sim/sim_control.h"
 #include "sim/vehicle.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/section11_state.h"
@@ -501,10 +502,13 @@ TEST_F(ImMonitorTest, DtcDetectedUntilAPollFindsNone) {
 }
 
 TEST_F(ImMonitorTest, TheDriveCycleTimersOfAResumedTest) {
-    // Idle from the engine start, at speed from 40 s to 345 s, then idle
-    // again: idle, at-speed and run-time criteria are met in turn.
-    // The at-speed time counts from the run time of the pass before the
-    // first at speed (39 s): it is full at 339 s.
+    // The engine starts as the monitor does and the vehicle drives the CARB
+    // drive: 45 s idle, 360 s at 60 km/h (37 mph), 240 s at 30 km/h, 60 s
+    // idle. The idle, at-speed and run-time criteria are met in turn. The
+    // at-speed time counts from the run time of the reading before the first
+    // at speed (44 s), so it is full at 344 s. Without PID $1F the run time is
+    // the tick's whole seconds less those of the engine start: up to one
+    // second more than the time between them.
     const struct {
         const char *name;
         bool pid1F;
@@ -514,16 +518,14 @@ TEST_F(ImMonitorTest, TheDriveCycleTimersOfAResumedTest) {
         {"run time from PID $1F",
          true,
          {"INFORMATION: Idle Time = 30;  Speed Time = 0;  Run Time = 30  *IDLE DONE*",
-          "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 339  *AT SPEED DONE*",
+          "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 344  *AT SPEED DONE*",
           "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 600  *RUN TIME DONE*",
           "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 605"},
          605},
-        // Whole seconds of the tick less those of the engine start: up to
-        // one second more than the time between them.
         {"run time from the tick, engine speed from PID $0C",
          false,
          {"INFORMATION: Idle Time = 30;  Speed Time = 0;  Run Time = 30  *IDLE DONE*",
-          "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 339  *AT SPEED DONE*",
+          "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 345  *AT SPEED DONE*",
           "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 600  *RUN TIME DONE*",
           "INFORMATION: Idle Time = 30;  Speed Time = 300;  Run Time = 606"},
          606},
@@ -535,12 +537,10 @@ TEST_F(ImMonitorTest, TheDriveCycleTimersOfAResumedTest) {
         if (!c.pid1F) ecm.replace(ecm.find(R"("1F": "auto", )"), strlen(R"("1F": "auto", )"), "");
         Prepare(Vehicle({ecm, PlainEcu("7E9")}));
         SimSetEngineRunning(false);
-        SimSetEngineRunning(true);  // the engine starts as the monitor does
-        auto speed = [](int kmh) {
-            return [kmh] { ChangeEcu(0, [kmh](SimEcu &e) { e.Pids[0x0D].Off = e.Pids[0x0D].Running = {static_cast<uint8_t>(kmh)}; }); };
-        };
-        At(40000, speed(60));  // 37 mph
-        At(345000, speed(0));
+        SimSetEngineRunning(true);
+        char error[128] = "";
+        ASSERT_TRUE(SimLifeAction("drive carb", error, sizeof error)) << error;
+        start_ = PlatformTickMs();
         KeyAt(605500, KEY_ESC);
         EXPECT_EQ(Run(1), INCOMPLETE);
         Lines timerLines;
