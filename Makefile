@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps install-device clean fuzz
+.PHONY: run test build deps install-device clean fuzz demo
 
 deps:
 	@sh tools/deps.sh
@@ -24,6 +24,13 @@ run: install-device
 	@$(BUILD)/sim/kavel-sim vehicle
 	cd run && $(abspath $(BUILD))/kavel
 
+# The whole test of the simulated vehicle without a person at the keyboard:
+# kavel answers every prompt from tools/demo/operator.json and runs the
+# operator's actions as kavel-sim commands; the logs, results, JUnit XML and
+# HTML pages go to demo/logs. Only this terminal is used.
+demo: build
+	sh tools/demo.sh $(BUILD)
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -34,4 +41,4 @@ fuzz:
 
 # Removes the build. The logs kavel wrote in run/ are the user's: they stay.
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) demo

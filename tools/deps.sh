@@ -4,6 +4,7 @@
 #   sh tools/deps.sh            the Linux build and tests
 #   sh tools/deps.sh windows    the 32-bit Windows cross build and Wine to run it
 #   sh tools/deps.sh fuzz       clang and its libFuzzer, for the fuzz targets
+#   sh tools/deps.sh browser    Debian's Chromium, for the test of the HTML report in a real browser
 #
 # As root, missing packages are installed with apt-get; otherwise the missing
 # ones are named in one line and the script fails.
@@ -11,6 +12,9 @@ PACKAGES="cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-jso
 if [ "$1" = windows ]; then
     # wine32 runs the 32-bit kavel.exe; it is an i386 package.
     PACKAGES="$PACKAGES g++-mingw-w64-i686-posix wine wine32 wine64 tmux python3"
+fi
+if [ "$1" = browser ]; then
+    PACKAGES="$PACKAGES chromium"
 fi
 if [ "$1" = fuzz ]; then
     PACKAGES="$PACKAGES clang libclang-rt-14-dev"

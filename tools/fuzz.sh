@@ -16,8 +16,8 @@ root=$(pwd)
 sh tools/deps.sh fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DKAVEL_FUZZ=ON -DKAVEL_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets="config devices vehicle response"
-cmake --build "$build" -j "$(nproc)" --target fuzz_config fuzz_devices fuzz_vehicle fuzz_response >/dev/null
+targets="config devices vehicle response log"
+cmake --build "$build" -j "$(nproc)" --target fuzz_config fuzz_devices fuzz_vehicle fuzz_response fuzz_log >/dev/null
 
 status=0
 for t in $targets; do

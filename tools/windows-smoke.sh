@@ -218,7 +218,7 @@ expect static "$STATIC_LOG" \
     "FAILURE: Test section 5 is not available in this version of kavel" \
     "RESULTS: **** Kavel-3 Static Test FAILED ****" \
     "RESULTS: **** Failures detected, view $STATIC_LOG file ****"
-only_files static "$STATIC_LOG"
+only_files static "${STATIC_LOG%.log}.json" "$STATIC_LOG"
 
 # The report has no verdict: it ends at the menu, and E ends kavel with 0.
 # Its answer lines are in "Vehicle Report.log" (on the screen as long as the

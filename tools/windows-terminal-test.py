@@ -107,10 +107,13 @@ def kavel_session(folder, wine, kavel):
     assert code == "32", "exit code %s after Ctrl-C, expected 32\n%s" % (code, screen())
     os.remove(exit_file)
     # No run had a log of its own yet: the temporary log is kept under a
-    # name that says so, the one the closing line names, and nothing else.
+    # name that says so, the one the closing line names, with its results
+    # file beside it, and nothing else.
     left = sorted(os.listdir(folder))
     kept = [f for f in left if f.startswith("kavel") and f.endswith("-unfinished.log")]
-    assert len(kept) == 1 and left == kept, "kavel left %s, expected its kept temporary log alone" % left
+    results = [f[:-len(".log")] + ".json" for f in kept]
+    assert len(kept) == 1 and left == sorted(kept + results), \
+        "kavel left %s, expected its kept temporary log and its results alone" % left
     with open(os.path.join(folder, kept[0]), errors="replace") as f:
         text = f.read()
     closing = "RESULTS: **** Failures detected, view %s file ****" % kept[0]

@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "log/countdown.h"
 #include "log/log.h"
+#include "log/operator.h"
 #include "log/statistics.h"
 #include "obd/protocol.h"
 #include "obd/store.h"
@@ -20,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "results/beside.h"
 #include "sequences/sections.h"
 #include "verify/dtc/dtc.h"
 
@@ -55,6 +57,18 @@ const char kBanner[] =
 void OnEndOfInput() {
     Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "End of operator input: no further answers can be read\n");
     AbortRun();
+}
+
+// An unattended run cannot go on (operator.h): no rule answers a prompt, or a
+// rule's command failed. Ends like an operator abort, with its own exit code.
+[[noreturn]] void EndUnattended(int code, const char *message) {
+    LogClaimEnd();
+    gInputClosed = 1;  // the ending's own prompts take empty answers
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "%s\n", message);
+    gOperatorAbort = 1;
+    if (gRunUnderWay) LogRunStatistics();
+    EndRun(code, gTestSection);
+    PlatformExit(code);
 }
 
 // The static log's name for `counter`: "%d-%s-%s-%ld.log", with make and
@@ -225,6 +239,7 @@ int KavelMain() {
     ResetLogRing();
     LogResetLineTick();
     gEndOfInputHandler = OnEndOfInput;
+    gOperatorEndHandler = EndUnattended;
     gLogHeaderDevice = nullptr;  // until the device is open
     gUserInput = UserInput{};
     gTesterPresentEnabled = 1;
@@ -276,6 +291,7 @@ int KavelMain() {
             if (!dynamic) return CloseRun(result);
             LogRunStatistics();  // the static part's figures end its own log
             fclose(gLogFile);
+            WriteResultsBeside(gLogFileName, -1);  // the program goes on: no exit code yet
             UseTempLog();
         }
         result = DynamicRun();
@@ -332,6 +348,14 @@ void EndRun(int result, int section) {
     } else if (gTempLogFileName[0] && !FileDelete(gTempLogFileName)) {
         Say("Unable to delete tempfile %s.", gTempLogFileName);
     }
+    // The log that stays, whichever it is, gets its results file beside it,
+    // read back from the log itself; this is every end of a run.
+    if (section10)
+        WriteResultsBeside(gTempLogFileName, result);
+    else if (!logIsTemp)
+        WriteResultsBeside(gLogFileName, result);
+    else if (closingLine)
+        WriteResultsBeside(kept, result);
     if (!UnloadPassThruLibrary()) ConsoleWrite("Unable to Free J2534 DLL\n\n");
 }
 

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 
+char gConfigFolder[CONFIG_FOLDER_SIZE] = "";
 uint16_t *gpDTC_Ignore_List = nullptr;
 uint16_t gDtcIgnoreCount = 0;
 uint32_t *gpECU_Ignore_List = nullptr;
@@ -211,7 +212,8 @@ size_t ReadSection(SectionKind kind, const std::vector<std::string> &lines, size
 
 void ReadConfigFile() {
     std::vector<std::string> lines;
-    if (!ReadLines(CONFIG_FILE_NAME, lines)) return;
+    const std::string path = gConfigFolder[0] ? std::string(gConfigFolder) + "/" + CONFIG_FILE_NAME : CONFIG_FILE_NAME;
+    if (!ReadLines(path.c_str(), lines)) return;
 
     Report("**** CONTENTS OF KAVEL_CONFIG.INI ****");
     size_t next = 0;

@@ -3,7 +3,15 @@
 
 #include <cstdint>
 
-constexpr const char *CONFIG_FILE_NAME = "kavel_config.ini";  // read from the current directory
+#include <cstddef>
+
+constexpr const char *CONFIG_FILE_NAME = "kavel_config.ini";  // read from the folder below
+
+// The folder kavel_config.ini is read from: "" the current folder; the
+// folder kavel was started in when --log-dir sent the logs elsewhere.
+// Written by the command line.
+constexpr size_t CONFIG_FOLDER_SIZE = 4096;
+extern char gConfigFolder[CONFIG_FOLDER_SIZE];
 
 // The DTC codes that the repair steps' DTC checks ignore, packed as the two DTC
 // bytes of an OBD answer (letter in the top two bits: P $0000, C $4000, B $8000,

@@ -1,8 +1,10 @@
 // log.cc - Log: categorised, time-stamped lines on the console and in the log file, and the prompts
 #include "log/log.h"
 
+#include "log/operator.h"
 #include "log/printable.h"
 #include "log/ring.h"
+#include "log/version.h"
 
 #include <atomic>
 #include <cctype>
@@ -56,6 +58,7 @@ std::atomic<bool> gShutdown{false};
 std::thread::id gShutdownThread;
 
 uint32_t gLastLogTick = 0;  // tick of the previous time-stamped log line
+std::atomic<uint32_t> gLinesWritten{0};  // lines given to the log file writer since the start
 
 void WaitIfShutDown() {
     if (gShutdown.load() && std::this_thread::get_id() != gShutdownThread)
@@ -174,6 +177,7 @@ char Ask(LogType type, int toScreen, int toLog, int kind, const char *message) {
     const bool screen = toScreen == 1 && !gScreenEchoOff;
     char text[LOG_MESSAGE_MAX + 128];
     PromptText(type, kind, message, text, sizeof text);
+    OperatorPrompt(text);
     char line[sizeof text + 96];
     char answer[ANSWER_LINE_MAX + 1] = "";
     char result = 'Y';
@@ -207,7 +211,9 @@ char Ask(LogType type, int toScreen, int toLog, int kind, const char *message) {
             char commentLine[128];
             snprintf(commentLine, sizeof commentLine,
                      "PROMPT: Type a comment (%d chars max) (Press Enter to continue):  ", COMMENT_MAX);
+            OperatorPrompt("Type a comment");
             AskComment(commentLine, screen, toLog);
+            OperatorPrompt("Do you wish to continue?");
             snprintf(line, sizeof line, "PROMPT: Do you wish to continue?  (Enter Yes or No):  ");
             result = AskUntil(line, "YN", 'N', screen, answer, sizeof answer);
         }
@@ -335,6 +341,7 @@ void WriteLogLine(const char *text, LogType type) {
 namespace {
 
 void WriteLogLineLocked(const char *text, LogType type) {
+    gLinesWritten++;
     if (!gLogFile) return;
     char line[LOG_MESSAGE_MAX + ANSWER_LINE_MAX + 128];
     if (type == LOG_PLAIN) {
@@ -380,7 +387,7 @@ void LogHeader(int toScreen, int toLog) {
 
 void LogBuildBanner(int toScreen, int toLog) {
     Log(LOG_INFORMATION, toScreen, toLog, PROMPT_NONE, "**** Norvik %s Build Revision %s  (Build Date: %s) ****\n\n",
-        "Kavel-3", "17.07.00", "Jun 20 2025");
+        KAVEL_PRODUCT, KAVEL_VERSION, KAVEL_BUILD_DATE);
 }
 
 void WriteScreenText(const char *text) {
@@ -400,6 +407,7 @@ int ReadOperatorLine(char *buf, size_t size) {
     if (size == 0) return -1;
     buf[0] = '\0';
     if (gInputClosed) return 0;
+    if (OperatorRulesActive()) return OperatorAnswer(buf, size);  // nobody at the keyboard
     int n = ConsoleReadLine(buf, size);
     if (n >= 0) return n;
     buf[0] = '\0';
@@ -446,3 +454,5 @@ void LogStartOver() {
 }
 
 uint32_t GetFailureCount() { return gFailureCount; }
+
+uint32_t LogLinesWritten() { return gLinesWritten.load(); }

@@ -94,6 +94,11 @@ void ResetLogRing();
 
 uint32_t GetFailureCount();
 
+// How many lines have been given to the log file writer since the program
+// started (whether or not a log file was open): a prompt asked again with
+// nothing written in between was asked again because its answer was refused.
+uint32_t LogLinesWritten();
+
 // Takes the current tick as the previous log line's, so that the next line's
 // "+%06ldms" stamp counts from now (program start).
 void LogResetLineTick();

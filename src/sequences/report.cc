@@ -14,6 +14,7 @@
 #include "obd/store.h"
 #include "passthru/channel.h"
 #include "platform/process.h"
+#include "results/beside.h"
 #include "sequences/sections.h"
 #include "verify/dtc/dtc.h"
 #include "verify/sid01/obd_sup.h"
@@ -39,6 +40,7 @@ class ReportLogFile {
     ~ReportLogFile() {
         if (!file_ || gLogFile != file_) return;
         fclose(file_);
+        WriteResultsBeside(REPORT_FILE_NAME, -1);  // the menu comes back: no exit code
         if (gTempLogFile) gTempLogFile = freopen(gTempLogFileName, "w+", gTempLogFile);
         UseTempLog();
         LogStartOver();

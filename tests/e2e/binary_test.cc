@@ -6,6 +6,7 @@
 
 #include "tests/support/device_home.h"
 #include "tests/support/pty_kavel.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ TEST(KavelBinary, CtrlCEndsWithCode32) {
     EXPECT_EQ(kavel.Wait(), 32);
     EXPECT_NE(kavel.Screen().find("FAILURE: Ctrl-C :: terminating application"), std::string::npos);
     // The run had no log of its own yet: the temporary log is kept, and named.
-    const std::vector<std::string> files = kavel.Files();
+    const std::vector<std::string> files = WithoutResults(kavel.Files());
     ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(kavel.Files(), WithResults(files));  // and its results beside it
     EXPECT_NE(kavel.Screen().find("RESULTS: **** Failures detected, view " + files[0] + " file ****"),
               std::string::npos);
 }
@@ -88,7 +90,7 @@ TEST(KavelBinary, StaticRunWritesItsLog) {
              "RESULTS: **** Failures detected, view 2012-Honda-CR-V-1.log file ****\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line;
-    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"2012-Honda-CR-V-1.log"});
+    EXPECT_EQ(kavel.Files(), WithResults({"2012-Honda-CR-V-1.log"}));
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 #include "tests/report/report_cases.h"
 #include "tests/support/device_home.h"
 #include "tests/support/pty_kavel.h"
+#include "tests/support/results_check.h"
+#include "tests/support/system.h"
+#include "results/beside.h"
 
 namespace {
 
@@ -223,7 +226,9 @@ TEST_P(EndingTest, LeavesWhatItNames) {
     ASSERT_EQ(kavel.Wait(STEP_SECONDS), c.exitCode) << kavel.Screen();
 
     // The files left: as expected, the kept temporary log under its name.
-    std::vector<std::string> files = kavel.Files();
+    // Every log has its results file beside it.
+    std::vector<std::string> files = WithoutResults(kavel.Files());
+    EXPECT_EQ(kavel.Files(), WithResults(files));
     std::string kept;
     for (std::string &f : files)
         if (IsKeptTempLog(f)) {
@@ -234,6 +239,13 @@ TEST_P(EndingTest, LeavesWhatItNames) {
     std::vector<std::string> expected = c.files;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected);
+    // Each log's results: valid, faithful to the log, and with the exit code
+    // in the one that ended the program.
+    for (const std::string &f : WithoutResults(kavel.Files())) {
+        const bool ended = f == (c.named == KEPT ? kept : c.named);
+        EXPECT_EQ(ResultsProblems(kavel.File(f), kavel.File(ResultsPathFor(f, ".json")), ended ? c.exitCode : -1), "")
+            << f;
+    }
     if (c.named.empty()) {
         EXPECT_EQ(NamedFile(kavel.Screen()), "");
         return;

@@ -22,6 +22,7 @@
 #include "tests/support/sim_binding.h"
 #include "tests/support/sim_kavel_test.h"
 #include "tests/support/sim_library.h"
+#include "tests/support/system.h"
 #include "verify/sid09/vin_calid_cvn.h"
 
 namespace {
@@ -104,7 +105,7 @@ TEST_F(EndingsFlowTest, AReportsFailuresStayInTheReport) {
     kavel.Answers({"n", ""});  // no dynamic tests; no comment for the statistics
     EXPECT_EQ(kavel.Run(), PASS) << kavel.console.Screen();
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
-    EXPECT_EQ(kavel.Files(), (Lines{"2022-Ford-F-150-1.log", "Vehicle Report.log"}));
+    EXPECT_EQ(kavel.Files(), WithResults({"2022-Ford-F-150-1.log", "Vehicle Report.log"}));
 
     const Lines report = kavel.Lines("Vehicle Report.log");
     EXPECT_EQ(MissingInOrder(report, {"FAILURE: ECU 7E8  SID $07 indicates DTC pending",
@@ -147,8 +148,9 @@ TEST_F(EndingsFlowTest, TwoBlocksInOneProgramRun) {
     kavel.Answers({"y", "static part done", "dynamic part ended"});  // dynamic tests; the two comments
     EXPECT_EQ(kavel.Run(), FAIL);  // section 10 is not available
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
-    const Lines files = kavel.Files();
+    const Lines files = WithoutResults(kavel.Files());
     ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(kavel.Files(), WithResults(files));
     EXPECT_EQ(files[0], "2022-Ford-F-150-1.log");
     const std::string temp = files[1];  // section 10 keeps its results in the temporary file
 
@@ -214,7 +216,7 @@ TEST_F(EndingsFlowTest, AnEndingInsideASection) {
         run.Answers({"1", "2022", "Ford", "F-150", "2", "2", "1", "1", "1", "1", "n", "Jo"});
         if (c.whenDone) run.console.WhenDone(c.whenDone);
         EXPECT_EQ(run.Run(), c.exitCode);
-        EXPECT_EQ(run.Files(), Lines{"2022-Ford-F-150-1.log"});
+        EXPECT_EQ(run.Files(), WithResults({"2022-Ford-F-150-1.log"}));
         const Lines log = run.Lines("2022-Ford-F-150-1.log");
         ASSERT_GE(log.size(), 2u);
         EXPECT_EQ(MissingInOrder(log, {"TEST: **** Test 5.1 (Stand-in: Determine Protocol) ****", c.ender,

@@ -6,6 +6,7 @@
 
 #include "app/run.h"
 #include "app/user_input.h"
+#include "tests/support/system.h"
 #include "log/log.h"
 #include "obd/store.h"
 #include "tests/support/kavel_run.h"
@@ -42,7 +43,7 @@ class RunFlowTest : public ::testing::Test {
         return n;
     }
     std::string TempLogName() {
-        for (const std::string &f : kavel.Files())
+        for (const std::string &f : WithoutResults(kavel.Files()))
             if (f.rfind("kavel", 0) == 0) return f;
         return "";
     }
@@ -64,7 +65,7 @@ TEST_F(RunFlowTest, AStaticRunFailsWhileItsSectionsAreMissing) {
     answers.push_back("Jo Tester");      // Q12
     kavel.Answers(answers);
     EXPECT_EQ(kavel.Run(), FAIL);
-    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"2010-Ford-F-150-1.log"});
+    EXPECT_EQ(kavel.Files(), WithResults({"2010-Ford-F-150-1.log"}));
     std::vector<std::string> expected = {
         "INFORMATION: Sat Dec 19 04:37:39 2026",
         "",
@@ -213,7 +214,7 @@ TEST_F(RunFlowTest, ADynamicRunFailsAndKeepsItsTemporaryLog) {
     EXPECT_EQ(kavel.Run(), FAIL);
     std::string temp = TempLogName();
     ASSERT_NE(temp, "");
-    EXPECT_EQ(kavel.Files(), std::vector<std::string>{temp});
+    EXPECT_EQ(kavel.Files(), WithResults({temp}));
     std::vector<std::string> lines = kavel.Lines(temp);
     ASSERT_GE(lines.size(), 21u);
     std::vector<std::string> tail(lines.end() - 21, lines.end());
@@ -273,7 +274,7 @@ TEST_F(RunFlowTest, LongMakeAndModelStillGiveANewFile) {
         if (run == 2) fclose(fopen((k.Folder() + "/" + first).c_str(), "w"));  // the first run's file is there
         k.Answers({"1", "2010", make, model, "1", "1", "1", "1", "1", "1", "n", ""});
         EXPECT_EQ(k.Run(), FAIL);
-        std::vector<std::string> files = k.Files();
+        std::vector<std::string> files = WithoutResults(k.Files());
         ASSERT_EQ(files.size(), static_cast<size_t>(run));
         std::string made = files.back();
         EXPECT_EQ(made.size(), 79u);
@@ -290,7 +291,7 @@ TEST_F(RunFlowTest, EndOfInputIsAnOperatorAbort) {
     kavel.Answers({"1", "2010"});  // input ends at Q04
     EXPECT_EQ(kavel.Run(), 4);
     const std::string kept = TempLogName();
-    ASSERT_EQ(kavel.Files(), std::vector<std::string>{kept});
+    ASSERT_EQ(kavel.Files(), WithResults({kept}));
     ASSERT_EQ(kept.size(), strlen("kavelXXXXXX") + strlen(KEPT_TEMP_LOG_SUFFIX));
     EXPECT_EQ(kept.substr(11), KEPT_TEMP_LOG_SUFFIX);
     const std::vector<std::string> expected = {
@@ -315,7 +316,7 @@ TEST_F(RunFlowTest, CtrlCEndsWithCode32) {
     kavel.console.WhenDone(CtrlHandler);  // the operator presses Ctrl-C at Q04
     EXPECT_EQ(kavel.Run(), 32);
     const std::string kept = TempLogName();
-    ASSERT_EQ(kavel.Files(), std::vector<std::string>{kept});
+    ASSERT_EQ(kavel.Files(), WithResults({kept}));
     EXPECT_NE(kavel.console.Screen().find("FAILURE: Ctrl-C :: terminating application\n\n\n\n"
                                           "RESULTS: **** Failures detected, view " + kept + " file ****"),
               std::string::npos);

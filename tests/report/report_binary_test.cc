@@ -18,6 +18,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/installed_sim.h"
 #include "tests/support/pty_kavel.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_P(ReportBinaryTest, TheSampleVehicle) {
     const size_t end = kavel.Screen().find("**** END OF VECHICLE REPORT ****");
     ASSERT_NE(end, std::string::npos);
     EXPECT_NE(kavel.Screen().find(MENU, end), std::string::npos);
-    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"Vehicle Report.log"});
+    EXPECT_EQ(kavel.Files(), WithResults({"Vehicle Report.log"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ReportBinaryTest, ::testing::ValuesIn(kSampleReports),
@@ -102,7 +103,7 @@ TEST(ReportBinary, ASecondReportReplacesTheFirst) {
     ASSERT_TRUE(kavel.Expect("(Press Enter to continue):  ", STEP_SECONDS));
     kavel.Send("\x04");  // the operator's input ends
     EXPECT_EQ(kavel.Wait(STEP_SECONDS), 4);
-    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"Vehicle Report.log"});
+    EXPECT_EQ(kavel.Files(), WithResults({"Vehicle Report.log"}));
     const Lines replaced = FileLines(kavel.File("Vehicle Report.log"));
     EXPECT_EQ(MissingInOrder(replaced, {"INFORMATION: **** LOG FILENAME Vehicle Report.log ****",
                                         "INFORMATION: Model Year of this vehicle? 2021",

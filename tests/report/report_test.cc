@@ -1,6 +1,7 @@
 // report_test.cc - the vehicle report, menu choice 3: the whole program in-process on the simulated vehicle
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "tests/support/sim_kavel_test.h"
 #include "tests/support/sim_library.h"
 #include "tests/support/vehicle_json.h"
+#include "results/beside.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -58,7 +61,7 @@ TEST_F(ReportTest, TheReportOfACompliantCar) {
     Vehicle("compliant-car.json");
     Answer(ReportRun({.year = 2022, .ecus = 2}));
     EXPECT_EQ(kavel.Run(), 0);
-    EXPECT_EQ(kavel.Files(), Lines{"Vehicle Report.log"});  // the temporary log went at the exit
+    EXPECT_EQ(kavel.Files(), WithResults({"Vehicle Report.log"}));  // the temporary log went at the exit
     Lines lines = WithoutTrace(Report());
     ASSERT_GT(lines.size(), 9u);
     lines[8] = "<os>";
@@ -357,7 +360,7 @@ TEST_F(ReportTest, AFailedDeterminationClosesTheReport) {
                                    "FAILURE: Test section 5 is not available in this version of kavel"}),
               "");
     EXPECT_EQ(std::find(log.begin(), log.end(), "FAILURE: Protocol determination unsuccessful."), log.end());
-    EXPECT_EQ(kavel.Files(), (Lines{"2022-Ford-F-150-1.log", "Vehicle Report.log"}));
+    EXPECT_EQ(kavel.Files(), WithResults({"2022-Ford-F-150-1.log", "Vehicle Report.log"}));
 }
 
 TEST_F(ReportTest, AReportFileThatCannotBeOpenedEndsTheProgram) {
@@ -367,10 +370,13 @@ TEST_F(ReportTest, AReportFileThatCannotBeOpenedEndsTheProgram) {
     EXPECT_EQ(kavel.Run(), 2);
     EXPECT_NE(kavel.console.Screen().find("FAILURE: Cannot open log file Vehicle Report.log\n"), std::string::npos);
     // Beside the directory, the temporary log is kept with the reason: the closing line names it.
-    const Lines files = kavel.Files();
+    const Lines files = WithoutResults(kavel.Files());
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], "Vehicle Report.log");
     const std::string kept = files[1];
+    Lines expected = {"Vehicle Report.log", kept, ResultsPathFor(kept, ".json")};  // the folder has none
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kavel.Files(), expected);
     EXPECT_EQ(MissingInOrder(kavel.Lines(kept), {"INFORMATION: Tester Present Messages Enabled",
                                                  "FAILURE: Cannot open log file Vehicle Report.log",
                                                  "RESULTS: **** Failures detected, view " + kept + " file ****"}),
@@ -389,7 +395,7 @@ TEST_F(ReportTest, AnAbortInsideTheReport) {
                                       "FAILURE: User Aborted :: terminating application",
                                       "RESULTS: **** Failures detected, view Vehicle Report.log file ****"}),
               "");
-    EXPECT_EQ(kavel.Files(), Lines{"Vehicle Report.log"});
+    EXPECT_EQ(kavel.Files(), WithResults({"Vehicle Report.log"}));
 }
 
 }  // namespace

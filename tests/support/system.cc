@@ -1,9 +1,12 @@
 // system.cc - temporary folders and environment variables for the tests
 #include "tests/support/system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 
 #include "platform/environment.h"
@@ -39,3 +42,28 @@ ScopedEnv::ScopedEnv(const char *name, const char *value) : name_(name) {
 }
 
 ScopedEnv::~ScopedEnv() { PlatformSetEnv(name_.c_str(), old_ ? old_->c_str() : nullptr); }
+
+std::vector<std::string> WithResults(std::vector<std::string> logs) {
+    const size_t n = logs.size();
+    for (size_t i = 0; i < n; i++) {
+        std::string base = logs[i];
+        if (base.size() > 4 && base.compare(base.size() - 4, 4, ".log") == 0) base.resize(base.size() - 4);
+        logs.push_back(base + ".json");
+    }
+    std::sort(logs.begin(), logs.end());
+    return logs;
+}
+
+std::vector<std::string> WithoutResults(const std::vector<std::string> &files) {
+    std::vector<std::string> out;
+    for (const std::string &f : files)
+        if (f.size() < 5 || f.compare(f.size() - 5, 5, ".json") != 0) out.push_back(f);
+    return out;
+}
+
+std::string FileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}

@@ -36,3 +36,12 @@ int RunProgram(const std::string &program, const std::vector<std::string> &args,
 // Makes a FIFO (named pipe) at `path`; 0 on success, -1 where the system has
 // none in its file system (Windows).
 int MakeFifo(const char *path);
+
+// What kavel leaves beside each log: its results file, the log's name
+// without ".log" and with ".json". `logs` and their results files, sorted.
+std::vector<std::string> WithResults(std::vector<std::string> logs);
+// `files` without the results files (*.json), in their order.
+std::vector<std::string> WithoutResults(const std::vector<std::string> &files);
+
+// The whole file `path` as it is ("" when it cannot be read).
+std::string FileText(const std::string &path);
