@@ -23,8 +23,6 @@ const char *const kImStateTexts[IM_STATE_COUNT] = {"Complete", "Incomplete", "No
 
 namespace {
 
-constexpr uint8_t INF_SPARK = 0x08;
-constexpr uint8_t INF_COMPRESSION = 0x0B;
 constexpr uint8_t PID_MONITOR_STATUS = 0x01;
 constexpr uint8_t PID_RPM = 0x0C;
 constexpr uint8_t PID_SPEED = 0x0D;
@@ -233,9 +231,6 @@ struct ImMonitor {
 int EcuCount() { return std::min(gEcuCount, gEcuSlots); }
 int FirstEcu(const ImMonitor &m) { return (m.Page - 1) * COLUMNS; }
 int SelectedEcu(const ImMonitor &m) { return FirstEcu(m) + m.Selected; }
-bool SupportsIpt(int ecu) {
-    return IsIdSupported(ecu, ID_INF, INF_SPARK) || IsIdSupported(ecu, ID_INF, INF_COMPRESSION);
-}
 ImDisplayRecord &Display(int ecu) { return pTest11CurrentDisplayData[ecu]; }
 const uint8_t *Pid41(int ecu) { return pPid41 + ecu * SID_PID01_RECORD_SIZE; }
 const char *RowLabel(const ImMonitor &m, int row) {
@@ -276,7 +271,7 @@ void DrawStates(int ecu) {
 // The selected ECU's current counters, highlighted where the mask bit is clear.
 void DrawCurrentCounters(const ImMonitor &m, int ecu, uint32_t mask) {
     auto colour = [mask](int k) { return mask & (1u << k) ? COLOUR_DEFAULT : COLOUR_HIGHLIGHT; };
-    if (!SupportsIpt(ecu)) {
+    if (!AnnouncesIpt(ecu)) {
         Text(F_OBDCOND, "No Support");
         Text(F_IGNCNTR, "No Support");
         return;
@@ -295,7 +290,7 @@ void DrawCurrentCounters(const ImMonitor &m, int ecu, uint32_t mask) {
 void DrawDetails(const ImMonitor &m, int ecu, uint32_t mask) {
     DrawStates(ecu);
     int from = 2;  // the first row without counters
-    if (SupportsIpt(ecu)) {
+    if (AnnouncesIpt(ecu)) {
         const ImDisplayRecord &d = Display(ecu);
         const IptRecord *base = gstEcuSIDData[ecu].pTest10_10_Ipt;
         const int shown = std::min<int>(d.Count, m.LayoutCounters);
@@ -661,8 +656,8 @@ void Keys(ImMonitor &m, uint32_t passStart) {
 // Which IPT INF the monitor asks and which layout it draws, with the
 // findings about the vehicle's INF support.
 void ChooseInf(ImMonitor &m) {
-    const bool inf08 = IsIdSupported(ANY_ECU, ID_INF, INF_SPARK);
-    const bool inf0B = IsIdSupported(ANY_ECU, ID_INF, INF_COMPRESSION);
+    const bool inf08 = IsIdSupported(ANY_ECU, ID_INF, INF_IPT_SPARK);
+    const bool inf0B = IsIdSupported(ANY_ECU, ID_INF, INF_IPT_COMPRESSION);
     const bool compression = gUserInput.EngineType == DIESEL;
     const uint16_t required = US_AND_HD | ComplianceBit(EOBD_WITH_IUMPR) | ComplianceBit(HD_EOBD);
     if (gUserInput.ModelYear >= IPT_REQUIRED_YEAR && ComplianceIn(required)) {
@@ -685,7 +680,7 @@ void ChooseInf(ImMonitor &m) {
         Log(failure ? LOG_FAILURE : LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE,
             "SID $09 IPT (INF $08 or INF $0B) not supported\n");
     }
-    m.Inf = inf08 || inf0B ? (m.Compression ? INF_COMPRESSION : INF_SPARK) : 0;
+    m.Inf = inf08 || inf0B ? (m.Compression ? INF_IPT_COMPRESSION : INF_IPT_SPARK) : 0;
     m.LayoutCounters = m.Compression ? COMPRESSION_COUNTERS : SPARK_COUNTERS;
 }
 
@@ -731,7 +726,7 @@ void CountDoneAtStart(ImMonitor &m) {
         ImDisplayRecord &d = Display(i);
         d.Status = 0;
         if (!IsIdSupported(i, ID_PID, PID_MONITOR_STATUS)) d.Status |= IM_STATUS_READY;
-        if (!SupportsIpt(i)) {
+        if (!AnnouncesIpt(i)) {
             d.Status |= IM_STATUS_COUNTERS;
             const uint8_t count = m.Compression ? COMPRESSION_NO_IPT_COUNT : SPARK_NO_IPT_COUNT;
             d.Count = count;

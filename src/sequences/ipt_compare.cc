@@ -13,8 +13,6 @@ uint32_t gIptBankInUse[MAX_ECU_SLOTS][IPT_BANK_FLAGS];
 
 namespace {
 
-constexpr uint8_t INF_SPARK = 0x08;
-constexpr uint8_t INF_COMPRESSION = 0x0B;
 constexpr int OBDCOND = 0;
 constexpr int IGNCNTR = 1;
 constexpr int FIRST_MONITOR_COUNTER = 2;
@@ -114,33 +112,33 @@ constexpr const char *EGR_COMP_UNCHANGED = "ECU %X  EGRCOMP unchanged since Test
 constexpr const char *EGR_COND_UNCHANGED = "ECU %X  EGRCOND unchanged since Test 10.10\n";
 constexpr const char *EGR_MUST_BE_ZERO = "ECU %X  EGRCOMP and EGRCOND not supported, must be zero\n";
 constexpr MonitorRule kMonitorRules[] = {
-    {INF_SPARK, 2, 4, 0, BIT(0) | BIT(1), 0, CHECK_TWO_BANK, &kCatBanks, nullptr, nullptr, ZERO_BITS_CLEAR,
+    {INF_IPT_SPARK, 2, 4, 0, BIT(0) | BIT(1), 0, CHECK_TWO_BANK, &kCatBanks, nullptr, nullptr, ZERO_BITS_CLEAR,
      "ECU %X  CATCOMP1, CATCOMP2, CATCOND1, CATCOND2 not supported, must be zero\n"},
-    {INF_SPARK, 6, 4, 0, BIT(5), 0, CHECK_TWO_BANK, &kO2Banks, nullptr, nullptr, ZERO_BITS_CLEAR,
+    {INF_IPT_SPARK, 6, 4, 0, BIT(5), 0, CHECK_TWO_BANK, &kO2Banks, nullptr, nullptr, ZERO_BITS_CLEAR,
      "ECU %X  O2SCOMP1, O2SCOMP2, O2SCOND1, O2SCOND2 not supported, must be zero\n"},
-    {INF_SPARK, 16, 4, 0, BIT(5), COUNT_20 | COUNT_28, CHECK_TWO_BANK, &kSo2Banks, nullptr, nullptr,
+    {INF_IPT_SPARK, 16, 4, 0, BIT(5), COUNT_20 | COUNT_28, CHECK_TWO_BANK, &kSo2Banks, nullptr, nullptr,
      ZERO_BITS_CLEAR, "ECU %X  SO2SCOMP1, SO2SCOMP2, SO2SCOND1, SO2SCOND2 not supported, must be zero\n"},
-    {INF_SPARK, 20, 4, BIT(1), 0, COUNT_28, CHECK_AFRI, &kAfriBanks, nullptr, nullptr, ZERO_COUNT_BITS_CLEAR,
+    {INF_IPT_SPARK, 20, 4, BIT(1), 0, COUNT_28, CHECK_AFRI, &kAfriBanks, nullptr, nullptr, ZERO_COUNT_BITS_CLEAR,
      "ECU %X  AFRICOMP1, AFRICOND1, AFRICOMP2, AFRICOND2 not supported, must be zero\n"},
-    {INF_SPARK, 10, 2, 0, BIT(7), 0, CHECK_UNCHANGED, nullptr, EGR_COMP_UNCHANGED, EGR_COND_UNCHANGED,
+    {INF_IPT_SPARK, 10, 2, 0, BIT(7), 0, CHECK_UNCHANGED, nullptr, EGR_COMP_UNCHANGED, EGR_COND_UNCHANGED,
      ZERO_FROM_MY2011, EGR_MUST_BE_ZERO},
-    {INF_SPARK, 12, 2, 0, BIT(3), 0, CHECK_UNCHANGED, nullptr, "ECU %X  AIRCOMP unchanged since Test 10.10\n",
+    {INF_IPT_SPARK, 12, 2, 0, BIT(3), 0, CHECK_UNCHANGED, nullptr, "ECU %X  AIRCOMP unchanged since Test 10.10\n",
      "ECU %X  AIRCOND unchanged since Test 10.10\n", ZERO_BITS_CLEAR,
      "ECU %X  AIRCOMP and AIRCOND not supported, must be zero\n"},
-    {INF_SPARK, 14, 2, 0, BIT(2), 0, CHECK_EVAP, nullptr, "ECU %X  EVAPCOMP unchanged since Test 10.10\n",
+    {INF_IPT_SPARK, 14, 2, 0, BIT(2), 0, CHECK_EVAP, nullptr, "ECU %X  EVAPCOMP unchanged since Test 10.10\n",
      "ECU %X  EVAPCOND unchanged since Test 10.10\n", ZERO_BITS_CLEAR,
      "ECU %X  EVAPCOMP and EVAPCOND not supported, must be zero\n"},
-    {INF_COMPRESSION, 2, 2, 0, BIT(0), 0, CHECK_NONE, nullptr, nullptr, nullptr, ZERO_BITS_CLEAR,
+    {INF_IPT_COMPRESSION, 2, 2, 0, BIT(0), 0, CHECK_NONE, nullptr, nullptr, nullptr, ZERO_BITS_CLEAR,
      "ECU %X  HCCATCOMP, HCCATCOND not supported, must be zero\n"},
-    {INF_COMPRESSION, 4, 4, 0, BIT(1), 0, CHECK_TWO_BANK, &kNcatNadsBanks, nullptr, nullptr, ZERO_BITS_CLEAR,
+    {INF_IPT_COMPRESSION, 4, 4, 0, BIT(1), 0, CHECK_TWO_BANK, &kNcatNadsBanks, nullptr, nullptr, ZERO_BITS_CLEAR,
      "ECU %X  NCATCOMP, NADSCOMP, NCATCOND, NADSCOND not supported, must be zero\n"},
-    {INF_COMPRESSION, 8, 2, 0, BIT(6), 0, CHECK_NONE, nullptr, nullptr, nullptr, ZERO_BITS_CLEAR,
+    {INF_IPT_COMPRESSION, 8, 2, 0, BIT(6), 0, CHECK_NONE, nullptr, nullptr, nullptr, ZERO_BITS_CLEAR,
      "ECU %X  PMCOMP and PMCOND not supported, must be zero\n"},
-    {INF_COMPRESSION, 10, 2, 0, BIT(5), 0, CHECK_NONE, nullptr, nullptr, nullptr, ZERO_BITS_CLEAR,
+    {INF_IPT_COMPRESSION, 10, 2, 0, BIT(5), 0, CHECK_NONE, nullptr, nullptr, nullptr, ZERO_BITS_CLEAR,
      "ECU %X  EGSCOMP and EGSCOND not supported, must be zero\n"},
-    {INF_COMPRESSION, 12, 2, 0, BIT(7), 0, CHECK_UNCHANGED, nullptr, EGR_COMP_UNCHANGED, EGR_COND_UNCHANGED,
+    {INF_IPT_COMPRESSION, 12, 2, 0, BIT(7), 0, CHECK_UNCHANGED, nullptr, EGR_COMP_UNCHANGED, EGR_COND_UNCHANGED,
      ZERO_FROM_MY2011, EGR_MUST_BE_ZERO},
-    {INF_COMPRESSION, 14, 2, 0, BIT(3), 0, CHECK_NONE, nullptr, nullptr, nullptr, ZERO_BITS_CLEAR,
+    {INF_IPT_COMPRESSION, 14, 2, 0, BIT(3), 0, CHECK_NONE, nullptr, nullptr, nullptr, ZERO_BITS_CLEAR,
      "ECU %X  BPCOMP and BPCOND not supported, must be zero\n"},
 };
 
@@ -242,7 +240,7 @@ bool EvapCarriedElsewhere(const Comparison &c, int k) {
     for (int e = 0; e < gEcuCount && e < gEcuSlots; e++) {
         const uint8_t c3 = pTest11_Pid01[e * SID_PID01_RECORD_SIZE + 3];
         const IptRecord &r = pTest11_5_Ipt[e];
-        if ((c3 & BIT(2)) && r.Valid && r.Inf == INF_SPARK && (Counter(r, k) || Counter(r, k + 1))) return true;
+        if ((c3 & BIT(2)) && r.Valid && r.Inf == INF_IPT_SPARK && (Counter(r, k) || Counter(r, k + 1))) return true;
     }
     return false;
 }
@@ -315,7 +313,7 @@ void ClearIptBankInUse() { memset(gIptBankInUse, 0, sizeof gIptBankInUse); }
 
 int CompareIptCounters(int ecu, uint32_t *changeMask, int report) {
     if (ecu < 0 || ecu >= gEcuSlots || ecu >= MAX_ECU_SLOTS) return 0;
-    if (!IsIdSupported(ecu, ID_INF, INF_SPARK) && !IsIdSupported(ecu, ID_INF, INF_COMPRESSION)) return 0;
+    if (!AnnouncesIpt(ecu)) return 0;
     // Without the records of section 11 nothing can be compared: the counters
     // never count as advanced.
     if (!pTest11_5_Ipt || !pTest11_11_Ipt || !pTest11_Pid01) return IPT_NOT_ADVANCED;
