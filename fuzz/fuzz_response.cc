@@ -16,7 +16,7 @@
 #include <cstring>
 #include <deque>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "fuzz/fuzz_support.h"
 #include "obd/protocol.h"
 #include "obd/request.h"

@@ -73,7 +73,7 @@ struct ChannelCall {
     int32_t Status = STATUS_NOERROR;
 
     ChannelCall(SimEntryPoint entry, uint32_t id) : Lock(gSimMutex) {
-        if ((Status = SimInjected(entry, 0)) != STATUS_NOERROR) return;
+        if ((Status = SimInjected(entry, 0, SimChannelProtocol(id))) != STATUS_NOERROR) return;
         Ch = SimFindChannel(id);
         if (Ch == nullptr) {
             Status = SimFail(ERR_INVALID_CHANNEL_ID, "%s: channel id %lu is not connected", kSimEntryNames[entry],

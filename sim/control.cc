@@ -83,6 +83,9 @@ void SimReset() {
     gSimDevice.J2534_2 = false;
     gSimDevice.Channels.clear();
     gSimDevice.Injections.clear();
+    gSimDevice.Recording = false;
+    gSimDevice.Calls.clear();
+    gSimDevice.CallCounts.clear();
     gSimDevice.Limits = kSimDefaultLimits;
     gSimDevice.LastError[0] = '\0';
     gSimDevice.ProgVoltageMv = 0;
@@ -136,8 +139,28 @@ bool SimInjectError(SimEntryPoint entry, uint32_t ioctlId, int32_t status, int c
     std::lock_guard<std::mutex> lock(gSimMutex);
     if (entry < 0 || entry >= SIM_ENTRY_COUNT || count == 0 || count < SIM_FAIL_ALWAYS) return false;
     if (gSimDevice.Injections.size() >= SIM_MAX_INJECTIONS) return false;
-    gSimDevice.Injections.push_back({entry, entry == SIM_IOCTL ? ioctlId : 0, status, count});
+    gSimDevice.Injections.push_back({entry, entry == SIM_IOCTL ? ioctlId : 0, status, count, 0});
     return true;
+}
+
+bool SimInjectErrorAt(SimEntryPoint entry, uint32_t ioctlId, int32_t status, int ordinal) {
+    std::lock_guard<std::mutex> lock(gSimMutex);
+    if (entry < 0 || entry >= SIM_ENTRY_COUNT || ordinal < 1) return false;
+    if (gSimDevice.Injections.size() >= SIM_MAX_INJECTIONS) return false;
+    gSimDevice.Injections.push_back({entry, entry == SIM_IOCTL ? ioctlId : 0, status, 1, ordinal - 1});
+    return true;
+}
+
+void SimStartRecording() {
+    std::lock_guard<std::mutex> lock(gSimMutex);
+    gSimDevice.Recording = true;
+    gSimDevice.Calls.clear();
+    gSimDevice.CallCounts.clear();
+}
+
+std::vector<SimCall> SimRecordedCalls() {
+    std::lock_guard<std::mutex> lock(gSimMutex);
+    return gSimDevice.Calls;
 }
 
 void SimClearInjectedErrors() {

@@ -98,7 +98,24 @@ int32_t SimFail(int32_t status, const char *format, ...) {
     return status;
 }
 
-int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId) {
+namespace {
+
+void RecordCall(SimEntryPoint entry, uint32_t ioctlId, uint32_t protocolId) {
+    if (!gSimDevice.Recording) return;
+    if (entry != SIM_IOCTL) ioctlId = 0;
+    const int ordinal = ++gSimDevice.CallCounts[static_cast<uint64_t>(entry) << 32 | ioctlId];
+    gSimDevice.Calls.push_back({entry, ioctlId, ordinal, protocolId});
+}
+
+}  // namespace
+
+uint32_t SimChannelProtocol(uint32_t id) {
+    const SimChannel *ch = SimFindChannel(id);
+    return ch ? ch->ProtocolID : 0;
+}
+
+int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId, uint32_t protocolId) {
+    RecordCall(entry, ioctlId, protocolId);
     // The library answers without the interface only what it knows itself.
     if (gSimDevice.Limits.Presence == SIM_DEVICE_UNPLUGGED && entry != SIM_GET_LAST_ERROR)
         return SimFail(ERR_DEVICE_NOT_CONNECTED, "%s: the interface is not plugged in", kSimEntryNames[entry]);
@@ -107,6 +124,10 @@ int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId) {
     for (size_t i = 0; i < gSimDevice.Injections.size(); i++) {
         SimInjection &inj = gSimDevice.Injections[i];
         if (inj.Entry != entry || (inj.IoctlId != 0 && inj.IoctlId != ioctlId)) continue;
+        if (inj.Skip > 0) {
+            inj.Skip--;
+            continue;
+        }
         int32_t status = inj.Status;
         if (inj.Remaining > 0 && --inj.Remaining == 0)
             gSimDevice.Injections.erase(gSimDevice.Injections.begin() + static_cast<long>(i));
@@ -299,7 +320,7 @@ int32_t J2534_API SimPassThruClose(uint32_t DeviceID) {
 int32_t J2534_API SimPassThruConnect(uint32_t DeviceID, uint32_t ProtocolID, uint32_t Flags, uint32_t BaudRate,
                                      uint32_t *pChannelID) {
     std::lock_guard<std::mutex> lock(gSimMutex);
-    if (int32_t injected = SimInjected(SIM_CONNECT, 0)) return injected;
+    if (int32_t injected = SimInjected(SIM_CONNECT, 0, ProtocolID)) return injected;
     if (!gSimDevice.Open || DeviceID != SIM_DEVICE_ID)
         return SimFail(ERR_INVALID_DEVICE_ID, "PassThruConnect: device id %lu is not open",
                        static_cast<unsigned long>(DeviceID));
@@ -340,7 +361,7 @@ int32_t J2534_API SimPassThruConnect(uint32_t DeviceID, uint32_t ProtocolID, uin
 
 int32_t J2534_API SimPassThruDisconnect(uint32_t ChannelID) {
     std::lock_guard<std::mutex> lock(gSimMutex);
-    if (int32_t injected = SimInjected(SIM_DISCONNECT, 0)) return injected;
+    if (int32_t injected = SimInjected(SIM_DISCONNECT, 0, SimChannelProtocol(ChannelID))) return injected;
     auto &chs = gSimDevice.Channels;
     auto it = std::find_if(chs.begin(), chs.end(), [&](const SimChannel &c) { return c.Id == ChannelID; });
     if (!gSimDevice.Open || it == chs.end())

@@ -100,6 +100,7 @@ struct SimInjection {
     uint32_t IoctlId;  // 0 = any ioctl
     int32_t Status;
     int Remaining;  // SIM_FAIL_ALWAYS or calls left
+    int Skip;       // matching calls that go through before it fails
 };
 
 constexpr SimDeviceLimits kSimDefaultLimits = {SIM_DEFAULT_FC_FILTERS_J2534_1, SIM_DEFAULT_FC_FILTERS_J2534_2, true,
@@ -114,6 +115,9 @@ struct SimDevice {
     char LastError[SIM_ERROR_TEXT_SIZE] = "";
     SimDeviceLimits Limits = kSimDefaultLimits;
     std::vector<SimInjection> Injections;
+    bool Recording = false;      // the calls are recorded (SimStartRecording)
+    std::vector<SimCall> Calls;  // the calls recorded, in order
+    std::unordered_map<uint64_t, int> CallCounts;  // recorded calls by entry point (high half) and ioctl id
     std::string OpenRefusal;  // non-empty: PassThruOpen fails with this reason
     uint32_t ProgVoltageMv = 0;
 };
@@ -124,9 +128,14 @@ extern std::mutex gSimMutex;  // guards gSimDevice and gSimVehicle; never held w
 // Records `status` with a description for PassThruGetLastError and returns it.
 int32_t SimFail(int32_t status, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-// The status of an injected failure of this call, or of an interface that
-// is unplugged or in use (0 when none); consumes an injected one.
-int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId);
+// Every entry point starts here: the call is recorded (while recording),
+// with the protocol it connects or of the channel it names, and the status
+// of an injected failure of it, or of an interface that is unplugged or in
+// use, is returned (0 when none); an injected one is consumed.
+int32_t SimInjected(SimEntryPoint entry, uint32_t ioctlId, uint32_t protocolId = 0);
+
+// The protocol of the channel `id`, 0 when there is none.
+uint32_t SimChannelProtocol(uint32_t id);
 
 SimChannel *SimFindChannel(uint32_t id);
 

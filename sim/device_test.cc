@@ -475,6 +475,63 @@ TEST_F(SimDeviceTest, InjectedErrorsFailTheCallAndDescribeThemselves) {
     EXPECT_FALSE(SimInjectError(SIM_OPEN, 0, ERR_FAILED, 0));
 }
 
+// The calls recorded and their ordinals, per entry point and ioctl id, and
+// one of them made to fail by its ordinal: the calls before it and after it
+// go through.
+TEST_F(SimDeviceTest, RecordedCallsAndTheOrdinalThatFails) {
+    LoadSample("compliant-car.json");
+    SimStartRecording();
+    Open();
+    uint32_t ch = ConnectAsTester(CAN11_500K);
+    const std::vector<SimCall> setUp = SimRecordedCalls();
+    ASSERT_GE(setUp.size(), 2u);
+    EXPECT_EQ(setUp[0].Entry, SIM_OPEN);
+    EXPECT_EQ(setUp[0].Ordinal, 1);
+    EXPECT_EQ(setUp[0].ProtocolID, 0u);
+    EXPECT_EQ(setUp[1].Entry, SIM_CONNECT);
+    EXPECT_EQ(setUp[1].ProtocolID, static_cast<uint32_t>(ISO15765));
+    SimStartRecording();  // afresh
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(SimPassThruIoctl(ch, CLEAR_RX_BUFFER, nullptr, nullptr), STATUS_NOERROR);
+        EXPECT_EQ(SimPassThruIoctl(ch, CLEAR_TX_BUFFER, nullptr, nullptr), STATUS_NOERROR);
+    }
+    char error[80];
+    EXPECT_EQ(SimPassThruGetLastError(error), STATUS_NOERROR);
+    struct {
+        SimEntryPoint entry;
+        uint32_t ioctl;
+        int ordinal;
+    } const kExpected[] = {{SIM_IOCTL, CLEAR_RX_BUFFER, 1}, {SIM_IOCTL, CLEAR_TX_BUFFER, 1},
+                           {SIM_IOCTL, CLEAR_RX_BUFFER, 2}, {SIM_IOCTL, CLEAR_TX_BUFFER, 2},
+                           {SIM_IOCTL, CLEAR_RX_BUFFER, 3}, {SIM_IOCTL, CLEAR_TX_BUFFER, 3},
+                           {SIM_GET_LAST_ERROR, 0, 1}};
+    const std::vector<SimCall> calls = SimRecordedCalls();
+    ASSERT_EQ(calls.size(), std::size(kExpected));
+    for (size_t i = 0; i < calls.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i].Entry, kExpected[i].entry);
+        EXPECT_EQ(calls[i].IoctlId, kExpected[i].ioctl);
+        EXPECT_EQ(calls[i].Ordinal, kExpected[i].ordinal);
+        EXPECT_EQ(calls[i].ProtocolID, kExpected[i].entry == SIM_IOCTL ? static_cast<uint32_t>(ISO15765) : 0u);
+    }
+    // The second CLEAR_RX_BUFFER from now fails, once; other ioctls are not counted.
+    ASSERT_TRUE(SimInjectErrorAt(SIM_IOCTL, CLEAR_RX_BUFFER, ERR_FAILED, 2));
+    const int32_t kWanted[] = {STATUS_NOERROR, ERR_FAILED, STATUS_NOERROR};
+    for (int32_t wanted : kWanted) {
+        EXPECT_EQ(SimPassThruIoctl(ch, CLEAR_TX_BUFFER, nullptr, nullptr), STATUS_NOERROR);
+        EXPECT_EQ(SimPassThruIoctl(ch, CLEAR_RX_BUFFER, nullptr, nullptr), wanted);
+    }
+    ASSERT_EQ(SimPassThruGetLastError(error), STATUS_NOERROR);
+    EXPECT_STREQ(error, "simulated fault: PassThruIoctl made to return 7");
+    EXPECT_FALSE(SimInjectErrorAt(SIM_IOCTL, CLEAR_RX_BUFFER, ERR_FAILED, 0));
+    // A reset stops the recording.
+    SimReset();
+    EXPECT_TRUE(SimRecordedCalls().empty());
+    uint32_t device2 = 0;
+    EXPECT_EQ(SimPassThruOpen(nullptr, &device2), STATUS_NOERROR);
+    EXPECT_TRUE(SimRecordedCalls().empty());
+}
+
 // An interface that is not plugged in fails every call but the library's
 // own PassThruGetLastError; one that another program holds cannot be
 // opened. A library may give no error text at all.

@@ -184,7 +184,7 @@ int32_t DoIoctl(uint32_t id, uint32_t ioctl, void *pInput, void *pOutput, uint64
 
 int32_t J2534_API SimPassThruIoctl(uint32_t ChannelID, uint32_t IoctlID, void *pInput, void *pOutput) {
     std::unique_lock<std::mutex> lock(gSimMutex);
-    if (int32_t injected = SimInjected(SIM_IOCTL, IoctlID)) return injected;
+    if (int32_t injected = SimInjected(SIM_IOCTL, IoctlID, SimChannelProtocol(ChannelID))) return injected;
     uint64_t now = PlatformNowUs();
     SimCatchUp(now);
     uint64_t wake = 0;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The entry points, in kavel's binding order (for error injection).
 enum SimEntryPoint : int {
@@ -72,7 +73,28 @@ bool SimLifeActionAt(const char *words, uint64_t atUs, char *error, size_t error
 // describes it. Returns false when all injection slots are taken.
 constexpr int SIM_FAIL_ALWAYS = -1;
 bool SimInjectError(SimEntryPoint entry, uint32_t ioctlId, int32_t status, int count);
+// Makes only the `ordinal`-th call of `entry` from now on (1: the next one;
+// for SIM_IOCTL of `ioctlId`, 0 any ioctl) fail with `status`, once; the
+// calls before it go through. False when all injection slots are taken.
+bool SimInjectErrorAt(SimEntryPoint entry, uint32_t ioctlId, int32_t status, int ordinal);
 void SimClearInjectedErrors();
+
+// One call of an entry point as the device took it. Columns: the entry
+// point; the ioctl id (PassThruIoctl; 0 for the others); the call's number
+// among the calls of that entry point and ioctl id since the recording
+// started (1: the first), the ordinal SimInjectErrorAt takes; the protocol
+// connected, or of the channel the call names (0: a call of the device).
+struct SimCall {
+    SimEntryPoint Entry;
+    uint32_t IoctlId;
+    int Ordinal;
+    uint32_t ProtocolID;
+};
+// Records every call of every entry point from now on, forgetting what was
+// recorded before; SimReset stops the recording.
+void SimStartRecording();
+// The calls recorded, in the order they came.
+std::vector<SimCall> SimRecordedCalls();
 
 // How the interface is attached to the computer.
 enum SimPresence : int {

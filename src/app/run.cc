@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/buffers.h"
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "config/config.h"
 #include "log/countdown.h"
 #include "log/log.h"
@@ -52,6 +52,34 @@ const char kBanner[] =
     "    #    #  #    #    ##    ######  ######\n"
     "\n"
     "    OBD-II compliance tester\n\n";
+
+// The exit code of a run that ended with `result`: an abort's once a log
+// file could not be written to its end (Ctrl-C keeps its own).
+int ExitCodeFor(int result) {
+    return LogWriteHasFailed() && result != EXIT_CTRL_C ? EXIT_OPERATOR_ABORT : result;
+}
+
+// A log file could not be written (its FAILURE is on the screen): the run
+// ends as an abort, without the statistics, which the log could no longer
+// take; the closing line names the file, which keeps what was written. An
+// ending already under way on this thread goes on; CloseRun then gives the
+// abort's exit code.
+void OnLogWriteFailed() {
+    if (LogEndIsMine()) return;
+    LogClaimEnd();
+    gOperatorAbort = 1;
+    EndRun(EXIT_OPERATOR_ABORT, gTestSection);
+    PlatformExit(EXIT_OPERATOR_ABORT);
+}
+
+// A layer below cannot go on (the device cannot be opened again): the run
+// ends with its statistics and closing steps, as every ending does.
+[[noreturn]] void OnRunCannotGoOn(int code) {
+    LogClaimEnd();
+    if (gRunUnderWay) LogRunStatistics();
+    EndRun(code, gTestSection);
+    PlatformExit(ExitCodeFor(code));
+}
 
 // Operator input has ended (a pipe or file ran out, or the terminal closed).
 void OnEndOfInput() {
@@ -173,13 +201,14 @@ int DynamicRun() {
     return PASS;
 }
 
-// The closing steps of a static or dynamic run; returns the exit code.
+// The closing steps of a static or dynamic run; returns the exit code (an
+// abort's when a log file could not be written to its end).
 int CloseRun(int result) {
     LogClaimEnd();
     LogRunStatistics();
     EndRun(result, gTestSection);
     ReleaseEcuStores();
-    return result;
+    return ExitCodeFor(result);
 }
 
 // Every end of the program passes here last (PlatformExit): the temporary
@@ -220,9 +249,8 @@ void CopyTempLog() {
     fflush(gTempLogFile);
     rewind(gTempLogFile);
     char line[4096];
-    while (fgets(line, sizeof line, gTempLogFile)) fputs(line, gLogFile);
+    while (fgets(line, sizeof line, gTempLogFile)) AppendToLogFile(line, strlen(line));
     fseek(gTempLogFile, 0, SEEK_END);
-    fflush(gLogFile);
 }
 
 void UseTempLog() {
@@ -239,6 +267,8 @@ int KavelMain() {
     ResetLogRing();
     LogResetLineTick();
     gEndOfInputHandler = OnEndOfInput;
+    gLogWriteFailedHandler = OnLogWriteFailed;
+    gEndTheRunHandler = OnRunCannotGoOn;
     gOperatorEndHandler = EndUnattended;
     gLogHeaderDevice = nullptr;  // until the device is open
     gUserInput = UserInput{};
@@ -290,9 +320,12 @@ int KavelMain() {
             ReleaseDtcList();
             if (!dynamic) return CloseRun(result);
             LogRunStatistics();  // the static part's figures end its own log
-            fclose(gLogFile);
-            WriteResultsBeside(gLogFileName, -1);  // the program goes on: no exit code yet
+            FILE *staticLog = gLogFile;
+            char staticName[LOG_FILE_NAME_SIZE];
+            snprintf(staticName, sizeof staticName, "%s", gLogFileName);
             UseTempLog();
+            LogCloseFile(staticLog, staticName);
+            WriteResultsBeside(staticName, -1);  // the program goes on: no exit code yet
         }
         result = DynamicRun();
         return CloseRun(result);
@@ -307,6 +340,7 @@ void ExitAtMenu() {
 }
 
 void EndRun(int result, int section) {
+    LogClaimEnd();  // at once when the ending that calls it has claimed it already
     // A dynamic run that ended inside section 10 leaves its results in the
     // temporary file, under the temporary name.
     const bool section10 = section == 10 && result != ALREADY_COMPLETED;
@@ -330,9 +364,17 @@ void EndRun(int result, int section) {
         gPassThruApi.PassThruClose(gDeviceID);
     }
 
-    if (gLogFile && gLogFile != gTempLogFile) fclose(gLogFile);
-    if (gTempLogFile) fclose(gTempLogFile);
+    // Closed once neither is the log file any more: a close that fails can
+    // only be told on the screen. The temporary log's close matters only
+    // when it is kept.
+    FILE *log = logIsTemp ? nullptr : gLogFile;
+    FILE *temp = gTempLogFile;
     gLogFile = gTempLogFile = nullptr;
+    LogCloseFile(log, gLogFileName);
+    if (logIsTemp && (section10 || closingLine))
+        LogCloseFile(temp, gTempLogFileName);
+    else if (temp)
+        fclose(temp);
 
     if (section10) {
         if (!logIsTemp) {
@@ -351,11 +393,11 @@ void EndRun(int result, int section) {
     // The log that stays, whichever it is, gets its results file beside it,
     // read back from the log itself; this is every end of a run.
     if (section10)
-        WriteResultsBeside(gTempLogFileName, result);
+        WriteResultsBeside(gTempLogFileName, ExitCodeFor(result));
     else if (!logIsTemp)
-        WriteResultsBeside(gLogFileName, result);
+        WriteResultsBeside(gLogFileName, ExitCodeFor(result));
     else if (closingLine)
-        WriteResultsBeside(kept, result);
+        WriteResultsBeside(kept, ExitCodeFor(result));
     if (!UnloadPassThruLibrary()) ConsoleWrite("Unable to Free J2534 DLL\n\n");
 }
 

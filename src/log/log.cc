@@ -17,6 +17,8 @@
 #include "passthru/passthru_api.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/sysinfo.h"
 
 FILE *gLogFile = nullptr;
@@ -42,6 +44,8 @@ int gTestSection = 0;
 int gTestSubsection = 0;
 
 void (*gEndOfInputHandler)() = nullptr;
+void (*gLogWriteFailedHandler)() = nullptr;
+void (*gEndTheRunHandler)(int code) = nullptr;
 void (*gLogHeaderDevice)(int toScreen, int toLog) = nullptr;
 
 namespace {
@@ -59,6 +63,20 @@ std::thread::id gShutdownThread;
 
 uint32_t gLastLogTick = 0;  // tick of the previous time-stamped log line
 std::atomic<uint32_t> gLinesWritten{0};  // lines given to the log file writer since the start
+
+constexpr size_t WHY_SIZE = 128;  // the system's reason for a failed write
+
+FILE *gUnwritableLogFile = nullptr;  // the log file a write failed on: nothing more goes into it
+bool gLogWriteFailed = false;        // a log file could not be written (LogWriteHasFailed)
+
+// A write that failed while gLogMutex was held, reported once it is let go,
+// so that the ending the report starts does not run inside a line's lock.
+struct PendingWriteFailure {
+    bool Pending;
+    char Name[LOG_FILE_NAME_SIZE];
+    char Why[WHY_SIZE];
+};
+PendingWriteFailure gPendingFailure = {};
 
 void WaitIfShutDown() {
     if (gShutdown.load() && std::this_thread::get_id() != gShutdownThread)
@@ -79,6 +97,30 @@ std::unique_lock<std::recursive_mutex> LockForLine() {
 
 // WriteLogLine's work, with gLogMutex held.
 void WriteLogLineLocked(const char *text, LogType type);
+
+// Appends to the log file, with gLogMutex held. A failed write makes the file
+// unwritable and is left pending for ReportPendingFailure.
+void AppendLocked(const char *text, size_t size) {
+    if (!gLogFile || gLogFile == gUnwritableLogFile) return;
+    char why[WHY_SIZE];
+    if (FileAppend(gLogFile, text, size, why, sizeof why)) return;
+    gUnwritableLogFile = gLogFile;
+    gPendingFailure.Pending = true;
+    snprintf(gPendingFailure.Name, sizeof gPendingFailure.Name, "%s", gLogFileName);
+    snprintf(gPendingFailure.Why, sizeof gPendingFailure.Why, "%s", why);
+}
+
+// Reports a write that failed under the lock; called after letting go of it.
+void ReportPendingFailure() {
+    PendingWriteFailure failure;
+    {
+        std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+        if (!gPendingFailure.Pending) return;
+        failure = gPendingFailure;
+        gPendingFailure.Pending = false;
+    }
+    LogWriteFailed(failure.Name, failure.Why);
+}
 
 void Screen(const char *text) { ConsoleWrite(text); }
 
@@ -329,13 +371,49 @@ char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, 
         if (toScreen == 1 && !gScreenEchoOff) Screen(text);
         if (toLog == 1) WriteLogLineLocked(text, type);
     }
+    ReportPendingFailure();
     if (prompt == PROMPT_NONE) return 'Y';
     return Ask(type, toScreen, toLog, prompt, message);
 }
 
 void WriteLogLine(const char *text, LogType type) {
-    std::unique_lock<std::recursive_mutex> lock = LockForLine();
-    WriteLogLineLocked(text, type);
+    {
+        std::unique_lock<std::recursive_mutex> lock = LockForLine();
+        WriteLogLineLocked(text, type);
+    }
+    ReportPendingFailure();
+}
+
+void AppendToLogFile(const char *text, size_t size) {
+    {
+        std::unique_lock<std::recursive_mutex> lock = LockForLine();
+        AppendLocked(text, size);
+    }
+    ReportPendingFailure();
+}
+
+void LogWriteFailed(const char *name, const char *why) {
+    gLogWriteFailed = true;
+    gScreenEchoOff = 0;  // a monitor that owns the screen gives way: this must be seen
+    Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Cannot write log file %s: %s\n", name, why);
+    if (gLogWriteFailedHandler) gLogWriteFailedHandler();
+}
+
+void LogCloseFile(FILE *file, const char *name) {
+    if (!file) return;
+    // A file that failed before has been reported; its address may come back
+    // with the next file opened, which is a new file.
+    const bool failedBefore = file == gUnwritableLogFile;
+    if (failedBefore) gUnwritableLogFile = nullptr;
+    char why[WHY_SIZE];
+    if (!FileClose(file, why, sizeof why) && !failedBefore) LogWriteFailed(name, why);
+}
+
+bool LogWriteHasFailed() { return gLogWriteFailed; }
+
+void EndTheRun(int code) {
+    if (gEndTheRunHandler) gEndTheRunHandler(code);
+    PlatformExit(code);
 }
 
 namespace {
@@ -358,12 +436,10 @@ void WriteLogLineLocked(const char *text, LogType type) {
         gLastLogTick = now;
         snprintf(line, sizeof line, type == LOG_PROMPT ? "\n+%06ldms %s" : "+%06ldms %s", elapsed, text);
     }
-    if (gLogBuffered) {
+    if (gLogBuffered)
         LogRingWrite(line);
-    } else {
-        fputs(line, gLogFile);
-        fflush(gLogFile);
-    }
+    else
+        AppendLocked(line, strlen(line));
 }
 
 }  // namespace
@@ -441,9 +517,15 @@ void LogBeginShutdown() {
 }
 
 void LogResetShutdown() {
-    std::lock_guard<std::mutex> lock(gClaimMutex);
-    gShutdown.store(false);
-    gShutdownThread = std::thread::id();
+    {
+        std::lock_guard<std::mutex> lock(gClaimMutex);
+        gShutdown.store(false);
+        gShutdownThread = std::thread::id();
+    }
+    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+    gUnwritableLogFile = nullptr;
+    gLogWriteFailed = false;
+    gPendingFailure = {};
 }
 
 void ResetMessageCounters() { gUserWarningCount = gFailureCount = gJ2534FailureCount = gWarningCount = 0; }

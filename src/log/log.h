@@ -67,6 +67,35 @@ char Log(LogType type, int toScreen, int toLog, int prompt, const char *format, 
 // text unchanged for LOG_PLAIN; into the log ring in buffered mode.
 void WriteLogLine(const char *text, LogType type);
 
+// Appends `size` bytes of `text` to the log file as they are (no stamp, never
+// into the log ring) and flushes it: the copied temporary log, the ring's dumps.
+void AppendToLogFile(const char *text, size_t size);
+
+// Every write of the log file is checked. When one fails (a full disk, a
+// medium gone), nothing more goes into that file, so that it keeps what was
+// written up to there, and LogWriteFailed reports it.
+//
+// LogWriteFailed: a log file could not be written; `name` is the file, `why`
+// the system's reason. Shows the FAILURE "Cannot write log file %s: %s\n" on
+// the screen (and logs it where the log file still takes it), notes the
+// failure for the exit code and runs gLogWriteFailedHandler.
+void LogWriteFailed(const char *name, const char *why);
+// Closes a log file; a close that fails is reported through LogWriteFailed.
+// The caller has made another file (or none) the log file first.
+void LogCloseFile(FILE *file, const char *name);
+// True when a log file could not be written since the program started.
+bool LogWriteHasFailed();
+// Run by LogWriteFailed (the run flow ends the program as an abort, unless an
+// ending is under way already); null in tests of Log alone: the run goes on.
+extern void (*gLogWriteFailedHandler)();
+
+// Ends the program from below the run flow, when the run cannot go on (the
+// device cannot be opened again): gEndTheRunHandler, which the run flow
+// installs, writes the statistics and the closing steps and exits with
+// `code`, so that the log is complete; without one the program exits at once.
+[[noreturn]] void EndTheRun(int code);
+extern void (*gEndTheRunHandler)(int code);
+
 // The log header (date, file name, build line, time-stamp notes, system line,
 // then the pass-thru device's identity through gLogHeaderDevice).
 void LogHeader(int toScreen, int toLog);
@@ -128,7 +157,8 @@ void LogClaimEnd();
 void LogBeginShutdown();
 // True when the calling thread owns the end of the program (an ending is under way on it).
 bool LogEndIsMine();
-// Tests: a fresh program run in the same process, with nobody owning the end.
+// Tests: a fresh program run in the same process, with nobody owning the end
+// and no log file that failed.
 void LogResetShutdown();
 
 // Sets the user-warning, failure, J2534-failure and warning counters to 0

@@ -2,13 +2,17 @@
 #include "log/log.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "log/ring.h"
 #include "passthru/passthru_api.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "tests/support/log_fixture.h"
 
 namespace {
@@ -303,6 +307,197 @@ TEST_F(LogTest, EndOfInputDuringAnEndingGoesOnWithAnEmptyAnswer) {
     EXPECT_EQ(Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO, "Go"), 'N');
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(gInputClosed, 1);
+}
+
+// The disk fills up at the write whose text holds `from` ("": at once);
+// every later write and close fails as well, for as long as it lives (of
+// the file `only`, when one is named).
+class FullDiskFrom {
+  public:
+    explicit FullDiskFrom(const char *from, FILE *only = nullptr) {
+        gFrom = from;
+        gOnly = only;
+        gFull = from[0] == '\0';
+        PlatformSetFileFault(&kFault);
+    }
+    ~FullDiskFrom() { PlatformSetFileFault(nullptr); }
+    FullDiskFrom(const FullDiskFrom &) = delete;
+    FullDiskFrom &operator=(const FullDiskFrom &) = delete;
+
+  private:
+    static int Error(FILE *file, const char *data, size_t size) {
+        if (gOnly && file != gOnly) return 0;
+        if (data && std::string(data, size).find(gFrom) != std::string::npos) gFull = true;
+        return gFull ? ENOSPC : 0;
+    }
+    static inline const char *gFrom = "";
+    static inline bool gFull = false;
+    static inline FILE *gOnly = nullptr;
+    static constexpr PlatformFileFault kFault = {Error};
+};
+
+// What Log does when the log file cannot be written. Columns: what is
+// logged; how; the operator's answers; the text of the write from which the
+// disk is full; what the file holds afterwards (all that came before,
+// nothing after); the screen's lines in this order.
+struct WriteFailureCase {
+    const char *name;
+    void (*logs)();
+    std::vector<std::string> answers;
+    const char *fullFrom;
+    const char *file;
+    std::vector<std::string> screen;
+};
+const std::string kCannotWrite = "FAILURE: Cannot write log file %s: " + std::string(strerror(ENOSPC)) + "\n";
+const WriteFailureCase kWriteFailureCases[] = {
+    {"a line in the middle",
+     [] {
+         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "one\n");
+         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "two\n");
+         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "three\n");
+     },
+     {}, "two", "+000000ms INFORMATION: one\n", {"INFORMATION: one\n", "INFORMATION: two\n", kCannotWrite, "INFORMATION: three\n"}},
+    // The FAILURE that says so is not written into the file it is about.
+    {"a FAILURE line itself",
+     [] {
+         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "one\n");
+         Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "two\n");
+     },
+     {}, "FAILURE: two", "+000000ms INFORMATION: one\n", {"INFORMATION: one\n", "FAILURE: two\n", kCannotWrite}},
+    {"the logged answer of a prompt",
+     [] {
+         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "one\n");
+         Log(LOG_PROMPT, SCREEN_ON, LOGFILE_ON, PROMPT_YES_NO, "Go");
+         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "two\n");
+     },
+     {"y"}, "PROMPT: Go", "+000000ms INFORMATION: one\n", {"PROMPT: Go (Enter Yes or No):  ", kCannotWrite, "INFORMATION: two\n"}},
+    {"a copy appended to the log",
+     [] {
+         AppendToLogFile("copied\n", 7);
+         AppendToLogFile("lost\n", 5);
+         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "after\n");
+     },
+     {}, "lost", "copied\n", {kCannotWrite, "INFORMATION: after\n"}},
+    // The ring's dump goes into the file; the ring itself is memory.
+    {"the log ring's dump",
+     [] {
+         gLogBuffered = 1;
+         StartLogEntry();
+         Log(LOG_INFORMATION, SCREEN_OFF, LOGFILE_ON, PROMPT_NONE, "traffic\n");
+         DumpLogRing();
+         gLogBuffered = 0;
+         Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "after\n");
+     },
+     {}, "traffic", "\n******** Buffer dump start (Failure detected) ********\n", {kCannotWrite, "INFORMATION: after\n"}},
+};
+
+TEST_F(LogTest, AFailedWriteIsToldAndEndsTheFileThere) {
+    static int calls;
+    gLogWriteFailedHandler = [] { calls++; };
+    for (const WriteFailureCase &c : kWriteFailureCases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        gFailureCount = 0;
+        gProgramFailed = 0;
+        console_.ClearScreen();
+        for (const std::string &a : c.answers) console_.Answer(a);
+        LogResetShutdown();  // the log file takes lines again
+        const size_t before = LogText().size();
+        {
+            FullDiskFrom full(c.fullFrom);
+            c.logs();
+            EXPECT_EQ(LogText().substr(before), c.file);
+        }
+        EXPECT_EQ(LogText().substr(before), c.file);  // nothing more once the disk has room again
+        std::string screen = console_.Screen();
+        size_t at = 0;
+        for (std::string line : c.screen) {
+            if (line == kCannotWrite) {
+                char text[512];
+                snprintf(text, sizeof text, kCannotWrite.c_str(), logPath_.c_str());
+                line = text;
+            }
+            at = screen.find(line, at);
+            ASSERT_NE(at, std::string::npos) << line << "\nin:\n" << screen;
+            at += line.size();
+        }
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(LogWriteHasFailed());
+        EXPECT_EQ(gProgramFailed, 1);
+        EXPECT_GE(gFailureCount, 1u);
+        EXPECT_EQ(console_.AnswersLeft(), 0u);
+    }
+}
+
+// The run flow's handler logs the ending's lines: they reach the screen, the
+// handler is not started again by them, and the file keeps what it had.
+TEST_F(LogTest, TheEndingAfterAFailedWriteReachesTheScreen) {
+    static int calls;
+    calls = 0;
+    gLogWriteFailedHandler = [] {
+        calls++;
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "ending\n");
+        Log(LOG_RESULTS, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "**** Failures detected, view %s file ****\n\n",
+            gLogFileName);
+    };
+    FullDiskFrom full("two");
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "one\n");
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "two\n");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(LogText(), "+000000ms INFORMATION: one\n");
+    const std::string &screen = console_.Screen();
+    const size_t failure = screen.find("FAILURE: Cannot write log file " + logPath_);
+    const size_t ending = screen.find("FAILURE: ending\n");
+    const size_t closing = screen.find("RESULTS: **** Failures detected, view " + logPath_ + " file ****");
+    EXPECT_NE(failure, std::string::npos);
+    EXPECT_LT(failure, ending);
+    EXPECT_LT(ending, closing);
+    EXPECT_NE(closing, std::string::npos);
+}
+
+// A close that fails is a write that fails, once: a file whose write failed
+// has been reported already.
+TEST_F(LogTest, ClosingALogFile) {
+    static int calls;
+    calls = 0;
+    gLogWriteFailedHandler = [] { calls++; };
+    bool existed = false;
+    const std::string other = logPath_ + "-other";
+    FILE *f = CreateNewFile(other.c_str(), &existed);
+    ASSERT_NE(f, nullptr);
+    {
+        FullDiskFrom full("", f);
+        LogCloseFile(f, "other.log");
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(console_.Screen().find("FAILURE: Cannot write log file other.log: " + std::string(strerror(ENOSPC))),
+              std::string::npos);
+    // The FAILURE went into the log file, which is another file.
+    EXPECT_NE(LogText().find("FAILURE: Cannot write log file other.log"), std::string::npos);
+    FileDelete(other.c_str());
+
+    calls = 0;
+    console_.ClearScreen();
+    FILE *log = gLogFile;
+    {
+        FullDiskFrom full("x");
+        Log(LOG_INFORMATION, SCREEN_OFF, LOGFILE_ON, PROMPT_NONE, "x\n");
+        EXPECT_EQ(calls, 1);
+        gLogFile = nullptr;
+        LogCloseFile(log, "log");
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(console_.Screen().find("Cannot write log file log:"), std::string::npos);
+}
+
+// Without a handler (Log alone) the program goes on, on the screen.
+TEST_F(LogTest, WithoutAHandlerTheRunGoesOnOnTheScreen) {
+    FullDiskFrom full("");
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "one\n");
+    Log(LOG_INFORMATION, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "two\n");
+    EXPECT_EQ(LogText(), "");
+    EXPECT_NE(console_.Screen().find("INFORMATION: two\n"), std::string::npos);
+    EXPECT_TRUE(LogWriteHasFailed());
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ void WriteRingText(int start, int length) {
     if (!gLogFile || length <= 0) return;
     int first = length;
     if (start + first > LOG_RING_SIZE) first = LOG_RING_SIZE - start;
-    fwrite(gRing + start, 1, static_cast<size_t>(first), gLogFile);
-    if (first < length) fwrite(gRing, 1, static_cast<size_t>(length - first), gLogFile);
+    AppendToLogFile(gRing + start, static_cast<size_t>(first));
+    if (first < length) AppendToLogFile(gRing, static_cast<size_t>(length - first));
 }
 
 }  // namespace
@@ -64,12 +64,12 @@ void WriteNewestLogEntry() {
     if (gRingCounter == 0 || !gLogFile) return;
     const LogRingSlot &slot = gRingSlots[NewestSlot()];
     WriteRingText(slot.Start, slot.Length);
-    fflush(gLogFile);
 }
 
 void DumpLogRing() {
     if (!gLogFile) return;
-    fputs("\n******** Buffer dump start (Failure detected) ********\n", gLogFile);
+    const char start[] = "\n******** Buffer dump start (Failure detected) ********\n";
+    AppendToLogFile(start, sizeof start - 1);
     int used = gRingCounter < LOG_RING_SLOTS ? gRingCounter : LOG_RING_SLOTS;
     int maxEntries = used < LOG_RING_SLOTS - 1 ? used : LOG_RING_SLOTS - 1;
     // Go back from the newest entry while the entries still fit in the buffer.
@@ -84,8 +84,8 @@ void DumpLogRing() {
         const LogRingSlot &s = gRingSlots[(gRingCounter - 1 - i + 2 * LOG_RING_SLOTS) % LOG_RING_SLOTS];
         WriteRingText(s.Start, s.Length);
     }
-    fputs("******** Buffer dump end (Failure detected) ********\n\n", gLogFile);
-    fflush(gLogFile);
+    const char end[] = "******** Buffer dump end (Failure detected) ********\n\n";
+    AppendToLogFile(end, sizeof end - 1);
     ResetLogRing();
 }
 

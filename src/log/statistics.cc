@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "log/printable.h"
 #include "obd/store.h"

@@ -2,7 +2,7 @@
 #include "obd/link.h"
 
 #include "app/run.h"
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/decode.h"
 #include "obd/protocol.h"

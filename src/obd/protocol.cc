@@ -6,14 +6,13 @@
 
 #include <cstring>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/countdown.h"
 #include "log/log.h"
 #include "obd/request.h"
 #include "obd/store.h"
 #include "passthru/passthru_api.h"
 #include "platform/clock.h"
-#include "platform/process.h"
 
 std::array<ProtocolEntry, MAX_PROTOCOLS> gProtocolList = {};
 int gProtocolCount = 0;
@@ -497,7 +496,7 @@ int DetermineProtocol() {
         if (status != STATUS_NOERROR) {
             LogJ2534Error(gJ2534Mode2 ? "PassThruOpen (\"J2534-2:\", &gDeviceID)" : "PassThruOpen (NULL, &gDeviceID)",
                           status);
-            PlatformExit(2);
+            EndTheRun(2);  // with its statistics and closing line
         }
     }
 

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/decode.h"
 #include "obd/protocol.h"

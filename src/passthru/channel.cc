@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "config/config.h"
 #include "log/countdown.h"
 #include "log/log.h"

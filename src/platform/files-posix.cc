@@ -44,6 +44,23 @@ bool FileDelete(const char *path) { return unlink(path) == 0; }
 
 bool FileRename(const char *from, const char *to) { return rename(from, to) == 0; }
 
+bool FileRenameNew(const char *from, const char *to, bool *existed) {
+    *existed = false;
+    // A hard link is made only under a free name, in one step; the old name
+    // then goes. A file system without hard links gets the plain rename
+    // after a look at the name.
+    if (link(from, to) == 0) return unlink(from) == 0;
+    if (errno == EEXIST) {
+        *existed = true;
+        return false;
+    }
+    if (FileExists(to)) {
+        *existed = true;
+        return false;
+    }
+    return rename(from, to) == 0;
+}
+
 FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
     *notRegular = false;
     // Without O_NONBLOCK the open of a FIFO waits for a writer.

@@ -69,6 +69,15 @@ bool FileDelete(const char *path) { return DeleteFileA(path) != 0; }
 
 bool FileRename(const char *from, const char *to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0; }
 
+bool FileRenameNew(const char *from, const char *to, bool *existed) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    *existed = false;
+    if (MoveFileExA(from, to, 0)) return true;
+    const DWORD error = GetLastError();
+    *existed = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+    return false;
+}
+
 FILE *OpenRegularFileForReading(const char *path, bool *notRegular) {
     *notRegular = false;
     DWORD attributes = GetFileAttributesA(path);

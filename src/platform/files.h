@@ -1,4 +1,4 @@
-// files.h - temporary files, delete, rename, existence
+// files.h - temporary files, checked writes, delete, rename, existence
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,30 @@ bool FileDelete(const char *path);
 
 // Renames `from` to `to`, replacing `to` if it exists; true on success.
 bool FileRename(const char *from, const char *to);
+
+// Renames `from` to `to` only when no file of that name exists, so that no
+// file is ever replaced. False on failure; `*existed` tells whether the name
+// was taken.
+bool FileRenameNew(const char *from, const char *to, bool *existed);
+
+// Appends `size` bytes to `file` and flushes them to the system. True when
+// every byte got there; otherwise false with the system's reason ("No space
+// left on device") in `why`. What was written before stays in the file.
+bool FileAppend(FILE *file, const char *data, size_t size, char *why, size_t whySize);
+
+// Closes `file`. False when the last of its data could not be written, with
+// the system's reason in `why`; the file is closed either way.
+bool FileClose(FILE *file, char *why, size_t whySize);
+
+// Tests: a fault in front of FileAppend and FileClose (a full disk, a medium
+// gone). Before each call `error` is asked with the file and the bytes to be
+// written (null and 0 for a close): 0 lets the call go to the system, any
+// other value is the errno value the call fails with, without writing
+// anything (a close still closes). A null member or record removes the fault.
+struct PlatformFileFault {
+    int (*error)(FILE *file, const char *data, size_t size);
+};
+void PlatformSetFileFault(const PlatformFileFault *fault);
 
 // Opens `path` for reading in text mode only when it is a regular file, so
 // that a FIFO or a device of that name can never make the open wait. Null

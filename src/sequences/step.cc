@@ -1,7 +1,7 @@
 // step.cc - run a test step and a section's step table; the idle message timing wait
 #include "sequences/step.h"
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "platform/clock.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/log_fixture.h"
 

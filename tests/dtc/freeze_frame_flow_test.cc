@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "passthru/j2534.h"
 #include "sim/sim_control.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/store.h"
 #include "tests/sid01/sid01_fixture.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/link.h"
 #include "obd/protocol.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/run.h"
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "tests/support/system.h"
 #include "log/log.h"
 #include "obd/store.h"

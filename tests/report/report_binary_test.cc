@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/report/report_cases.h"
@@ -76,14 +78,14 @@ TEST(ReportBinary, KLineWaitsCountDownOnTheScreenOnly) {
     EXPECT_EQ(Lines(q13, lines.end()), Iso9141ReportBody());
 }
 
-// Two reports in one program run: the second empties the file. Each line
-// reaches the screen before the file, so the first report is read only once
-// the menu is back (the report file is closed by then). The second report is
-// cut short at its first prompt, before its determination (each takes the
-// protocols' own waits, some 20 s): what it wrote replaces the first report
-// whole, and the abort ends the file it names. The in-process test follows a
-// second report to its end.
-TEST(ReportBinary, ASecondReportReplacesTheFirst) {
+// Two reports in one program run: the first, completed, is kept under its
+// date, and the second has the report's name. Each line reaches the screen
+// before the file, so the first report is read only once the menu is back
+// (the report file is closed by then). The second report is cut short at its
+// first prompt, before its determination (each takes the protocols' own
+// waits, some 20 s): what it wrote is all its file holds, and the abort ends
+// the file it names. The in-process test follows a second report to its end.
+TEST(ReportBinary, ASecondReportKeepsTheFirstAside) {
     InstalledSim sim;
     ASSERT_TRUE(sim.installed);
     PtyKavel kavel(sim.home.Path(), sim.Environment(std::string(KAVEL_SIM_VEHICLES) + "/compliant-car.json"));
@@ -103,8 +105,19 @@ TEST(ReportBinary, ASecondReportReplacesTheFirst) {
     ASSERT_TRUE(kavel.Expect("(Press Enter to continue):  ", STEP_SECONDS));
     kavel.Send("\x04");  // the operator's input ends
     EXPECT_EQ(kavel.Wait(STEP_SECONDS), 4);
-    EXPECT_EQ(kavel.Files(), WithResults({"Vehicle Report.log"}));
+    const std::vector<std::string> logs = WithoutResults(kavel.Files());
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[1], "Vehicle Report.log");
+    EXPECT_EQ(kavel.Files(), WithResults(logs));  // each report with its results beside it
+    // "Vehicle Report 2026-12-19 04-37-39.log": the first report's own date, whole.
+    const std::string &kept = logs[0];
+    std::string shape = kept;
+    for (char &c : shape)
+        if (isdigit(static_cast<unsigned char>(c))) c = '9';
+    EXPECT_EQ(shape, "Vehicle Report 9999-99-99 99-99-99.log");
+    EXPECT_EQ(FileLines(kavel.File(kept)), first);
     const Lines replaced = FileLines(kavel.File("Vehicle Report.log"));
+    EXPECT_EQ(MissingInOrder(replaced, {"INFORMATION: Earlier vehicle report kept as " + kept}), "");
     EXPECT_EQ(MissingInOrder(replaced, {"INFORMATION: **** LOG FILENAME Vehicle Report.log ****",
                                         "INFORMATION: Model Year of this vehicle? 2021",
                                         "FAILURE: User Aborted :: terminating application",
@@ -114,6 +127,25 @@ TEST(ReportBinary, ASecondReportReplacesTheFirst) {
               1);
     EXPECT_EQ(std::count(replaced.begin(), replaced.end(), "INFORMATION: Model Year of this vehicle? 2022"), 0);
     EXPECT_EQ(std::count(replaced.begin(), replaced.end(), "TEST: **** Test 0.2 Vehicle Report: Read VIN ****"), 0);
+}
+
+// A full disk as the system gives it: the report's file is the system's
+// full device, which takes no byte. The report's first line cannot be
+// written: the operator is told which file and why, and the run ends as an
+// abort that names the file.
+TEST(ReportBinary, AFullDiskEndsTheRunAndSaysSo) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    InstalledSim sim;
+    ASSERT_TRUE(sim.installed);
+    PtyKavel kavel(sim.home.Path(), sim.Environment(std::string(KAVEL_SIM_VEHICLES) + "/compliant-car.json"));
+    ASSERT_EQ(symlink("/dev/full", (kavel.Folder() + "/Vehicle Report.log").c_str()), 0);
+    ASSERT_TRUE(Converse(kavel, ReportQuestions({.year = 2022, .ecus = 2})));
+    EXPECT_TRUE(kavel.Expect(std::string("FAILURE: Cannot write log file Vehicle Report.log: ") + strerror(ENOSPC),
+                             STEP_SECONDS))
+        << kavel.Screen();
+    EXPECT_TRUE(kavel.Expect("RESULTS: **** Failures detected, view Vehicle Report.log file ****", STEP_SECONDS));
+    EXPECT_EQ(kavel.Wait(STEP_SECONDS), 4);
+    EXPECT_EQ(kavel.Files(), std::vector<std::string>{"Vehicle Report.log"});  // the temporary log went
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "tests/support/system.h"
 
 namespace {
+
+void WriteText(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A fresh program run: the simulator behind kavel's own device loading, the
 // engine's state as at program start, a vehicle loaded.
@@ -190,8 +194,9 @@ TEST_F(ReportTest, EverySampleVehicle) {
     }
 }
 
-// Each report empties the file: the second one's lines are all it holds. The
-// operator's ECU counts of the first pass are kept.
+// The second report's lines are all "Vehicle Report.log" holds; the first,
+// completed, is kept whole under its date. The operator's ECU counts of the
+// first pass are kept.
 TEST_F(ReportTest, ASecondReportReplacesTheFirst) {
     Vehicle("compliant-car.json");
     Dialogue first = ReportQuestions({.year = 2022, .ecus = 2});
@@ -214,6 +219,112 @@ TEST_F(ReportTest, ASecondReportReplacesTheFirst) {
     EXPECT_EQ(MissingInOrder(lines, {"INFORMATION: ECU 7E8  INF $02  VIN = 1KAVLSM25NC000042",
                                      "FAILURE: ECU 7E8  VIN year character (N) does not match user entry (2021)"}),
               "");
+    // The first report, as it was; the second says where it went.
+    constexpr const char *KEPT = "Vehicle Report 2026-12-19 04-37-39.log";
+    EXPECT_EQ(kavel.Files(), WithResults({KEPT, "Vehicle Report.log"}));  // the first one's results went with it
+    EXPECT_NE(kavel.File("Vehicle Report 2026-12-19 04-37-39.json"), "");
+    EXPECT_NE(kavel.File("Vehicle Report 2026-12-19 04-37-39.json"), kavel.File("Vehicle Report.json"));
+    const Lines kept = kavel.Lines(KEPT);
+    EXPECT_EQ(MissingInOrder(kept, ReportFrame(2022, 2)), "");
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "INFORMATION: Model Year of this vehicle? 2021"), 0);
+    // Said after the questions, before the report began: in the copied temporary log.
+    EXPECT_EQ(MissingInOrder(lines, {"INFORMATION: **** LOG FILENAME Vehicle Report.log ****",
+                                     "INFORMATION: Tester Present Messages Enabled",
+                                     std::string("INFORMATION: Earlier vehicle report kept as ") + KEPT,
+                                     "INFORMATION: What type of compliance test is to be performed?  US OBD II",
+                                     "PROMPT: Turn key ON with engine OFF. Do not crank engine."}),
+              "");
+    EXPECT_NE(kavel.console.Screen().find(std::string("INFORMATION: Earlier vehicle report kept as ") + KEPT + "\n"),
+              std::string::npos);
+}
+
+// A third report in the same second: the name with its date is taken, and
+// the next free one is used; no file is ever replaced.
+TEST_F(ReportTest, EveryCompletedReportIsKept) {
+    Vehicle("compliant-car.json");
+    Answer(ReportQuestions({.year = 2022, .ecus = 2}));
+    Answer(ReportPrompts(false));
+    Answer(ReportQuestions({.year = 2021, .ecus = 2, .askEcus = false}));
+    Answer(ReportPrompts(false));
+    Answer(ReportQuestions({.year = 2020, .ecus = 2, .askEcus = false}));
+    Answer(ReportPrompts(false));
+    kavel.console.Answer("E");
+    EXPECT_EQ(kavel.Run(), 0);
+    EXPECT_EQ(kavel.Files(), WithResults({"Vehicle Report 2026-12-19 04-37-39 (2).log",
+                                          "Vehicle Report 2026-12-19 04-37-39.log", "Vehicle Report.log"}));
+    const struct {
+        const char *file;
+        int year;
+    } kReports[] = {{"Vehicle Report 2026-12-19 04-37-39.log", 2022},
+                    {"Vehicle Report 2026-12-19 04-37-39 (2).log", 2021},
+                    {"Vehicle Report.log", 2020}};
+    for (const auto &r : kReports) {
+        SCOPED_TRACE(r.file);
+        EXPECT_EQ(MissingInOrder(kavel.Lines(r.file), ReportFrame(r.year, 2)), "");
+    }
+}
+
+// What is under the report's names before the program starts. Columns: what
+// the case shows; the text of "Vehicle Report.log" beforehand; another file
+// that is there (name and text; null: none); the logs afterwards; the name
+// the earlier report is kept under ("" when it is replaced). The earlier
+// report's results file ("Vehicle Report.json") is there too, and goes with
+// it when it is kept.
+struct EarlierCase {
+    const char *name;
+    const char *earlier;
+    const char *otherName;
+    const char *otherText;
+    Lines logs;
+    const char *kept;
+};
+constexpr const char *kEarlierResults = "{\"earlier\": true}\n";
+constexpr const char *kEarlierEnd = "\n\n**** END OF VECHICLE REPORT ****\n";
+const EarlierCase kEarlierCases[] = {
+    {"a completed report of another day",
+     "+000000ms INFORMATION: Mon Jan  5 08:09:10 2026\n\n+000000ms TEST: **** Test 0.8 ****\n\n\n**** END OF VECHICLE "
+     "REPORT ****\n",
+     nullptr, nullptr, {"Vehicle Report 2026-01-05 08-09-10.log", "Vehicle Report.log"},
+     "Vehicle Report 2026-01-05 08-09-10.log"},
+    {"its dated name is someone else's file",
+     "+000000ms INFORMATION: Mon Jan  5 08:09:10 2026\n\n\n**** END OF VECHICLE REPORT ****\n",
+     "Vehicle Report 2026-01-05 08-09-10.log", "not a report\n",
+     {"Vehicle Report 2026-01-05 08-09-10 (2).log", "Vehicle Report 2026-01-05 08-09-10.log", "Vehicle Report.log"},
+     "Vehicle Report 2026-01-05 08-09-10 (2).log"},
+    {"a completed report without its header's date", kEarlierEnd, nullptr, nullptr,
+     {"Vehicle Report earlier.log", "Vehicle Report.log"}, "Vehicle Report earlier.log"},
+    {"a report that did not reach its end",
+     "+000000ms INFORMATION: Mon Jan  5 08:09:10 2026\n\n+000000ms FAILURE: Protocol determination unsuccessful.\n",
+     nullptr, nullptr, {"Vehicle Report.log"}, ""},
+    {"the end line only as part of another line",
+     "+000000ms INFORMATION: Mon Jan  5 08:09:10 2026\n+000000ms INFORMATION: **** END OF VECHICLE REPORT ****\n",
+     nullptr, nullptr, {"Vehicle Report.log"}, ""},
+};
+
+TEST_F(ReportTest, AnEarlierReportOfTheFolder) {
+    for (const EarlierCase &c : kEarlierCases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<KavelRun> run = FreshRun("compliant-car.json");
+        WriteText(run->Folder() + "/Vehicle Report.log", c.earlier);
+        WriteText(run->Folder() + "/Vehicle Report.json", kEarlierResults);
+        if (c.otherName) WriteText(run->Folder() + "/" + c.otherName, c.otherText);
+        for (const DialogueStep &step : ReportRun({.year = 2022, .ecus = 2})) run->console.Answer(step.answer);
+        EXPECT_EQ(run->Run(), 0);
+        EXPECT_EQ(WithoutResults(run->Files()), c.logs);
+        if (c.kept[0]) {
+            EXPECT_EQ(run->File(c.kept), c.earlier);
+            const std::string keptResults = std::string(c.kept).replace(strlen(c.kept) - 4, 4, ".json");
+            EXPECT_EQ(run->File(keptResults), kEarlierResults);
+        }
+        EXPECT_NE(run->File("Vehicle Report.json"), kEarlierResults);  // the new report's own
+        if (c.otherName) {
+            EXPECT_EQ(run->File(c.otherName), c.otherText);
+        }
+        const Lines report = run->Lines("Vehicle Report.log");
+        EXPECT_EQ(MissingInOrder(report, ReportFrame(2022, 2)), "");
+        EXPECT_EQ(std::count(report.begin(), report.end(), std::string("INFORMATION: Earlier vehicle report kept as ") + c.kept),
+                  c.kept[0] ? 1 : 0);
+    }
 }
 
 // What faulty vehicles give in the report. Columns: what the case shows;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "obd/link.h"
 #include "obd/protocol.h"
 #include "passthru/passthru_api.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/protocol.h"
 #include "obd/request.h"

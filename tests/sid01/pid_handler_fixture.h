@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "obd/store.h"
 #include "tests/support/engine_fixture.h"
 #include "verify/sid01/pid_handlers.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/request.h"
 #include "obd/store.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "sim/sim_control.h"
 #include "tests/sid09/inf_fixture.h"

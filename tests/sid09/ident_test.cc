@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/store.h"
 #include "tests/sid09/inf_fixture.h"

@@ -16,6 +16,8 @@ void ResetLogGlobals() {
     gScreenEchoOff = gLogBuffered = gInputClosed = 0;
     gTestSection = gTestSubsection = 0;
     gEndOfInputHandler = nullptr;
+    gLogWriteFailedHandler = nullptr;
+    gEndTheRunHandler = nullptr;
     gLogHeaderDevice = nullptr;
     LogResetShutdown();
     ResetLogRing();

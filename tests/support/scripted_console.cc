@@ -63,6 +63,10 @@ void ScriptedConsole::Write(const char *text) {
 }
 
 int ScriptedConsole::ReadLine(char *buf, size_t size) {
+    std::string asked;
+    if (gActive->answers_.empty() && gActive->responder_ &&
+        gActive->responder_(gActive->screen_.substr(gActive->answeredAt_), &asked))
+        gActive->answers_.push_back(asked);
     if (gActive->answers_.empty()) {
         if (void (*action)() = gActive->whenDone_) {
             gActive->whenDone_ = nullptr;
@@ -73,6 +77,7 @@ int ScriptedConsole::ReadLine(char *buf, size_t size) {
     std::string line = gActive->answers_.front();
     gActive->answers_.pop_front();
     gActive->screen_ += line + "\n";  // what the operator typed shows on the screen
+    gActive->answeredAt_ = gActive->screen_.size();
     for (char c : line + "\n") gActive->Put(c);
     snprintf(buf, size, "%s", line.c_str());
     return static_cast<int>(line.size() < size ? line.size() : size - 1);

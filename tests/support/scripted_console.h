@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,12 @@ class ScriptedConsole {
     // When the answers are used up, `action` runs (once) instead of end of input
     // (for example the Ctrl-C handler, as if the operator pressed it then).
     void WhenDone(void (*action)()) { whenDone_ = action; }
+    // An operator who reads the screen: when the scripted answers are used
+    // up, each line read asks `responder` with what the screen shows since
+    // the previous answer; it gives the line and returns true, or returns
+    // false for the end of input.
+    using Responder = std::function<bool(const std::string &shown, std::string *line)>;
+    void Respond(Responder responder) { responder_ = std::move(responder); }
     size_t AnswersLeft() const { return answers_.size(); }
     size_t KeysLeft() const { return keys_.size(); }
 
@@ -73,7 +80,9 @@ class ScriptedConsole {
     std::deque<std::string> answers_;
     std::deque<std::pair<uint32_t, int>> keys_;  // from which tick, the code
     std::string screen_;
+    size_t answeredAt_ = 0;  // the screen's length at the last answer
     void (*whenDone_)() = nullptr;
+    Responder responder_;
 
     ScreenCells cells_{kColumns, kRows};
     int cursorX_ = 0, cursorY_ = 0;

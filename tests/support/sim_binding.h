@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 
 // Puts every global of the request engine back to its program-start value:
 // stores released, protocol list and channel state cleared, ignore lists

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "sim/sim_control.h"
 #include "tests/support/kavel_run.h"
 #include "tests/support/sim_binding.h"
 #include "tests/support/sim_library.h"
@@ -28,6 +30,18 @@ class SimKavelTest : public ::testing::Test {
     void VehicleText(const std::string &json) {
         std::string error;
         ASSERT_TRUE(LoadSimVehicleJson(json, &error)) << error;
+    }
+    // A program run of its own, for one of a table's cases (the fixture's is
+    // not used): the engine's state as at program start, the simulator reset
+    // (a run before may have left the device open), its device file written
+    // and `vehicle` (a file of sim/vehicles, or a path) loaded.
+    std::unique_ptr<KavelRun> FreshRun(const std::string &vehicle) {
+        ResetEngineGlobals();
+        SimReset();
+        auto run = std::make_unique<KavelRun>();
+        SimLibrary::AddDevice(run->home);
+        Vehicle(vehicle);
+        return run;
     }
 
     SimLibrary sim;

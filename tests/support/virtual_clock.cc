@@ -11,6 +11,7 @@
 namespace {
 
 uint64_t gVirtualNowUs = 0;  // the virtual time; written by sleeps and AdvanceUs
+uint64_t gLimitUs = 0;       // no sleep goes past it (0: no limit); written by LimitUs
 
 struct ClockEvent {
     uint64_t Us;
@@ -36,6 +37,7 @@ void RunDueEvents() {
 
 uint64_t VirtualNow() { return gVirtualNowUs; }
 void VirtualSleepUntil(uint64_t us) {
+    if (gLimitUs && us > gLimitUs) throw VirtualClock::LimitPassed{};
     if (us > gVirtualNowUs) gVirtualNowUs = us;
     RunDueEvents();
 }
@@ -46,14 +48,18 @@ const PlatformClock kVirtualClock = {VirtualNow, VirtualSleepUntil, "Sat Dec 19 
 
 VirtualClock::VirtualClock(uint64_t startUs) {
     gVirtualNowUs = startUs;
+    gLimitUs = 0;
     PlatformSetClock(&kVirtualClock);
 }
 
 VirtualClock::~VirtualClock() {
+    gLimitUs = 0;
     PlatformSetClock(nullptr);
     std::lock_guard<std::mutex> lock(gEventMutex);
     gEvents.clear();
 }
+
+void VirtualClock::LimitUs(uint64_t us) { gLimitUs = us; }
 
 uint64_t VirtualClock::NowUs() const { return gVirtualNowUs; }
 

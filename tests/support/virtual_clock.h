@@ -13,6 +13,9 @@
 // dropped.
 class VirtualClock {
   public:
+    // Thrown by a sleep that would pass the limit (LimitUs).
+    struct LimitPassed {};
+
     explicit VirtualClock(uint64_t startUs = 1000000000u);
     ~VirtualClock();
     VirtualClock(const VirtualClock &) = delete;
@@ -21,6 +24,10 @@ class VirtualClock {
     uint64_t NowUs() const;
     void AdvanceUs(uint64_t us);
     void AdvanceMs(uint64_t ms) { AdvanceUs(ms * 1000u); }
+    // From now on a sleep that would go past `us` (virtual time) throws
+    // LimitPassed instead, so that a run that would never end ends the
+    // test; 0 removes the limit. The clock's destruction removes it too.
+    void LimitUs(uint64_t us);
 
     // Runs `event` as soon as the millisecond tick reaches `tickMs` (at once
     // when it has).

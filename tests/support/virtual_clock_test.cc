@@ -19,6 +19,19 @@ TEST(VirtualClock, SleepsAdvanceTimeInstantly) {
     EXPECT_STREQ(text, "Sat Dec 19 04:37:39 2026");
 }
 
+// A run that would never end meets the limit instead.
+TEST(VirtualClock, ASleepPastTheLimitThrows) {
+    VirtualClock clock(1000000);
+    clock.LimitUs(3000000);
+    PlatformSleepMs(2000);  // up to the limit itself
+    EXPECT_EQ(PlatformNowUs(), 3000000u);
+    EXPECT_THROW(PlatformSleepMs(1), VirtualClock::LimitPassed);
+    EXPECT_EQ(PlatformNowUs(), 3000000u);
+    clock.LimitUs(0);
+    PlatformSleepMs(1);
+    EXPECT_EQ(PlatformNowUs(), 3001000u);
+}
+
 TEST(SystemClock, IsMonotonic) {
     uint64_t a = PlatformNowUs();
     PlatformSleepMs(2);

@@ -1,5 +1,5 @@
 // dtc_services.cc - pending ($07), stored ($03) and permanent ($0A) trouble codes against what the test expects
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/link.h"
 #include "obd/protocol.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/decode.h"
 #include "obd/link.h"

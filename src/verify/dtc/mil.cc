@@ -1,5 +1,5 @@
 // mil.cc - the MIL bulb check, code clearing with service $04, and the MIL and DTC count of PID $01
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/countdown.h"
 #include "log/log.h"
 #include "obd/request.h"

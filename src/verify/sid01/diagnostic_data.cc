@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/decode.h"
 #include "obd/link.h"

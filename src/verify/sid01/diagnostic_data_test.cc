@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "tests/support/engine_fixture.h"
 #include "verify/sid01/readiness.h"

@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/store.h"
 

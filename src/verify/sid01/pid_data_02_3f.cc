@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/store.h"
 #include "verify/sid01/pid_handlers.h"

@@ -6,7 +6,7 @@
 // the rules no row can hold.
 #include <cstring>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "obd/store.h"
 #include "verify/sid01/pid_fields.h"
 #include "verify/sid01/pid_handlers.h"

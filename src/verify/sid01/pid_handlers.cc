@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 
 uint8_t gPid4FScaling[MAX_ECU_SLOTS][4];
 uint8_t gPid50Scaling[MAX_ECU_SLOTS][4];

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/protocol.h"
 #include "obd/request.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "log/printable.h"
 #include "obd/protocol.h"

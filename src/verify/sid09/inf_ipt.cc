@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "obd/protocol.h"
 #include "obd/store.h"
 #include "verify/sid09/inf_answer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/buffers.h"
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/store.h"
 #include "sim/sim_control.h"

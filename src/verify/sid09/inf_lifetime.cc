@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "obd/store.h"
 #include "verify/sid09/inf_answer.h"

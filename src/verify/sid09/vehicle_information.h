@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 
 // One bit per ComplianceType, for the sets of compliance types the rules name.
 constexpr uint16_t ComplianceBit(int type) { return type >= 0 && type < 16 ? static_cast<uint16_t>(1u << type) : 0; }

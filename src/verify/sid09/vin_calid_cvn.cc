@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "app/user_input.h"
+#include "log/user_input.h"
 #include "log/log.h"
 #include "log/printable.h"
 #include "obd/protocol.h"

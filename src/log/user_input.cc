@@ -1,5 +1,5 @@
 // user_input.cc - the operator's answers and the run state every part reads
-#include "app/user_input.h"
+#include "log/user_input.h"
 
 #include <cstddef>
 
