@@ -9,15 +9,6 @@
 #include "obd/store.h"
 #include "platform/process.h"
 
-uint8_t *pTest11_Pid01 = nullptr;
-uint8_t *pPreviousPid1 = nullptr;
-uint8_t *pPid41 = nullptr;
-IptRecord *pTest11_5_Ipt = nullptr;
-IptRecord *pTest11_11_Ipt = nullptr;
-ImDisplayRecord *pTest11CurrentDisplayData = nullptr;
-int32_t **Test11IMStatus = nullptr;
-int32_t gTest11IMStatusRow[IM_STATUS_COUNT];
-
 namespace {
 
 constexpr int32_t IM_ROW_START = 4;

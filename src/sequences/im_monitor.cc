@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/buffers.h"
 #include "app/run.h"
-#include "app/user_input.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "obd/request.h"
 #include "platform/clock.h"
 #include "sequences/ipt_compare.h"
+#include "sequences/section11_data.h"
 #include "verify/dtc/dtc.h"
 #include "verify/sid09/vehicle_information.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/buffers.h"
-#include "app/user_input.h"
 #include "log/log.h"
+#include "log/user_input.h"
+#include "sequences/section11_data.h"
 #include "verify/sid09/inf_ipt.h"
 
 uint32_t gIptBankInUse[MAX_ECU_SLOTS][IPT_BANK_FLAGS];

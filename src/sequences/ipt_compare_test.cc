@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/buffers.h"
-#include "app/user_input.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "obd/store.h"
 #include "tests/support/engine_fixture.h"
 #include "verify/sid09/inf_ipt.h"

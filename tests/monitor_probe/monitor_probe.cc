@@ -16,8 +16,8 @@
 #include <string>
 
 #include "app/buffers.h"
-#include "app/user_input.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "obd/protocol.h"
 #include "obd/store.h"
 #include "platform/clock.h"

@@ -13,9 +13,9 @@
 
 #include "app/buffers.h"
 #include "app/run.h"
-#include "app/user_input.h"
 #include "console/keyboard.h"
 #include "log/log.h"
+#include "log/user_input.h"
 #include "obd/request.h"
 #include "passthru/channel.h"
 #include "platform/clock.h"
