@@ -12,9 +12,11 @@
 # and back to the menu. kavel-sim.exe then steers the DLL through its control
 # file. Last, kavel.exe runs in a terminal (tmux) where the screen is read
 # back and keys are typed, ending with Ctrl-C; the console screen tests of
-# kavel_tests.exe and the screen probe (a monitor's layout, fields, colours,
-# Page Up, Page Down and Escape) run in that terminal too, and a dynamic run
-# to the drive-cycle monitor, which must draw, count on and end at ESC.
+# kavel_tests.exe, the screen probe (a monitor's layout, fields, colours,
+# Page Up, Page Down and Escape) and the monitor probe (Test 11.2's I/M
+# readiness monitor: pages, keys, colours, the exit summary) run in that
+# terminal too, and a dynamic run to the drive-cycle monitor, which must
+# draw, count on and end at ESC.
 # With LINUX_BUILD the same answers also go to the Linux kavel on the
 # simulator's shared library, and the logs and answer lines must agree line
 # for line (time stamps, date, system, library path and the message trace
@@ -349,11 +351,12 @@ grep -qxF "  kavel-sim: ignition: off" "$RUNS/status-steered" || fail "kavel-sim
 sim reset
 
 echo "windows-smoke: in a terminal (tmux): typed-ahead keys, the menu, Ctrl-C; the console screen tests; the screen probe;"
-echo "  the drive-cycle monitor of a dynamic run (drawn, counting, ESC)"
+echo "  the I/M readiness monitor; the drive-cycle monitor of a dynamic run (drawn, counting, ESC)"
 rm -rf "$RUNS/terminal"
 mkdir -p "$RUNS/terminal"
 python3 "$TOOLS/windows-terminal-test.py" "$RUNS/terminal" "$TOOLS/wine.sh" "$WIN_BUILD" "$KAVEL_EXE" \
-    "$WIN_BUILD/kavel_tests.exe" "$WIN_BUILD/tests/kavel-screen-probe.exe" "$SIM_EXE" || fail "terminal test"
+    "$WIN_BUILD/kavel_tests.exe" "$WIN_BUILD/tests/kavel-screen-probe.exe" "$SIM_EXE" \
+    "$WIN_BUILD/tests/kavel-monitor-probe.exe" || fail "terminal test"
 
 if [ "$failures" -ne 0 ]; then
     echo "windows-smoke: $failures check(s) failed; the runs are in $RUNS" >&2

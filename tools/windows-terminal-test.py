@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """windows-terminal-test.py - kavel.exe under Wine in a real terminal (tmux): read the screen, type keys
 
-    windows-terminal-test.py FOLDER WINE_SH BUILD KAVEL_EXE TESTS_EXE PROBE_EXE SIM_EXE
+    windows-terminal-test.py FOLDER WINE_SH BUILD KAVEL_EXE TESTS_EXE PROBE_EXE SIM_EXE MONITOR_PROBE_EXE
 
 Runs the Windows programs through WINE_SH (tools/wine.sh BUILD ...) in FOLDER
 on a tmux terminal, so that they have Wine's console:
@@ -21,6 +21,10 @@ on a tmux terminal, so that they have Wine's console:
   engine started with SIM_EXE when Test 10.10 says so: the monitor drawn, its
   run time counting on, ESC ending the drive as a failure that the operator
   ends the section on.
+- the monitor probe (tests/monitor_probe): Test 11.2's I/M readiness monitor
+  against the simulated vehicle in its own process, nine ECUs on two pages:
+  its layout and colours, a number key, Page Up and Page Down, Escape, and
+  the exit summary in its log.
 """
 import os
 import re
@@ -273,17 +277,89 @@ def monitor_session(folder, wine, kavel, sim):
     subprocess.run(wine + [sim, "reset"], check=True, capture_output=True)
 
 
+# The I/M readiness monitor's rows as the monitor probe starts (as on the
+# pseudo-terminal of tests/e2e/im_monitor_pty_test.cc): row number, text.
+MONITOR_ROWS = [
+    (1, " Page:  1    1        2        3        4        5        6        7        8"),
+    (2, " ECU List:   18DAF110 18DAF111 18DAF112 18DAF113 18DAF114 18DAF115 18DAF116 F117"),
+    (3, " ECU Status:          Done     Done     Done     Done     Done     Done     Done"),
+    (5, " I/M STATUS                             RATE BASED COUNTER"),
+    (8, " Catalyst Monitor        Incomplete"),
+    (11, " Evaporative Emissions   Complete       Catalyst B1         20   90   20   90"),
+    (25, " Test Status: Normal"),
+    (26, " Press ESC to exit, a number to change ECU display, or F to FAIL"),
+]
+
+
+def rows_of_screen():
+    # Highlighted blanks (a field's padding) stay at a row's end: drop them too.
+    return [row.rstrip() for row in screen().split("\n")]
+
+
+def wait_for_rows(rows):
+    """Waits until the screen's rows (y, text) read so, trailing blanks aside."""
+    deadline = time.time() + TIMEOUT
+    while time.time() < deadline:
+        shown = rows_of_screen()
+        if all(y < len(shown) and shown[y] == text for y, text in rows):
+            return
+        time.sleep(0.05)
+    raise AssertionError("the rows %s are not on the screen after %d s\n---\n%s" % (rows, TIMEOUT, screen()))
+
+
+def monitor_probe(folder, wine, probe):
+    exit_file = os.path.join(folder, ".monitor-exit-code")
+    start(folder, wine + [probe], exit_file)
+    # The first pass shows its Test Status, then counts the ECUs done.
+    wait_for("Test Status: Normal")
+    wait_for_rows(MONITOR_ROWS)
+    coloured = tmux("capture-pane", "-p", "-e", "-t", SESSION)
+    # The selected ECU's id and an incomplete monitor in the highlight (248:
+    # dark grey on bright white); the labels in the terminal's own colours.
+    for word, colours in (("18DAF110", (90, 107)), ("Incomplete", (90, 107)), ("Test Status:", (None, None))):
+        found = colours_before(coloured, word)
+        assert found == colours, "%s in the colours %s, expected %s" % (word, found, colours)
+    # A number selects its column. Wine's console delivers an extended key's
+    # sequence when the next byte arrives (see screen_probe): each is
+    # followed by "x", a key the monitor ignores. Two Escapes read as one.
+    tmux("send-keys", "-t", SESSION, "2")
+    wait_for("OBD Monitoring Conditions     No Support")
+    tmux("send-keys", "-t", SESSION, "PageUp", "x")
+    wait_for_rows([(1, " Page:  2    1        2        3        4        5        6        7        8"),
+                   (2, " ECU List:   18DAF118"), (3, " ECU Status: Done")])
+    tmux("send-keys", "-t", SESSION, "PageDown", "x")
+    wait_for_rows(MONITOR_ROWS[:3] + [(8, " Catalyst Monitor        Incomplete")])
+    tmux("send-keys", "-t", SESSION, "Escape", "Escape", "x")
+    seen = wait_for("RESULT 4")
+    wait_for("DONE", seen)
+    code = exit_code(exit_file)
+    assert code == "0", "the monitor probe's exit code %s\n%s" % (code, screen())
+    assert "INFORMATION: Test 11 aborted by user" in screen(), screen()
+    with open(os.path.join(folder, "monitor-probe.log"), errors="replace") as f:
+        log = [re.sub(r"^\+\d{6}ms ", "", line.rstrip("\r\n")) for line in f]
+    start_at = log.index("INFORMATION: On exit from Test 11.2 the following were the conditions:")
+    summary = log[start_at:]
+    for line in ("INFORMATION: ECU ID: 18DAF110    Status:     ",
+                 "INFORMATION: Catalyst Monitor           Incomplete",
+                 "INFORMATION: OBD Monitoring Conditions  100         100     ",
+                 "INFORMATION: ECU ID: 18DAF118    Status: Done"):
+        assert line in summary, "the exit summary lacks %r:\n%s" % (line, "\n".join(summary))
+    assert summary.count("INFORMATION: I/M STATUS") == 9, "\n".join(summary)
+    os.remove(exit_file)
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     wine = sys.argv[2:4] + ["wine"]
-    kavel, tests, probe, sim = sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7]
+    kavel, tests, probe, sim, monitor_exe = sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7], sys.argv[8]
     try:
         kavel_session(folder, wine, kavel)
         screen_tests(folder, wine, tests)
         screen_probe(folder, wine, probe)
-        monitor = os.path.join(folder, "monitor")
-        os.makedirs(monitor, exist_ok=True)
-        monitor_session(monitor, wine, kavel, sim)
+        monitor_folder = os.path.join(folder, "monitor")
+        os.makedirs(monitor_folder, exist_ok=True)
+        monitor_session(monitor_folder, wine, kavel, sim)
+        monitor_probe(folder, wine, monitor_exe)
     except AssertionError as e:
         print("windows-terminal-test: %s" % e, file=sys.stderr)
         return 1

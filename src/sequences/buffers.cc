@@ -8,18 +8,8 @@
 #include "obd/store.h"
 #include "platform/process.h"
 
-uint8_t *pTest11_Pid01 = nullptr;
-uint8_t *pPreviousPid1 = nullptr;
-uint8_t *pPid41 = nullptr;
-uint8_t *pTest11_5_Ipt = nullptr;
-uint8_t *pTest11_11_Ipt = nullptr;
-uint8_t *pTest11CurrentDisplayData = nullptr;
-int32_t **Test11IMStatus = nullptr;
-int32_t gTest11IMStatusRow[IM_STATUS_COUNT];
-
 namespace {
 
-constexpr int32_t IM_NOT_SUPPORTED = 2;
 constexpr int32_t IM_ROW_START = 4;
 
 // Logs the allocation failure of `what` (a complete message with one %d for
@@ -79,31 +69,34 @@ void ReleaseDynamicBuffers() {
 
 namespace {
 
-// The per-slot byte buffers of section 11. Columns: the buffer; bytes per
-// slot; the byte every slot starts with; the allocation-failure message.
-struct Section11Buffer {
-    uint8_t **Buffer;
-    size_t RecordSize;
-    uint8_t Fill;
-    const char *Failure;
-} const kSection11Buffers[] = {
-    {&pTest11_Pid01, SID_PID01_RECORD_SIZE, 0x00, "Unable to allocate memory (%d bytes) for pTest11_Pid01."},
-    {&pPreviousPid1, SID_PID01_RECORD_SIZE, 0x00, "Unable to allocate memory (%d bytes) for pPreviousPid1."},
-    {&pPid41, SID_PID01_RECORD_SIZE, 0xFF, "Unable to allocate memory (%d bytes) for pPid41."},  // $FF: no answer yet
-    {&pTest11_5_Ipt, IPT_RECORD_SIZE, 0x00, "Unable to allocate memory (%d bytes) for pTest11_5_Ipt."},
-    {&pTest11_11_Ipt, IPT_RECORD_SIZE, 0x00, "Unable to allocate memory (%d bytes) for pTest11_11_Ipt."},
-    {&pTest11CurrentDisplayData, IPT_RECORD_SIZE, 0x00,
-     "Unable to allocate memory (%d bytes) for pTest11CurrentDisplayData."},
-};
+// One per-slot buffer of section 11: `slots` records of `recordSize` bytes,
+// each starting with the byte `fill`; the failure is logged with `failure`.
+template <typename T>
+void AllocateSlots(T *&buffer, size_t slots, size_t recordSize, uint8_t fill, const char *failure)
+    __attribute__((format(printf, 5, 0)));
+template <typename T>
+void AllocateSlots(T *&buffer, size_t slots, size_t recordSize, uint8_t fill, const char *failure) {
+    void *p = Zeroed(slots * recordSize, failure);
+    if (fill) memset(p, fill, slots * recordSize);
+    buffer = static_cast<T *>(p);
+}
 
 }  // namespace
 
 void AllocateSection11Buffers() {
     const size_t slots = static_cast<size_t>(gEcuSlots);
-    for (const Section11Buffer &b : kSection11Buffers) {
-        *b.Buffer = static_cast<uint8_t *>(Zeroed(slots * b.RecordSize, b.Failure));
-        if (b.Fill) memset(*b.Buffer, b.Fill, slots * b.RecordSize);
-    }
+    AllocateSlots(pTest11_Pid01, slots, SID_PID01_RECORD_SIZE, 0x00,
+                  "Unable to allocate memory (%d bytes) for pTest11_Pid01.");
+    AllocateSlots(pPreviousPid1, slots, SID_PID01_RECORD_SIZE, 0x00,
+                  "Unable to allocate memory (%d bytes) for pPreviousPid1.");
+    AllocateSlots(pPid41, slots, SID_PID01_RECORD_SIZE, 0xFF,  // $FF: no answer yet
+                  "Unable to allocate memory (%d bytes) for pPid41.");
+    AllocateSlots(pTest11_5_Ipt, slots, sizeof(IptRecord), 0x00,
+                  "Unable to allocate memory (%d bytes) for pTest11_5_Ipt.");
+    AllocateSlots(pTest11_11_Ipt, slots, sizeof(IptRecord), 0x00,
+                  "Unable to allocate memory (%d bytes) for pTest11_11_Ipt.");
+    AllocateSlots(pTest11CurrentDisplayData, slots, sizeof(ImDisplayRecord), 0x00,
+                  "Unable to allocate memory (%d bytes) for pTest11CurrentDisplayData.");
     Test11IMStatus = static_cast<int32_t **>(
         Zeroed(slots * sizeof(int32_t *), "Unable to allocate memory (%d bytes) for Test11IMStatus."));
     for (int i = 0; i < gEcuCount && i < gEcuSlots; i++) {
@@ -118,6 +111,11 @@ void ReleaseSection11Buffers() {
     if (Test11IMStatus)
         for (int i = 0; i < gEcuSlots; i++) free(Test11IMStatus[i]);
     Release(Test11IMStatus);
-    for (const Section11Buffer &b : kSection11Buffers) Release(*b.Buffer);
+    Release(pTest11_Pid01);
+    Release(pPreviousPid1);
+    Release(pPid41);
+    Release(pTest11_5_Ipt);
+    Release(pTest11_11_Ipt);
+    Release(pTest11CurrentDisplayData);
     for (int i = 0; i < gEcuSlots && gstEcuSIDData; i++) ReleaseCounterRecords(gstEcuSIDData[i]);
 }

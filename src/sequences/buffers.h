@@ -3,17 +3,7 @@
 
 #include <cstdint>
 
-constexpr int IM_STATUS_COUNT = 11;  // readiness monitors shown by the section 11 monitor
-
-// Section 11 buffers, gEcuSlots records each (allocated by AllocateSection11Buffers).
-extern uint8_t *pTest11_Pid01;              // 42 bytes per slot: PID $01 answers at the start of section 11
-extern uint8_t *pPreviousPid1;              // 42 bytes per slot: the previous PID $01 answers
-extern uint8_t *pPid41;                     // 42 bytes per slot, $FF until a PID $41 answer arrives
-extern uint8_t *pTest11_5_Ipt;              // 60 bytes per slot: in-use counters of Test 11.5
-extern uint8_t *pTest11_11_Ipt;             // 60 bytes per slot: in-use counters of Test 11.11
-extern uint8_t *pTest11CurrentDisplayData;  // 60 bytes per slot: what the monitor screen shows
-extern int32_t **Test11IMStatus;            // per slot: 11 readiness states (2 = not supported)
-extern int32_t gTest11IMStatusRow[IM_STATUS_COUNT];  // the shared state row, 4 at the start
+#include "sequences/section11_data.h"
 
 // Each ECU's in-use counter records and FEOCNTR records (in gstEcuSIDData) for
 // section 10 and the permanent-code drive cycle. A failed allocation is logged

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/clock.h"
 
@@ -38,4 +39,19 @@ TEST(SystemClock, IsMonotonic) {
     char text[32];
     ASSERT_TRUE(PlatformCalendarTime(text, sizeof text));
     EXPECT_EQ(strlen(text), 24u);
+}
+
+TEST(VirtualClock, EventsRunWhenTimeReachesThem) {
+    VirtualClock clock(5000000);
+    std::string ran;
+    clock.At(7000, [&ran] { ran += "b"; });
+    clock.At(6000, [&ran] { ran += "a"; });
+    clock.At(4000, [&ran] { ran += "0"; });  // already past: at once
+    EXPECT_EQ(ran, "0");
+    PlatformSleepMs(999);
+    EXPECT_EQ(ran, "0");
+    PlatformSleepMs(1);
+    EXPECT_EQ(ran, "0a");
+    clock.AdvanceMs(5000);
+    EXPECT_EQ(ran, "0ab");
 }

@@ -32,8 +32,6 @@ constexpr char kInf0BNames[][IPT_NAME_SIZE] = {
 };
 static_assert(std::size(kInf08Names) == IPT_MAX_COUNTERS && std::size(kInf0BNames) == 18);
 
-constexpr uint8_t INF_IPT_SPARK = 0x08;
-constexpr uint8_t INF_IPT_COMPRESSION = 0x0B;
 constexpr uint8_t INF_FEOCNTR = 0x12;
 constexpr int IPT_RULES_MODEL_YEAR = 2010;     // INF $08 or $0B of the other ignition type is not allowed from here
 constexpr int IPT_REQUIRED_MODEL_YEAR = 2005;  // US and HD vehicles report IPT from here
@@ -377,6 +375,10 @@ const InfCheckerRow kIptCheckerRows[] = {
 }  // namespace
 
 const InfCheckerTable kInfCheckersIpt = {kIptCheckerRows, std::size(kIptCheckerRows)};
+
+bool AnnouncesIpt(int ecuIndex) {
+    return IsIdSupported(ecuIndex, ID_INF, INF_IPT_SPARK) || IsIdSupported(ecuIndex, ID_INF, INF_IPT_COMPRESSION);
+}
 
 int IptCounterNameCount(uint8_t inf) {
     if (inf == INF_IPT_SPARK) return static_cast<int>(std::size(kInf08Names));

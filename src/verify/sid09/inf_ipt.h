@@ -17,6 +17,8 @@
 #include "log/log.h"
 #include "obd/store.h"
 
+constexpr uint8_t INF_IPT_SPARK = 0x08;        // the counters of spark ignition
+constexpr uint8_t INF_IPT_COMPRESSION = 0x0B;  // ... of compression ignition
 constexpr int IPT_MAX_COUNTERS = 28;  // counters an IptRecord holds
 constexpr int IPT_NAME_SIZE = 10;     // bytes of one counter-name entry
 
@@ -35,6 +37,9 @@ static_assert(sizeof(IptRecord) == IPT_RECORD_SIZE, "the record's layout is fixe
 // What VerifyInf08 returns when a size, NODI or message-count rule failed:
 // the answer breaks its form, but its counters can still be read.
 constexpr int INF08_FORM_ERROR = ERRORS;
+
+// Whether the ECU announces INF $08 or INF $0B.
+bool AnnouncesIpt(int ecuIndex);
 
 // The counter names of INF $08 (28) or $0B (18), in answer order: the number
 // of names, and name `index` (null outside the table or for another INF).
