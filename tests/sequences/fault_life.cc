@@ -1,8 +1,9 @@
-// fault_life.cc - the operator of sections 5 to 9 on the simulated vehicle, its car, and the outline of its run
+// fault_life.cc - the operator of sections 5 to 11 on the simulated vehicle, its car, and the outline of its run
 #include "tests/sequences/fault_life.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -84,6 +85,35 @@ void OperateFault(ScriptedConsole &console, const std::vector<OperatorAction> &o
         console.KeyWhenShown(wait, 1200000);
 }
 
+const std::vector<OperatorAction> kDynamicOperator = {
+    {"Turn key on without cranking or starting engine.", "key on"},
+    {"Turn ignition off (engine off) for 60 seconds.", "key off; wait 60"},
+    {"Turn ignition to crank position and start engine.", "engine start"},
+    {"Stop the vehicle in a safe location without turning the ignition off.", "idle 600"},
+    {"Pull over to a safe spot and turn the ignition off for at least 30 sec.", "key off; wait 30"},
+};
+const char *const IM_MONITOR_SCREEN = "Press ESC to exit, a number to change ECU display, or F to FAIL";
+const char *const IM_MONITOR_DRIVE = "drive highway";
+
+void OperateDynamic(ScriptedConsole &console, const std::vector<OperatorAction> &own) {
+    std::vector<OperatorAction> rows = own;
+    rows.insert(rows.end(), kDynamicOperator.begin(), kDynamicOperator.end());
+    OperateFault(console, rows);
+    console.OnShown(IM_MONITOR_SCREEN, [] { DoOnVehicle(IM_MONITOR_DRIVE, ""); });
+}
+
+const Lines kDynamicQuestions = {"2", "2022", "2", "2", "1", "1", "1", "1", "n"};
+const Lines kSection10Answers = {"", "", "", "", ""};
+
+Lines Section11Outline(const Lines &lines) {
+    const auto from = std::find(lines.begin(), lines.end(), "TEST: **** Test 11.1 (Verify performance counters) ****");
+    auto to = from;
+    while (to != lines.end() && to->rfind("RESULTS: **** All Kavel-3 Dynamic", 0) != 0 &&
+           to->rfind("RESULTS: **** Kavel-3 Dynamic", 0) != 0)
+        ++to;
+    return Outline(Lines(from, to == lines.end() ? to : to + 1));
+}
+
 namespace {
 
 json ReadVehicle(const std::string &file) {
@@ -129,6 +159,16 @@ std::string CarJson(CarVariant variant) {
         };
         break;
     }
+    case CAR_LATE_EVAP:
+        car["life"] = {{"monitor_runs", {{"EVAP", {{"run_s", 700}, {"speed_s", 400}, {"idle_s", 30}}}}}};
+        break;
+    case CAR_EVAP_NEVER:
+        car["life"] = {{"monitor_runs", {{"EVAP", "never"}}}};
+        break;
+    case CAR_AIR_COUNTERS:
+        car["ecus"][0]["ipt"][12] = 5;  // AIRCOMP
+        car["ecus"][0]["ipt"][13] = 10;  // AIRCOND
+        break;
     case CAR_COMPLIANT:
         break;
     }
