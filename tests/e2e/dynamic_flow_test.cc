@@ -93,37 +93,9 @@ Lines StateLines(int rpm) {
 // Section 11 of a run in which Test 11.1 found the drive cycle complete,
 // from its first header to the run's verdict: headers, instructions,
 // verdicts, FAILUREs and WARNINGs.
-const Lines kSection11Outline = {
-    "TEST: **** Test 11.1 (Verify performance counters) ****",
-    "RESULTS: **** Test 11.1 PASSED ****",
-    "TEST: **** Test 11.2 (Manufacture Specific Drive Cycle) ****",
-    "RESULTS: **** Test 11.2 PASSED ****",
-    "TEST: **** Test 11.3 (Turn engine off to allow drive cycle data to be collected without it changing during data "
-    "collection process.)) ****",
-    "PROMPT: Pull over to a safe spot and turn the ignition off for at least 30 sec.",
-    "PROMPT: Turn key on without cranking or starting engine.",
-    "RESULTS: **** Test 11.3 PASSED ****",
-    "TEST: **** Test 11.4 (Re-establish communication, ignition on, engine off) ****",
-    "RESULTS: **** Test 11.4 PASSED ****",
-    "TEST: **** Test 11.5 (Verify Diagnostic Data (Service $01), Engine Off) ****",
-    "RESULTS: **** Test 11.5 PASSED ****",
-    "TEST: **** Test 11.6 (Verify Monitor Test Results (Service $06), Engine Off) ****",
-    "RESULTS: **** Test 11.6 PASSED ****",
-    "TEST: **** Test 11.7 (Verify Vehicle Information (Sevice $09), Engine Off) ****",
-    "RESULTS: **** Test 11.7 PASSED ****",
-    "TEST: **** Test 11.8 (Verify Diagnostic Data (Service $01), Engine Off) ****",
-    "RESULTS: **** Test 11.8 PASSED ****",
-    "TEST: **** Test 11.9 (Verify DTCs (Service $03), Engine Off) ****",
-    "RESULTS: **** Test 11.9 PASSED ****",
-    "TEST: **** Test 11.10 (Verify Pending DTCs (Service $07), Engine Off) ****",
-    "PROMPT: Pending DTCs have been cleared",
-    "RESULTS: **** Test 11.10 PASSED ****",
-    "TEST: **** Test 11.11 (Clear DTCs (Service $04), Engine Off) ****",
-    "RESULTS: **** Test 11.11 PASSED ****",
-    "TEST: **** Test 11.12 (Verify Vehicle Information (Service $09), Engine Off) ****",
-    "RESULTS: **** Test 11.12 PASSED ****",
-    "RESULTS: **** All Kavel-3 Dynamic Tests PASSED ****",
-};
+Lines PassedSection11() {
+    return JoinLines({PassedOutline11("11.1", "11.12"), {"RESULTS: **** All Kavel-3 Dynamic Tests PASSED ****"}});
+}
 
 class DynamicFlowTest : public SimKavelTest {
   protected:
@@ -222,7 +194,7 @@ TEST_F(DynamicFlowTest, TheWholeDynamicRunPasses) {
     // Section 11: the counters advanced and every monitor is complete after
     // the drive, so Test 11.2 has nothing to do; with the engine off the
     // checks pass, the clear leaves the counters as they were.
-    EXPECT_EQ(Section11Outline(log), kSection11Outline);
+    EXPECT_EQ(Section11Outline(log), PassedSection11());
     EXPECT_EQ(TestLines(log, "11.1"),
               JoinLines({{"TEST: **** Test 11.1 (Verify performance counters) ****"},
                          LinkActiveLines("500K ISO15765 11 Bit", {"7E8", "7E9"}), IptBlock(kAfterCarb),
@@ -305,7 +277,7 @@ TEST_F(DynamicFlowTest, AnInterruptedSection11IsResumedToItsEnd) {
     // The engine was off: Test 11.1 has it started. The EVAP monitor is still
     // incomplete, and the readiness monitor, timing the drive of a resumed
     // test, watches the highway drive until it has run.
-    Lines outline = kSection11Outline;
+    Lines outline = PassedSection11();
     outline.insert(outline.begin() + 1, "PROMPT: Turn ignition to crank position and start engine.");
     outline.insert(outline.begin() + 4, {"PROMPT: ", "PROMPT: Would you like to use the Kavel software as a monitor to view"});
     EXPECT_EQ(Section11Outline(day2), outline);

@@ -97,37 +97,14 @@ const char kEvapNotReady[] =
     "FAILURE: ECU 7E8  Supported monitors (SUP = 1 (YES)) must be complete (RDY = 0 (YES)) after I/M drive cycle";
 
 // The outline's pieces.
-const Lines k11_1 = {"TEST: **** Test 11.1 (Verify performance counters) ****", "RESULTS: **** Test 11.1 PASSED ****"};
+const Lines k11_1 = PassedOutline11("11.1", "11.1");
 const Lines k11_2Asked = {"TEST: **** Test 11.2 (Manufacture Specific Drive Cycle) ****", "PROMPT: ",
                           "PROMPT: Would you like to use the Kavel software as a monitor to view"};
-const Lines k11_2Passed = {"TEST: **** Test 11.2 (Manufacture Specific Drive Cycle) ****",
-                           "RESULTS: **** Test 11.2 PASSED ****"};
-const Lines k11_3To11_6 = {
-    "TEST: **** Test 11.3 (Turn engine off to allow drive cycle data to be collected without it changing during data "
-    "collection process.)) ****",
-    "PROMPT: Pull over to a safe spot and turn the ignition off for at least 30 sec.",
-    "PROMPT: Turn key on without cranking or starting engine.",
-    "RESULTS: **** Test 11.3 PASSED ****",
-    "TEST: **** Test 11.4 (Re-establish communication, ignition on, engine off) ****",
-    "RESULTS: **** Test 11.4 PASSED ****",
-    "TEST: **** Test 11.5 (Verify Diagnostic Data (Service $01), Engine Off) ****",
-    "RESULTS: **** Test 11.5 PASSED ****",
-    "TEST: **** Test 11.6 (Verify Monitor Test Results (Service $06), Engine Off) ****",
-    "RESULTS: **** Test 11.6 PASSED ****",
-};
-const Lines k11_7 = {"TEST: **** Test 11.7 (Verify Vehicle Information (Sevice $09), Engine Off) ****"};
-const Lines k11_8To11_11 = {
-    "TEST: **** Test 11.8 (Verify Diagnostic Data (Service $01), Engine Off) ****",
-    "RESULTS: **** Test 11.8 PASSED ****",
-    "TEST: **** Test 11.9 (Verify DTCs (Service $03), Engine Off) ****",
-    "RESULTS: **** Test 11.9 PASSED ****",
-    "TEST: **** Test 11.10 (Verify Pending DTCs (Service $07), Engine Off) ****",
-    "PROMPT: Pending DTCs have been cleared",
-    "RESULTS: **** Test 11.10 PASSED ****",
-    "TEST: **** Test 11.11 (Clear DTCs (Service $04), Engine Off) ****",
-    "RESULTS: **** Test 11.11 PASSED ****",
-};
-const Lines k11_12 = {"TEST: **** Test 11.12 (Verify Vehicle Information (Service $09), Engine Off) ****"};
+const Lines k11_2Passed = PassedOutline11("11.2", "11.2");
+const Lines k11_3To11_6 = PassedOutline11("11.3", "11.6");
+const Lines k11_7 = {PassedOutline11("11.7", "11.7").front()};
+const Lines k11_8To11_11 = PassedOutline11("11.8", "11.11");
+const Lines k11_12 = {PassedOutline11("11.12", "11.12").front()};
 const Lines kFailed = {"RESULTS: **** Kavel-3 Dynamic Test FAILED ****"};
 
 // What Test 11.12 finds when the clear of Test 11.11 took the counters with the codes.

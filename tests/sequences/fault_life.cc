@@ -114,6 +114,43 @@ Lines Section11Outline(const Lines &lines) {
     return Outline(Lines(from, to == lines.end() ? to : to + 1));
 }
 
+Lines PassedOutline11(const std::string &from, const std::string &to) {
+    static const Lines kPassed = {
+        "TEST: **** Test 11.1 (Verify performance counters) ****",
+        "RESULTS: **** Test 11.1 PASSED ****",
+        "TEST: **** Test 11.2 (Manufacture Specific Drive Cycle) ****",
+        "RESULTS: **** Test 11.2 PASSED ****",
+        "TEST: **** Test 11.3 (Turn engine off to allow drive cycle data to be collected without it changing during "
+        "data collection process.)) ****",
+        "PROMPT: Pull over to a safe spot and turn the ignition off for at least 30 sec.",
+        "PROMPT: Turn key on without cranking or starting engine.",
+        "RESULTS: **** Test 11.3 PASSED ****",
+        "TEST: **** Test 11.4 (Re-establish communication, ignition on, engine off) ****",
+        "RESULTS: **** Test 11.4 PASSED ****",
+        "TEST: **** Test 11.5 (Verify Diagnostic Data (Service $01), Engine Off) ****",
+        "RESULTS: **** Test 11.5 PASSED ****",
+        "TEST: **** Test 11.6 (Verify Monitor Test Results (Service $06), Engine Off) ****",
+        "RESULTS: **** Test 11.6 PASSED ****",
+        "TEST: **** Test 11.7 (Verify Vehicle Information (Sevice $09), Engine Off) ****",
+        "RESULTS: **** Test 11.7 PASSED ****",
+        "TEST: **** Test 11.8 (Verify Diagnostic Data (Service $01), Engine Off) ****",
+        "RESULTS: **** Test 11.8 PASSED ****",
+        "TEST: **** Test 11.9 (Verify DTCs (Service $03), Engine Off) ****",
+        "RESULTS: **** Test 11.9 PASSED ****",
+        "TEST: **** Test 11.10 (Verify Pending DTCs (Service $07), Engine Off) ****",
+        "PROMPT: Pending DTCs have been cleared",
+        "RESULTS: **** Test 11.10 PASSED ****",
+        "TEST: **** Test 11.11 (Clear DTCs (Service $04), Engine Off) ****",
+        "RESULTS: **** Test 11.11 PASSED ****",
+        "TEST: **** Test 11.12 (Verify Vehicle Information (Service $09), Engine Off) ****",
+        "RESULTS: **** Test 11.12 PASSED ****",
+    };
+    const std::string header = "TEST: **** Test " + from + " (", verdict = "RESULTS: **** Test " + to + " PASSED ****";
+    auto first = std::find_if(kPassed.begin(), kPassed.end(), [&](const std::string &l) { return l.rfind(header, 0) == 0; });
+    auto last = std::find(first, kPassed.end(), verdict);
+    return last == kPassed.end() ? Lines{} : Lines(first, last + 1);
+}
+
 namespace {
 
 json ReadVehicle(const std::string &file) {
@@ -160,6 +197,7 @@ std::string CarJson(CarVariant variant) {
         break;
     }
     case CAR_LATE_EVAP:
+        car["ecus"][0]["monitors"]["EVAP"] = "incomplete";
         car["life"] = {{"monitor_runs", {{"EVAP", {{"run_s", 700}, {"speed_s", 400}, {"idle_s", 30}}}}}};
         break;
     case CAR_EVAP_NEVER:

@@ -64,6 +64,10 @@ extern const Lines kSection10Answers;
 // The outline (as Outline) of a run's section 11: from Test 11.1's header to
 // the dynamic run's verdict.
 Lines Section11Outline(const Lines &lines);
+// The outline of a section 11 in which every step passes (Test 11.1 finds
+// the drive cycle complete), from the header of Test `from` ("11.3") to
+// the verdict of Test `to`.
+Lines PassedOutline11(const std::string &from, const std::string &to);
 
 // The compliant car (sim/vehicles/compliant-car.json), as it is or with a
 // fault of its own.
@@ -72,8 +76,9 @@ enum CarVariant {
     CAR_LINGERING_PENDING = 1,  // the pending code outlives the repair by three good cycles
     CAR_EARLY_ERASE = 2,        // the permanent code goes as soon as the monitor passes after a clear
     CAR_STUCK_COUNTERS = 3,     // INF $16, $17 and $19 never change (recent run times stay at 5 s)
-    CAR_LATE_EVAP = 4,          // the EVAP monitor needs 700 s of running with 400 s at speed: the CARB
-                                // drive does not run it, the highway drive does
+    CAR_LATE_EVAP = 4,          // the EVAP monitor has not run since the last clear and needs 700 s of
+                                // running with 400 s at speed: the CARB drive does not run it, the
+                                // highway drive does
     CAR_EVAP_NEVER = 5,         // the EVAP monitor never runs
     CAR_AIR_COUNTERS = 6,       // the ECM reports secondary-air counters (5, 10) without the AIR monitor
 };
