@@ -185,7 +185,10 @@ TEST_F(DynamicBinaryTest, Section10DrivenThenResumedThenFoundComplete) {
     const std::string results = second->File(kVinResults);
     std::ofstream(third->Folder() + "/" + kVinResults, std::ios::binary) << results;
     Questions(*third);
-    Step(*third, "WARNING: Dynamic Tests have already been completed!", "");
+    // Enter once the prompt after the warning is up: a key typed earlier is
+    // emptied from the keyboard when the prompt starts.
+    ASSERT_TRUE(third->Expect("WARNING: Dynamic Tests have already been completed!", STEP_SECONDS)) << third->Screen();
+    Step(*third, "(Press Enter to continue):  ", "");
     Step(*third, "Type a comment", "");
     EXPECT_EQ(third->Wait(STEP_SECONDS), 64);
     EXPECT_EQ(third->Files(), kVinFiles);
