@@ -15,7 +15,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/run.h"
 #include "log/log.h"
 #include "log/user_input.h"
 #include "obd/link.h"
@@ -30,6 +29,7 @@
 #include "sequences/section11_data.h"
 #include "sequences/sections.h"
 #include "sequences/step.h"
+#include "session/ending.h"
 #include "verify/dtc/dtc.h"
 #include "verify/dtc/monitor_results.h"
 #include "verify/sid01/readiness.h"

@@ -205,7 +205,10 @@ TEST_F(DynamicBinaryTest, TheWholeDynamicRunThenFoundComplete) {
     const std::string results = first->File(kVinResults);
     std::ofstream(second->Folder() + "/" + kVinResults, std::ios::binary) << results;
     Questions(*second);
-    Step(*second, "WARNING: Dynamic Tests have already been completed!", "");
+    // Enter once the prompt after the warning is up: a key typed earlier is
+    // emptied from the keyboard when the prompt starts.
+    ASSERT_TRUE(second->Expect("WARNING: Dynamic Tests have already been completed!", STEP_SECONDS)) << second->Screen();
+    Step(*second, "(Press Enter to continue):  ", "");
     Step(*second, "Type a comment", "");
     EXPECT_EQ(second->Wait(STEP_SECONDS), 64);
     EXPECT_EQ(second->Files(), kVinFiles);
