@@ -54,9 +54,10 @@ bool gDriveCycleIncomplete = false;  // Test 11.1 found a monitor incomplete or 
 bool EngineOff() { return gEngineRunning == 0; }
 bool DriveCycleIncomplete() { return gDriveCycleIncomplete; }
 
-// A run that continues the vehicle's log ended section 10 after Test 10.3,
-// with the engine off: the operator starts it now, and the monitor of Test
-// 11.2 counts the run time from here when the vehicle has no PID $1F.
+// A run that continues the vehicle's log ended section 10 after Test 10.3
+// with the engine off (as does one whose vehicle had nothing to drive for
+// at Test 10.10): the operator starts it now, and the monitor of Test 11.2
+// counts a resumed test's run time from here when the vehicle has no PID $1F.
 void EngineStarted() {
     gEngineRunning = 1;
     gEngineStartTick = PlatformTickMs();
