@@ -7,8 +7,9 @@
 # kavel-sim.exe registers the simulated vehicle's DLL in the 32-bit view of
 # the registry, as a vendor's installer registers its J2534 DLL, and kavel.exe
 # runs with answers piped in: a missing and an empty device key, E at the
-# menu, a static run through section 5 to its verdict (the engine started
-# with kavel-sim.exe when Test 5.8 asks), the vehicle report (menu choice 3)
+# menu, a static run through section 5 (the engine started with
+# kavel-sim.exe when Test 5.8 asks) whose answers end at section 6's first
+# instruction (an operator abort), the vehicle report (menu choice 3)
 # and back to the menu. kavel-sim.exe then steers the DLL through its control
 # file. Last, kavel.exe runs in a terminal (tmux) where the screen is read
 # back and keys are typed, ending with Ctrl-C; the console screen tests of
@@ -45,7 +46,7 @@ ALL_PROTOCOLS="CAN,ISO9141,ISO14230,ISO15765,J1850VPW,J1850PWM,"
 # tests, Enter at the statistics' comment prompt.
 STATIC_ANSWERS=$'1\n2022\nKavel\nSim\n2\n2\n1\n1\n1\n1\nn\nA. Tester\n\n\ny\n'
 STATIC_ENGINE_PROMPT="stop the engine without regard to ignition position."
-STATIC_AFTER_ENGINE=$'\n\nn\n\n'
+STATIC_AFTER_ENGINE=$'\n\n'  # the answers end at section 6's first instruction: an operator abort
 STATIC_LOG=2022-Kavel-Sim-1.log
 STATIC_SECONDS=600  # section 5 takes about four minutes of mandated waits in real time
 # The vehicle report: menu 3 and its questions, then Enter at every prompt
@@ -278,7 +279,7 @@ if [ -n "$LINUX_BUILD" ]; then
 fi
 wait "$static_pid" || true
 sim reset  # the engine the static run started
-static_ended static 2
+static_ended static 4
 section5_verdicts=()
 for step in $(seq 1 21); do section5_verdicts+=("RESULTS: **** Test 5.$step PASSED ****"); done
 expect static "$STATIC_LOG" \
@@ -293,8 +294,9 @@ expect static "$STATIC_LOG" \
     "INFORMATION: What type of engine is in this vehicle?  GASOLINE" \
     " (Press Enter to continue):  A. Tester" \
     "${section5_verdicts[@]}" \
-    "FAILURE: Test section 6 is not available in this version of kavel" \
-    "RESULTS: **** Kavel-3 Static Test FAILED ****" \
+    "TEST: **** Test 6.1 (Induce Fault) ****" \
+    "INFORMATION: End of operator input: no further answers can be read" \
+    "FAILURE: User Aborted :: terminating application" \
     "RESULTS: Total number of FAILURES = 1." \
     "RESULTS: **** Failures detected, view $STATIC_LOG file ****"
 if unstamped "$RUNS/static/$STATIC_LOG" | grep -E '^RESULTS: \*\*\*\* Test 5\.[0-9]+ FAILED'; then
@@ -320,7 +322,7 @@ menus=$(grep -cxF -- "$MENU" "$RUNS/report/screen" || true)
 if [ -n "$LINUX_BUILD" ]; then
     echo "windows-smoke: the same answers to the Linux kavel"
     wait "$linux_static_pid" || true
-    static_ended linux-static 2
+    static_ended linux-static 4
     same static "log" "$RUNS/linux-static/$STATIC_LOG" "$RUNS/static/$STATIC_LOG" comparable_log
     run_linux report "$REPORT_ANSWERS" 0 "$REPORT_SECONDS"
     [ "$(files_left report)" = "$(files_left linux-report)" ] ||

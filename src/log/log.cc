@@ -44,6 +44,7 @@ int gTestSection = 0;
 int gTestSubsection = 0;
 
 void (*gEndOfInputHandler)() = nullptr;
+void (*gQuitHandler)() = nullptr;
 void (*gLogWriteFailedHandler)() = nullptr;
 void (*gEndTheRunHandler)(int code) = nullptr;
 void (*gLogHeaderDevice)(int toScreen, int toLog) = nullptr;

@@ -136,6 +136,11 @@ void LogResetLineTick();
 // operator abort); null in tests that want empty answers instead.
 extern void (*gEndOfInputHandler)();
 
+// Called when the operator answers Quit to a Quit/Continue question (the run
+// flow ends the run as an operator abort, exit code 4, and does not return);
+// null in tests: the caller goes on.
+extern void (*gQuitHandler)();
+
 // Writes the lines that identify the open pass-thru device (its name, library,
 // width and versions) at the end of every log header; set by the start-up
 // once the device is open, null before (and in tests that want no such lines).

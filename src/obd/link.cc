@@ -1,7 +1,6 @@
 // link.cc - the link-active and engine-state checks the test sequences run between their steps
 #include "obd/link.h"
 
-#include "app/run.h"
 #include "log/user_input.h"
 #include "log/log.h"
 #include "obd/decode.h"
@@ -13,7 +12,7 @@ namespace {
 
 // The operator decides whether a disagreement stops the run.
 int AskQuitOrContinue(LogType type, const char *text, int resultOnContinue) {
-    if (Log(type, SCREEN_ON, LOGFILE_ON, PROMPT_QUIT_CONTINUE, "%s", text) == 'Q') AbortRun();
+    if (Log(type, SCREEN_ON, LOGFILE_ON, PROMPT_QUIT_CONTINUE, "%s", text) == 'Q' && gQuitHandler) gQuitHandler();
     return resultOnContinue;
 }
 

@@ -9,5 +9,5 @@ int VerifyLinkActive();
 
 // Reads the engine speed and compares it with `expectedState` (0 off, 1
 // running). PASS; FAIL when the state cannot be read and the operator goes on;
-// does not return when the operator quits (AbortRun: exit code 4).
+// does not return when the operator quits (gQuitHandler, the run flow's abort: exit code 4).
 int VerifyVehicleState(int expectedState, int hybrid);

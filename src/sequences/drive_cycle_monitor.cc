@@ -280,7 +280,10 @@ uint8_t CounterInf(int *result) {
 // The layout for this vehicle, its last item the one that leaves the cursor below.
 std::vector<ScreenText> Layout(const DriveCycle &m) {
     std::vector<ScreenText> items;
-    auto add = [&items](const ScreenText *texts, size_t count) { items.insert(items.end(), texts, texts + count); };
+    items.reserve(std::size(kHeading10) + std::size(kFixedTexts) + std::size(kRpmModeTexts) + std::size(kPhevTexts) + 2);
+    auto add = [&items](const ScreenText *texts, size_t count) {
+        for (size_t i = 0; i < count; i++) items.push_back(texts[i]);
+    };
     if (m.Section9)
         add(kHeading9, std::size(kHeading9));
     else

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/run.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "log/log.h"
@@ -15,6 +14,7 @@
 #include "platform/clock.h"
 #include "sequences/ipt_compare.h"
 #include "sequences/section11_data.h"
+#include "session/ending.h"
 #include "verify/dtc/dtc.h"
 #include "verify/sid09/vehicle_information.h"
 

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/run.h"
 #include "log/user_input.h"
 #include "log/log.h"
 #include "obd/protocol.h"
@@ -20,6 +19,7 @@
 #include "platform/process.h"
 #include "results/beside.h"
 #include "sequences/sections.h"
+#include "session/ending.h"
 #include "verify/dtc/dtc.h"
 #include "verify/sid01/obd_sup.h"
 #include "verify/sid09/vin_calid_cvn.h"

@@ -9,6 +9,7 @@
 #include "obd/protocol.h"
 #include "obd/request.h"
 #include "platform/process.h"
+#include "session/ending.h"
 #include "sim/sim_control.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/vehicle_json.h"
@@ -134,12 +135,14 @@ TEST_F(LinkTest, EngineStateAgainstTheStep) {
 TEST_F(LinkTest, QuitEndsTheRunAsAnOperatorAbort) {
     Connect(VehicleJson("500K ISO15765 11 Bit", {EcuJson("7E8")}), 1);
     console_.Answer("quit");
+    gQuitHandler = AbortRun;  // as the run flow installs it
     int code = -1;
     try {
         VerifyVehicleState(1, 0);  // the engine is off
     } catch (const Exited &e) {
         code = e.code;
     }
+    gQuitHandler = nullptr;
     EXPECT_EQ(code, 4);
     const Lines findings = Findings();
     const auto warning =

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sequences/buffers.h"
-#include "app/run.h"
+#include "session/ending.h"
 #include "console/keyboard.h"
 #include "log/log.h"
 #include "log/user_input.h"

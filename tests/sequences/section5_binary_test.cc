@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
+#include "session/ending.h"
 #include "log/log.h"
 #include "tests/sequences/section5_cases.h"
 #include "tests/support/installed_sim.h"
