@@ -113,6 +113,13 @@ bool SimLifeActionAt(const char *words, uint64_t atUs, char *error, size_t error
         return false;
     }
     std::lock_guard<std::mutex> lock(gSimMutex);
+    // A time this device's clock cannot have given the action (later than
+    // now, or before the life was last followed) comes from another clock:
+    // in-process the device runs on the tests' virtual clock while kavel-sim
+    // stamps its actions with the machine's. Such an action is done now,
+    // which is when the library learns of it.
+    const uint64_t now = PlatformNowUs();
+    if (atUs > now || atUs < gSimVehicle.Life.DeviceUs) atUs = now;
     SimLifeAdvance(atUs);
     if (!SimDoLifeWords(w, &why)) {
         CopyError(error, errorSize, why);

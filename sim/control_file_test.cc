@@ -208,6 +208,44 @@ TEST_F(SimControlPoll, ActionsHappenAtTheirTimes) {
     EXPECT_NE(std::string(text).find("cycles:   1 ignition, 2 driving"), std::string::npos) << text;
 }
 
+// An action stamped by another clock than the device's (in-process the
+// device runs on the tests' virtual clock, kavel-sim on the machine's) is
+// done when the library reads it: the engine started then runs from then on,
+// instead of the life standing still until the device's clock reached the
+// stamp, or the start going back before the life's last step.
+TEST_F(SimControlPoll, AnActionFromAnotherClockIsDoneWhenRead) {
+    struct Case {
+        const char *what;
+        int64_t offsetS;  // the stamp, from the device's time when the library reads it
+    } kCases[] = {
+        {"a clock hours ahead", 5 * 3600},
+        {"a clock behind the life's last step", -600},
+    };
+    unsigned id = 1;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.what);
+        SimControlSettings s;
+        s.Ignition = s.Engine = 0;
+        Write(s);
+        SimPollControlFile();
+        clock.AdvanceMs(1000);
+        char text[4096];
+        SimDescribe(text, sizeof text);  // the life followed up to now
+        s.Engine = s.Ignition = 1;
+        s.Actions.push_back({id++, clock.NowUs() + c.offsetS * 1000000, "engine start"});
+        Write(s);
+        ASSERT_TRUE(SimPollControlFile());
+        clock.AdvanceMs(20000);
+        SimDescribe(text, sizeof text);
+        EXPECT_NE(std::string(text).find("engine running, 0 km/h, 720 rpm, run time 20 s"), std::string::npos)
+            << text;
+        s.Engine = s.Ignition = 0;
+        s.Actions.push_back({id++, clock.NowUs(), "key off"});
+        Write(s);
+        ASSERT_TRUE(SimPollControlFile());
+    }
+}
+
 // A library that starts takes up the state the actions left, not the
 // actions; one the vehicle cannot do is refused, and the status says so.
 TEST_F(SimControlPoll, AStartingLibraryTakesUpTheState) {

@@ -30,6 +30,7 @@ constexpr const char *kUsage =
     "  idle SECONDS                stop and idle so long\n"
     "  fault induce|repair NAME    induce one of the vehicle file's faults, or repair it\n"
     "  time-scale N                the vehicle's clocks run N times as fast (1: real time)\n"
+    "  pass SECONDS                let so many seconds of the vehicle's time pass at once (a wait)\n"
     "  vehicle FILE                present the vehicle of FILE\n"
     "  vehicle                     the vehicle a simulator library presents when it starts\n"
     "  fail ENTRY STATUS [COUNT|always] [IOCTL]\n"

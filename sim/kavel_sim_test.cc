@@ -210,7 +210,9 @@ TEST_F(SimCommandTest, LifeActionsWriteTheControlFile) {
         {"drive moon", 1, "kavel-sim: no drive \"moon\" (this vehicle's drives: carb, short, highway); nothing changed\n"},
         {"drive", 0, ""},
         {"time-scale 30", 0, ""},
+        {"pass 0", 2, "kavel-sim: \"0\" is not understood\nkavel-sim: pass takes seconds from 1 to 86400"},
         {"key off", 0, ""},
+        {"pass 30", 0, ""},  // a wait with the key off
         {"idle 60", 1, "kavel-sim: the engine is off: start it before idling; nothing changed\n"},
         {"fault repair ect-open", 0, ""},
     };
@@ -237,7 +239,7 @@ TEST_F(SimCommandTest, LifeActionsWriteTheControlFile) {
         if (sscanf(line.c_str(), "life %u %llu %63[^\n]", &id, &at, words) == 3) actions.push_back(words);
     }
     EXPECT_EQ(actions, (std::vector<std::string>{"fault induce ect-open", "engine start", "drive", "time-scale 30",
-                                                 "key off", "fault repair ect-open"}));
+                                                 "key off", "pass 30", "fault repair ect-open"}));
     // No vehicle was requested, so the status names none as waiting.
     ASSERT_EQ(Run("status"), 0);
     EXPECT_EQ(Output().find("requested: "), std::string::npos) << Output();

@@ -710,12 +710,11 @@ void SimLifeStart(SimVehicle &v, uint64_t nowUs) {
     }
 }
 
-void SimLifeAdvance(uint64_t nowUs) {
-    SimVehicle &v = gSimVehicle;
+namespace {
+
+// Lives the vehicle's own time up to `target` (vehicle microseconds).
+void LiveUntil(SimVehicle &v, uint64_t target) {
     SimLife &L = v.Life;
-    if (!v.Loaded || nowUs <= L.DeviceUs) return;
-    const uint64_t target = L.VehicleUs + (nowUs - L.DeviceUs) * L.TimeScale;
-    L.DeviceUs = nowUs;
     if (v.EngineRunning) {
         uint64_t steps = 0;
         while (L.NextSecondUs <= target && steps++ < MAX_STEPS_PER_ADVANCE) {
@@ -728,6 +727,27 @@ void SimLifeAdvance(uint64_t nowUs) {
         CoolDown(v, target);
     }
     L.VehicleUs = target;
+}
+
+}  // namespace
+
+void SimLifeAdvance(uint64_t nowUs) {
+    SimVehicle &v = gSimVehicle;
+    SimLife &L = v.Life;
+    if (!v.Loaded || nowUs <= L.DeviceUs) return;
+    const uint64_t target = L.VehicleUs + (nowUs - L.DeviceUs) * L.TimeScale;
+    L.DeviceUs = nowUs;
+    LiveUntil(v, target);
+}
+
+bool SimLifePass(uint32_t seconds, std::string *error) {
+    if (seconds == 0 || seconds > SIM_MAX_IDLE_S) {
+        *error = "pass takes seconds from 1 to " + std::to_string(SIM_MAX_IDLE_S);
+        return false;
+    }
+    SimVehicle &v = gSimVehicle;
+    if (v.Loaded) LiveUntil(v, v.Life.VehicleUs + seconds * SECOND_US);
+    return true;
 }
 
 void SimLifeKey(bool on) {

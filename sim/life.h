@@ -67,6 +67,10 @@ bool SimLifeIdle(uint32_t seconds, std::string *error);          // stand and id
 bool SimLifeInduce(const std::string &fault, std::string *error);
 bool SimLifeRepair(const std::string &fault, std::string *error);
 bool SimLifeSetTimeScale(uint32_t scale, std::string *error);  // 1 to SIM_MAX_TIME_SCALE
+// Lets `seconds` (1 to SIM_MAX_IDLE_S) of the vehicle's own time pass at once,
+// as they pass while the operator waits at a prompt with the engine idling
+// or the key off; the device's clock stays, as a time scale leaves it.
+bool SimLifePass(uint32_t seconds, std::string *error);
 
 // Service $04 on `ecu` (SimClearCodes calls it): what its faults and
 // counters forget with the codes.

@@ -198,6 +198,13 @@ TEST_F(SimLifeTest, FaultsMatureAndHeal) {
              {NEXT, "MIL off; pending P0171; stored -; permanent -; frame -"},
              {NEXT, NONE.c_str()},
          }},
+        {"the operator's waits as passes of the vehicle's time: the same two trips",
+         "",
+         {
+             {"fault induce ect-open; engine start; pass 6", "MIL off; pending P0118; stored -; permanent -; frame P0118"},
+             {"key off; pass 30; engine start; pass 20",
+              "MIL on; pending P0118; stored P0118; permanent P0118; frame P0118"},
+         }},
         {"a three-trip fault",
          R"({"name": "eobd", "dtc": "P0340", "monitor": "CCM", "trips": 3})",
          {
@@ -366,12 +373,13 @@ TEST_F(SimLifeTest, BadActionsChangeNothing) {
         {"fault induce ect-open", "fault induce ect-open", "fault \"ect-open\" is induced already"},
         {"engine start", "idle 0", "idle takes seconds from 1 to 86400"},
         {"", "time-scale 1001", "time-scale takes a whole number from 1 to 1000"},
+        {"engine start", "pass 86401", "pass takes seconds from 1 to 86400"},
         {"", "key sideways", "key takes on or off"},
         {"", "fault fix ect-open", "fault takes induce or repair and the fault's name"},
         {"", "engine start now", "\"now\" is one word too many for engine"},
         {"", "honk",
          "\"honk\" is not an action of the vehicle's life (key on|off, engine start|stop, drive "
-         "[PROFILE], idle SECONDS, fault induce|repair NAME, time-scale N)"},
+         "[PROFILE], idle SECONDS, fault induce|repair NAME, time-scale N, pass SECONDS)"},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.Words);
@@ -404,6 +412,23 @@ TEST_F(SimLifeTest, TimeScale) {
     EXPECT_EQ(Ipt(0), 101u);  // the drive of 705 s took 23.5 s of the device's
     Run("time-scale 1; wait 5");
     EXPECT_EQ(Pid("01 1F", 0, 2), 695u);
+}
+
+// A pass is the vehicle's own time going by at once, whatever its time
+// scale: the device's clock stays where it is.
+TEST_F(SimLifeTest, PassLetsTheVehiclesTimeGoBy) {
+    Load(Car("", R"("time_scale": 10)"));
+    Run("engine start");
+    const uint64_t deviceUs = PlatformNowUs();
+    Run("pass 90");
+    EXPECT_EQ(Pid("01 1F", 0, 2), 90u);
+    Run("drive carb; pass 705");
+    EXPECT_EQ(Pid("01 1F", 0, 2), 795u);
+    EXPECT_EQ(Ipt(0), 101u);  // the drive's general denominator counted
+    EXPECT_EQ(PlatformNowUs(), deviceUs);
+    EXPECT_EQ(Pid("01 05") - 40, 90u);
+    Run("key off; pass 1800; key on");
+    EXPECT_EQ(Pid("01 05") - 40, 30u);  // cold again after half an hour off
 }
 
 // A stop/start engine stops while the vehicle stands (RPM 0, still

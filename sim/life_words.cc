@@ -7,7 +7,8 @@
 #include "sim/life.h"
 
 const char *const kSimLifeActions =
-    "key on|off, engine start|stop, drive [PROFILE], idle SECONDS, fault induce|repair NAME, time-scale N";
+    "key on|off, engine start|stop, drive [PROFILE], idle SECONDS, fault induce|repair NAME, time-scale N, "
+    "pass SECONDS";
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr VerbWord kVerbs[] = {
     {"idle", SIM_LIFE_IDLE, nullptr, nullptr},
     {"fault", SIM_LIFE_INDUCE, nullptr, nullptr},
     {"time-scale", SIM_LIFE_TIME_SCALE, nullptr, nullptr},
+    {"pass", SIM_LIFE_PASS, nullptr, nullptr},
 };
 
 const VerbWord *FindVerb(const std::string &word) {
@@ -84,8 +86,9 @@ bool SimParseLifeWords(const std::vector<std::string> &words, SimLifeWords *out,
             }
             break;
         case SIM_LIFE_IDLE:
+        case SIM_LIFE_PASS:
             if (!Number(second, 1, SIM_MAX_IDLE_S, &w.Number))
-                return fail(1, "idle takes seconds from 1 to " + std::to_string(SIM_MAX_IDLE_S));
+                return fail(1, std::string(verb->Word) + " takes seconds from 1 to " + std::to_string(SIM_MAX_IDLE_S));
             used = 2;
             break;
         case SIM_LIFE_INDUCE:
@@ -132,6 +135,8 @@ std::string SimFormatLifeWords(const SimLifeWords &w) {
             return "fault repair " + w.Name;
         case SIM_LIFE_TIME_SCALE:
             return "time-scale " + std::to_string(w.Number);
+        case SIM_LIFE_PASS:
+            return "pass " + std::to_string(w.Number);
     }
     return "";
 }
@@ -160,6 +165,8 @@ bool SimDoLifeWords(const SimLifeWords &w, std::string *error) {
             return SimLifeRepair(w.Name, error);
         case SIM_LIFE_TIME_SCALE:
             return SimLifeSetTimeScale(w.Number, error);
+        case SIM_LIFE_PASS:
+            return SimLifePass(w.Number, error);
     }
     return false;
 }

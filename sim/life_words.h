@@ -3,7 +3,7 @@
 // One action of the life in the words the operator types after kavel-sim
 // and the control file carries: key on|off (also ignition on|off), engine
 // start|stop, drive [PROFILE], idle SECONDS, fault induce|repair NAME,
-// time-scale N.
+// time-scale N, pass SECONDS.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ enum SimLifeVerb : uint8_t {
     SIM_LIFE_INDUCE = 4,      // Name: the fault
     SIM_LIFE_REPAIR = 5,      // Name: the fault
     SIM_LIFE_TIME_SCALE = 6,  // Number: the scale
+    SIM_LIFE_PASS = 7,        // Number: seconds of the vehicle's time
 };
 
 struct SimLifeWords {

@@ -60,7 +60,9 @@ bool SimEngineRunning();
 // kavel-sim takes: "key on", "key off", "engine start", "engine stop",
 // "drive" or "drive PROFILE", "idle SECONDS", "fault induce NAME",
 // "fault repair NAME", "time-scale N". The life is first followed up to now
-// (the second form: up to device time `atUs`, when that is later). False
+// (the second form: up to device time `atUs`, when that is later; a time
+// later than now, or before the life was last followed, is taken as now:
+// it comes from another clock). False
 // with the reason in `error`, and nothing changed, when the words are wrong
 // or the vehicle cannot do it now (a drive with the engine off, repairing a
 // fault that is not induced, a fault or drive the vehicle does not have).

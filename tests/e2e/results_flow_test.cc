@@ -17,6 +17,7 @@
 #include "sequences/sections.h"
 #include "sim/control_file.h"
 #include "tests/report/report_cases.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/results_check.h"
 #include "tests/support/sim_kavel_test.h"
 #include "tests/support/system.h"
@@ -263,8 +264,10 @@ TEST_F(ResultsFlowTest, RuleFilesThatAreWrong) {
     EXPECT_EQ(error.rfind("cannot read ", 0), 0u);
 }
 
-// `make demo`'s rules run the whole test of the simulated vehicle to its
-// verdict, as far as the sections of this version go, with nobody there.
+// `make demo`'s rules carry the compliant car through the whole static test
+// (the permanent-code drive cycle included) and the dynamic test with nobody
+// there: every step passes, and the only FAILURE is the one of the section
+// this version does not have yet.
 TEST_F(ResultsFlowTest, TheDemoRunsUnattendedToItsVerdict) {
     Vehicle("compliant-car.json");
     const std::string control = kavel.Folder() + "/sim-control";
@@ -276,7 +279,7 @@ TEST_F(ResultsFlowTest, TheDemoRunsUnattendedToItsVerdict) {
     std::string error;
     ASSERT_TRUE(LoadOperatorRules(KAVEL_DEMO_RULES, &error)) << error;
     const int code = kavel.Run();
-    EXPECT_TRUE(code == PASS || code == FAIL || code == INCOMPLETE) << code << kavel.console.Screen();
+    EXPECT_EQ(code, FAIL) << kavel.console.Screen();
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
     EXPECT_EQ(kavel.console.Screen().find("No operator rule"), std::string::npos);
     EXPECT_EQ(kavel.console.Screen().find("operator rule's"), std::string::npos);
@@ -284,10 +287,14 @@ TEST_F(ResultsFlowTest, TheDemoRunsUnattendedToItsVerdict) {
     std::vector<std::string> logs;
     for (const std::string &f : WithoutResults(kavel.Files()))
         if (f.rfind("sim-control", 0) != 0) logs.push_back(f);  // the simulator's control and status files
-    EXPECT_EQ(logs, (std::vector<std::string>{"1KAVLSM25NC000042.log", "2022-Kavel-Demo-1.log"}));
+    EXPECT_EQ(logs, (std::vector<std::string>{DEMO_DYNAMIC_LOG, DEMO_STATIC_LOG}));
     ASSERT_EQ(logs.size(), 2u);
-    EXPECT_EQ(Results(logs.back(), -1)["ended_by"], "continued to the dynamic tests");  // no exit code: kavel went on
-    const json j = Results(logs.front(), code);
+    EXPECT_EQ(RunOutline(kavel.Lines(DEMO_STATIC_LOG)), DemoStaticOutline());
+    EXPECT_EQ(RunOutline(kavel.Lines(DEMO_DYNAMIC_LOG)), DemoDynamicOutline());
+    EXPECT_EQ(DemoStatisticsProblems(kavel.Lines(DEMO_STATIC_LOG), 0, 1), "");
+    EXPECT_EQ(DemoStatisticsProblems(kavel.Lines(DEMO_DYNAMIC_LOG), 1, 2), "");
+    EXPECT_EQ(Results(DEMO_STATIC_LOG, -1)["ended_by"], "continued to the dynamic tests");  // no exit code: kavel went on
+    const json j = Results(DEMO_DYNAMIC_LOG, code);
     EXPECT_EQ(j["ended_by"], "verdict");
     EXPECT_FALSE(j["runs"].empty());
 }
