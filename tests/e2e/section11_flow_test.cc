@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,13 +70,9 @@ class Section11FlowTest : public SimKavelTest, public ::testing::WithParamInterf
 
 // The car as its file gives it, with its in-use counters all zero.
 std::string CarWithoutCounters() {
-    std::string car = CarJson(CAR_COMPLIANT);
-    const std::string counters = "\"ipt\":[120,350,95,110,0,0,88,110,0,0,0,0,0,0,60,110,90,110,0,0,80,110,0,0,0,0,0,0]";
-    const size_t at = car.find(counters);
-    std::string zeros = "0";
-    for (int k = 1; k < 28; k++) zeros += ",0";
-    if (at != std::string::npos) car.replace(at, counters.size(), "\"ipt\":[" + zeros + "]");
-    return car;
+    nlohmann::json car = nlohmann::json::parse(CarJson(CAR_COMPLIANT));
+    for (auto &counter : car["ecus"][0]["ipt"]) counter = 0;
+    return car.dump();
 }
 
 // The ISO 15765 message's service byte (after the four identifier bytes).
