@@ -738,16 +738,25 @@ int DriveCycleMonitor(uint32_t idleStartTick) {
     }
 }
 
-int BeginDriveCycleMonitor(int report) {
+int PausePeriodicMessages(int report) {
     const int stopped = StopTesterPresent(report);
     CurrentProtocol().PeriodicMsgID = NO_PERIODIC_MSG;
     PlatformSleepMs(gInterRequestDelay);
+    return stopped;
+}
+
+void ResumePeriodicMessages() {
+    if (gLinkEstablished && StartTesterPresent() != PASS)
+        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Problems starting periodic messages.\n");
+}
+
+int BeginDriveCycleMonitor(int report) {
+    const int stopped = PausePeriodicMessages(report);
     gScreenEchoOff = 1;
     return stopped;
 }
 
 void EndDriveCycleMonitor() {
     gScreenEchoOff = 0;
-    if (gLinkEstablished && StartTesterPresent() != PASS)
-        Log(LOG_FAILURE, SCREEN_ON, LOGFILE_ON, PROMPT_NONE, "Problems starting periodic messages.\n");
+    ResumePeriodicMessages();
 }

@@ -35,6 +35,14 @@ constexpr int MONITOR_END_ROW = 33;
 // or FAIL; the cursor is left on MONITOR_END_ROW once the screen was drawn.
 int DriveCycleMonitor(uint32_t idleStartTick);
 
+// Around a monitor whose requests leave the periodic messages alone (this one
+// and the I/M readiness monitor of Test 11.2): before it the periodic
+// messages stopped and the inter-request delay waited (`report` as
+// StopTesterPresent's: with 1 a failed stop is logged and FAIL returned);
+// after it they are started again, a FAILURE when they cannot be.
+int PausePeriodicMessages(int report);
+void ResumePeriodicMessages();
+
 // What the callers do around the monitor: before it, the periodic messages
 // stopped, the inter-request delay waited and the screen echo switched off;
 // after it, the echo on and the periodic messages started again (a FAILURE

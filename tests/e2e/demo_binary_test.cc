@@ -56,26 +56,27 @@ TEST(DemoBinaryTest, TheDemoRulesCarryTheCompliantCarThroughTheWholeTest) {
     RecordProperty("wall_seconds", static_cast<int>(seconds));
     const std::string screen = FileText(folder + "/screen.txt");
 
-    // The static run handed over to the dynamic one, which failed only for
-    // the section this version does not have.
-    EXPECT_EQ(code, 2) << screen.substr(screen.size() > 4000 ? screen.size() - 4000 : 0);
+    // The static run handed over to the dynamic one, and both passed.
+    EXPECT_EQ(code, 0) << screen.substr(screen.size() > 4000 ? screen.size() - 4000 : 0);
     EXPECT_EQ(FilesIn(logs), WithResults({DEMO_DYNAMIC_LOG, DEMO_STATIC_LOG}));
     const std::string staticLog = FileText(logs + "/" + DEMO_STATIC_LOG);
     const std::string dynamicLog = FileText(logs + "/" + DEMO_DYNAMIC_LOG);
     EXPECT_EQ(RunOutline(FileLines(staticLog)), DemoStaticOutline());
     EXPECT_EQ(RunOutline(FileLines(dynamicLog)), DemoDynamicOutline());
     EXPECT_EQ(DemoStatisticsProblems(FileLines(staticLog), 0, 1), "");
-    EXPECT_EQ(DemoStatisticsProblems(FileLines(dynamicLog), 1, 2), "");
+    EXPECT_EQ(DemoStatisticsProblems(FileLines(dynamicLog), 0, 2), "");
     EXPECT_EQ(ResultsProblems(staticLog, FileText(logs + "/2022-Kavel-Demo-1.json"), -1), "");
     EXPECT_EQ(ResultsProblems(dynamicLog, FileText(logs + "/1KAVLSM25NC000042.json"), code), "");
     // Nobody was asked anything: no rule missed, no command failed, and the
-    // screen ends with the closing line.
+    // screen ends with the dynamic statistics, without a closing line (a run
+    // that passed names no file to look at).
     EXPECT_EQ(screen.find("No operator rule"), std::string::npos);
     EXPECT_EQ(screen.find("operator rule's"), std::string::npos);
-    const std::string closing = std::string("**** Failures detected, view ") + DEMO_DYNAMIC_LOG + " file ****";
-    EXPECT_NE(screen.find(closing), std::string::npos);
-    EXPECT_EQ(screen.find_first_not_of("\r\n", screen.find(closing) + closing.size()), std::string::npos)
-        << screen.substr(screen.find(closing));
+    EXPECT_EQ(screen.find("view " + std::string(DEMO_DYNAMIC_LOG)), std::string::npos);
+    const std::string last = "RESULTS: What type of compliance test is to be performed?  US OBD II";
+    const size_t lastAt = screen.rfind(last);
+    ASSERT_NE(lastAt, std::string::npos);
+    EXPECT_EQ(screen.find_first_not_of("\r\n", lastAt + last.size()), std::string::npos) << screen.substr(lastAt);
     std::filesystem::remove_all(folder);
 }
 

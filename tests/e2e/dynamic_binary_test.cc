@@ -1,12 +1,14 @@
-// dynamic_binary_test.cc - section 10 through the real binary on the simulator's library, in a pseudo-terminal
+// dynamic_binary_test.cc - the dynamic run through the real binary on the simulator's library, in a pseudo-terminal
 //
 // kavel runs as an operator runs it, the simulator's shared library behind
-// it, the operator steering the car with kavel-sim (sim/README.md): the
-// engine started when Test 10.10 says so, the car's clock ten times as fast
-// as the PC's, the CARB drive once the monitor's screen is up (its 600 s of
-// running take under a minute), the car stopped when Test 10.12 says so. A
-// second run continues the vehicle's log, a third finds the dynamic tests
-// complete.
+// it, the operator steering the car with kavel-sim (sim/README.md): the key
+// and the engine as the instructions say, the car's clock ten times as fast
+// as the PC's for the CARB drive once the drive-cycle monitor's screen is up
+// (its 600 s of running take under a minute), the car stopped when Test
+// 10.12 says so. A whole dynamic run passes and a later run finds it
+// complete; a section 11 left at Test 11.2 is taken up by a second run,
+// whose highway drive on the readiness monitor runs at thirty times the
+// PC's clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "tests/report/report_cases.h"
+#include "tests/sequences/fault_life.h"
 #include "tests/support/device_home.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/pty_kavel.h"
@@ -45,10 +48,10 @@ class DynamicBinaryTest : public ::testing::Test {
             << FileText(home_.Path() + "/kavel-sim.out");
     }
 
-    std::unique_ptr<PtyKavel> Start() {
+    // kavel on the car of the file `vehicle` (the compliant car unless named).
+    std::unique_ptr<PtyKavel> Start(const std::string &vehicle = KAVEL_SIM_VEHICLES "/compliant-car.json") {
         return std::make_unique<PtyKavel>(
-            home_.Path(), std::vector<std::string>{"KAVEL_SIM_VEHICLE=" KAVEL_SIM_VEHICLES "/compliant-car.json",
-                                                   "KAVEL_SIM_CONTROL=" + control_});
+            home_.Path(), std::vector<std::string>{"KAVEL_SIM_VEHICLE=" + vehicle, "KAVEL_SIM_CONTROL=" + control_});
     }
 
     // Answers `answer` once the screen shows `prompt`.
@@ -56,8 +59,14 @@ class DynamicBinaryTest : public ::testing::Test {
         ASSERT_TRUE(kavel.Expect(prompt, STEP_SECONDS)) << "waiting for: " << prompt << "\n" << kavel.Screen();
         kavel.Send(answer + "\r");
     }
+    // Once the screen shows `prompt`, the operator does `action` with kavel-sim, then presses Enter.
+    void Act(PtyKavel &kavel, const std::string &prompt, const std::vector<std::string> &action) {
+        ASSERT_TRUE(kavel.Expect(prompt, STEP_SECONDS)) << "waiting for: " << prompt << "\n" << kavel.Screen();
+        Sim(action);
+        kavel.Send("\r");
+    }
 
-    // Menu 2 and the questions about the compliant car.
+    // Menu 2 and the questions about the compliant car, then Test 10.1's key on.
     void Questions(PtyKavel &kavel) {
         for (const DialogueStep &s : Dialogue{{"(E to exit): ", "2"},
                                               {"(1981 to 2039): ", "2022"},
@@ -67,9 +76,37 @@ class DynamicBinaryTest : public ::testing::Test {
                                               {"(1 to 4)? ", "1"},
                                               {"(1 to 10)? ", "1"},
                                               {"(1 to 3)? ", "1"},
-                                              {"(Enter Yes or No):  ", "n"},
-                                              {"Turn key on without cranking or starting engine.", ""}})
+                                              {"(Enter Yes or No):  ", "n"}})
             Step(kavel, s.prompt, s.answer);
+        Act(kavel, "Turn key on without cranking or starting engine.", {"key", "on"});
+    }
+
+    // Section 10 from Test 10.8 on: the drive on the monitor, then the car
+    // stopped. The values of the total timer (the run time) as the screen
+    // showed them.
+    std::vector<int> Section10(PtyKavel &kavel) {
+        Step(kavel, "Pending DTCs have been cleared", "");
+        Act(kavel, "Turn ignition off (engine off) for 60 seconds.", {"key", "off"});
+        EXPECT_TRUE(kavel.Expect("Turn ignition to crank position and start engine.", STEP_SECONDS)) << kavel.Screen();
+        Sim({"engine", "start"});
+        Sim({"time-scale", "10"});
+        kavel.Send("\r");
+        EXPECT_TRUE(kavel.Expect("Press ESC to abort the Drive Cycle and fail the test", STEP_SECONDS)) << kavel.Screen();
+        const std::vector<int> shown = Drive(kavel);
+        EXPECT_TRUE(kavel.Expect("Stop the vehicle in a safe location without turning the ignition off.", STEP_SECONDS));
+        Sim({"idle", "600"});
+        Sim({"time-scale", "1"});
+        kavel.Send("\r");
+        return shown;
+    }
+
+    // Section 11 from Test 11.3 on: the key off and on, the pending-DTC note,
+    // then the statistics' comment.
+    void Section11EngineOff(PtyKavel &kavel) {
+        Act(kavel, "Pull over to a safe spot and turn the ignition off for at least 30 sec.", {"key", "off"});
+        Act(kavel, "Turn key on without cranking or starting engine.", {"key", "on"});
+        Step(kavel, "Pending DTCs have been cleared", "");
+        Step(kavel, "Type a comment", "");
     }
 
     // The drive on the monitor until kavel says to stop: the values of the
@@ -118,27 +155,18 @@ std::vector<std::string> Events(const std::vector<std::string> &lines) {
     return events;
 }
 
-TEST_F(DynamicBinaryTest, Section10DrivenThenResumedThenFoundComplete) {
+// The whole dynamic run, sections 10 and 11, to its verdict and exit code;
+// a second run finds the dynamic tests complete and leaves the log alone.
+TEST_F(DynamicBinaryTest, TheWholeDynamicRunThenFoundComplete) {
     auto first = Start();
     Questions(*first);
-    Step(*first, "Pending DTCs have been cleared", "");
-    Step(*first, "Turn ignition off (engine off) for 60 seconds.", "");
-    ASSERT_TRUE(first->Expect("Turn ignition to crank position and start engine.", STEP_SECONDS)) << first->Screen();
-    Sim({"engine", "start"});
-    Sim({"time-scale", "10"});
-    first->Send("\r");
-    ASSERT_TRUE(first->Expect("Press ESC to abort the Drive Cycle and fail the test", STEP_SECONDS)) << first->Screen();
-    const std::vector<int> shown = Drive(*first);
+    const std::vector<int> shown = Section10(*first);
     // The total timer counted the run time on, pass by pass, to 600 s.
     ASSERT_GE(shown.size(), 10u);
     for (size_t i = 1; i < shown.size(); i++) EXPECT_GT(shown[i], shown[i - 1]);
     EXPECT_GE(shown.back(), 600);
-    ASSERT_TRUE(first->Expect("Stop the vehicle in a safe location without turning the ignition off.", STEP_SECONDS));
-    Sim({"idle", "600"});
-    Sim({"time-scale", "1"});
-    first->Send("\r");
-    Step(*first, "Type a comment", "");  // the statistics
-    EXPECT_EQ(first->Wait(STEP_SECONDS), 2);  // section 11 is not built yet
+    Section11EngineOff(*first);
+    EXPECT_EQ(first->Wait(STEP_SECONDS), 0);
     EXPECT_EQ(first->Files(), kVinFiles);
     const std::string log = first->File(kVinLog);
     const std::vector<std::string> lines = LogLines(log);
@@ -147,8 +175,7 @@ TEST_F(DynamicBinaryTest, Section10DrivenThenResumedThenFoundComplete) {
                                      "INFORMATION: ECU 7E8 supports INF $8 IPT data",
                                      "INFORMATION: OBDCOND  120         121     ",
                                      "INFORMATION: IGNCTR   350         351     ", "RESULTS: **** Test 10.12 PASSED ****",
-                                     "RESULTS: **** Test 10.14 PASSED ****",
-                                     "RESULTS: Total number of FAILURES = 1."}),
+                                     "RESULTS: **** Test 10.14 PASSED ****"}),
               "");
     // The criteria met in order, the run time last; the car counted OBDCOND
     // with it, in the same pass or the one before.
@@ -159,41 +186,95 @@ TEST_F(DynamicBinaryTest, Section10DrivenThenResumedThenFoundComplete) {
     std::sort(events.begin() + 2, events.begin() + 4);
     EXPECT_EQ(std::vector<std::string>(events.begin() + 2, events.end()),
               (std::vector<std::string>{"OBDCOND DONE", "RUN TIME DONE", "OBDCOND TEST DONE"}));
+    // Section 11: every monitor complete and every counter advanced after the
+    // drive, the checks with the engine off passed.
+    std::vector<std::string> outline = Section11Outline(lines);
+    EXPECT_EQ(outline.size(), 28u);
+    for (int n = 1; n <= 12; n++)
+        EXPECT_NE(std::find(outline.begin(), outline.end(), "RESULTS: **** Test 11." + std::to_string(n) + " PASSED ****"),
+                  outline.end())
+            << n;
+    EXPECT_EQ(outline.back(), "RESULTS: **** All Kavel-3 Dynamic Tests PASSED ****");
+    EXPECT_EQ(MissingInOrder(lines, {"RESULTS: **** All Kavel-3 Dynamic Tests PASSED ****",
+                                     "RESULTS: Total number of FAILURES = 0."}),
+              "");
 
     Sim({"reset"});
     auto second = Start();
     std::ofstream(second->Folder() + "/" + kVinLog, std::ios::binary) << log;
+    const std::string results = first->File(kVinResults);
+    std::ofstream(second->Folder() + "/" + kVinResults, std::ios::binary) << results;
     Questions(*second);
+    // Enter once the prompt after the warning is up: a key typed earlier is
+    // emptied from the keyboard when the prompt starts.
+    ASSERT_TRUE(second->Expect("WARNING: Dynamic Tests have already been completed!", STEP_SECONDS)) << second->Screen();
+    Step(*second, "(Press Enter to continue):  ", "");
     Step(*second, "Type a comment", "");
-    EXPECT_EQ(second->Wait(STEP_SECONDS), 2);
+    EXPECT_EQ(second->Wait(STEP_SECONDS), 64);
+    EXPECT_EQ(second->Files(), kVinFiles);
+    EXPECT_EQ(second->File(kVinLog), log);
+    EXPECT_EQ(second->File(kVinResults), results);
+}
+
+// A section 11 left at Test 11.2 (the car's EVAP monitor needs more than the
+// CARB drive) ends the run INCOMPLETE with exit code 4; a second program run
+// continues the vehicle's log, ends section 10 after Test 10.3, has the
+// engine started and drives the highway on the readiness monitor to the end
+// of section 11.
+TEST_F(DynamicBinaryTest, Section11InterruptedAt11_2IsResumedByASecondRun) {
+    const std::string car = home_.Path() + "/late-evap-car.json";
+    std::ofstream(car, std::ios::binary) << CarJson(CAR_LATE_EVAP);
+    auto first = Start(car);
+    Questions(*first);
+    Section10(*first);
+    Step(*first, "Would you like to use the Kavel software as a monitor to view", "n");
+    Step(*first, "Type a comment", "");
+    EXPECT_EQ(first->Wait(STEP_SECONDS), 4);
+    EXPECT_NE(first->Screen().find("**** Test terminated by user, view 1KAVLSM25NC000042.log file ****"),
+              std::string::npos);
+    EXPECT_EQ(first->Files(), kVinFiles);
+    const std::string log = first->File(kVinLog);
+    EXPECT_EQ(MissingInOrder(LogLines(log), {"RESULTS: **** Test 11.1 PASSED ****",
+                                             "PROMPT: Would you like to use the Kavel software as a monitor to view",
+                                             "RESULTS: **** Test 11.2 INCOMPLETE ****",
+                                             "RESULTS: **** Kavel-3 Dynamic Test INCOMPLETE ****",
+                                             "RESULTS: **** Test terminated by user, view 1KAVLSM25NC000042.log file ****"}),
+              "");
+    Sim({"key", "off"});  // the operator goes home
+
+    auto second = Start(car);
+    std::ofstream(second->Folder() + "/" + kVinLog, std::ios::binary) << log;
+    Questions(*second);
+    Act(*second, "Turn ignition to crank position and start engine.", {"engine", "start"});
+    Step(*second, "Would you like to use the Kavel software as a monitor to view", "y");
+    ASSERT_TRUE(second->Expect(IM_MONITOR_SCREEN, STEP_SECONDS)) << second->Screen();
+    Sim({"time-scale", "30"});
+    Sim({"drive", "highway"});
+    ASSERT_TRUE(second->Expect("Pull over to a safe spot", STEP_SECONDS)) << second->Screen();
+    Sim({"time-scale", "1"});
+    Sim({"key", "off"});
+    second->Send("\r");
+    Act(*second, "Turn key on without cranking or starting engine.", {"key", "on"});
+    Step(*second, "Pending DTCs have been cleared", "");
+    Step(*second, "Type a comment", "");
+    EXPECT_EQ(second->Wait(STEP_SECONDS), 0);
     EXPECT_EQ(second->Files(), kVinFiles);
     const std::string continued = second->File(kVinLog);
     ASSERT_EQ(continued.substr(0, log.size()), log);
     const std::vector<std::string> added = LogLines(continued.substr(log.size()));
+    for (const std::string &l : added) EXPECT_EQ(l.find("Test 10.4"), std::string::npos) << l;
     EXPECT_EQ(MissingInOrder(added, {"", "****************************************************",
                                      "INFORMATION: **** LOG FILENAME 1KAVLSM25NC000042.log ****",
                                      "RESULTS: **** Test 10.3 PASSED ****",
-                                     "FAILURE: Test section 11 is not available in this version of kavel",
-                                     "RESULTS: Total number of FAILURES = 2."}),
+                                     "PROMPT: Turn ignition to crank position and start engine.",
+                                     "RESULTS: **** Test 11.1 PASSED ****",
+                                     "INFORMATION: On exit from Test 11.2 the following were the conditions:",
+                                     "INFORMATION: ECU ID: 7E8    Status: Done",
+                                     "INFORMATION: Evaporative Emissions      Complete",
+                                     "RESULTS: **** Test 11.2 PASSED ****", "RESULTS: **** Test 11.12 PASSED ****",
+                                     "RESULTS: **** All Kavel-3 Dynamic Tests PASSED ****",
+                                     "RESULTS: Total number of FAILURES = 0."}),
               "");
-
-    Sim({"reset"});
-    auto third = Start();
-    const std::string complete = continued + "+000010ms TEST: **** Test 11.11 (Clear DTCs (Service $04), Engine Off) ****\n" +
-                                 "+000250ms RESULTS: **** Test 11.11 PASSED ****\n\n";
-    std::ofstream(third->Folder() + "/" + kVinLog, std::ios::binary) << complete;
-    const std::string results = second->File(kVinResults);
-    std::ofstream(third->Folder() + "/" + kVinResults, std::ios::binary) << results;
-    Questions(*third);
-    // Enter once the prompt after the warning is up: a key typed earlier is
-    // emptied from the keyboard when the prompt starts.
-    ASSERT_TRUE(third->Expect("WARNING: Dynamic Tests have already been completed!", STEP_SECONDS)) << third->Screen();
-    Step(*third, "(Press Enter to continue):  ", "");
-    Step(*third, "Type a comment", "");
-    EXPECT_EQ(third->Wait(STEP_SECONDS), 64);
-    EXPECT_EQ(third->Files(), kVinFiles);
-    EXPECT_EQ(third->File(kVinLog), complete);
-    EXPECT_EQ(third->File(kVinResults), results);
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ TEST_F(ResultsFlowTest, TheDemoRunsUnattendedToItsVerdict) {
     std::string error;
     ASSERT_TRUE(LoadOperatorRules(KAVEL_DEMO_RULES, &error)) << error;
     const int code = kavel.Run();
-    EXPECT_EQ(code, FAIL) << kavel.console.Screen();
+    EXPECT_EQ(code, PASS) << kavel.console.Screen();
     EXPECT_EQ(kavel.console.AnswersLeft(), 0u);
     EXPECT_EQ(kavel.console.Screen().find("No operator rule"), std::string::npos);
     EXPECT_EQ(kavel.console.Screen().find("operator rule's"), std::string::npos);
@@ -292,7 +292,7 @@ TEST_F(ResultsFlowTest, TheDemoRunsUnattendedToItsVerdict) {
     EXPECT_EQ(RunOutline(kavel.Lines(DEMO_STATIC_LOG)), DemoStaticOutline());
     EXPECT_EQ(RunOutline(kavel.Lines(DEMO_DYNAMIC_LOG)), DemoDynamicOutline());
     EXPECT_EQ(DemoStatisticsProblems(kavel.Lines(DEMO_STATIC_LOG), 0, 1), "");
-    EXPECT_EQ(DemoStatisticsProblems(kavel.Lines(DEMO_DYNAMIC_LOG), 1, 2), "");
+    EXPECT_EQ(DemoStatisticsProblems(kavel.Lines(DEMO_DYNAMIC_LOG), 0, 2), "");
     EXPECT_EQ(Results(DEMO_STATIC_LOG, -1)["ended_by"], "continued to the dynamic tests");  // no exit code: kavel went on
     const json j = Results(DEMO_DYNAMIC_LOG, code);
     EXPECT_EQ(j["ended_by"], "verdict");

@@ -1,8 +1,9 @@
-// fault_life.cc - the operator of sections 5 to 9 on the simulated vehicle, its car, and the outline of its run
+// fault_life.cc - the operator of sections 5 to 11 on the simulated vehicle, its car, and the outline of its run
 #include "tests/sequences/fault_life.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -84,6 +85,72 @@ void OperateFault(ScriptedConsole &console, const std::vector<OperatorAction> &o
         console.KeyWhenShown(wait, 1200000);
 }
 
+const std::vector<OperatorAction> kDynamicOperator = {
+    {"Turn key on without cranking or starting engine.", "key on"},
+    {"Turn ignition off (engine off) for 60 seconds.", "key off; wait 60"},
+    {"Turn ignition to crank position and start engine.", "engine start"},
+    {"Stop the vehicle in a safe location without turning the ignition off.", "idle 600"},
+    {"Pull over to a safe spot and turn the ignition off for at least 30 sec.", "key off; wait 30"},
+};
+const char *const IM_MONITOR_SCREEN = "Press ESC to exit, a number to change ECU display, or F to FAIL";
+const char *const IM_MONITOR_DRIVE = "drive highway";
+
+void OperateDynamic(ScriptedConsole &console, const std::vector<OperatorAction> &own) {
+    std::vector<OperatorAction> rows = own;
+    rows.insert(rows.end(), kDynamicOperator.begin(), kDynamicOperator.end());
+    OperateFault(console, rows);
+    console.OnShown(IM_MONITOR_SCREEN, [] { DoOnVehicle(IM_MONITOR_DRIVE, ""); });
+}
+
+const Lines kDynamicQuestions = {"2", "2022", "2", "2", "1", "1", "1", "1", "n"};
+const Lines kSection10Answers = {"", "", "", "", ""};
+
+Lines Section11Outline(const Lines &lines) {
+    const auto from = std::find(lines.begin(), lines.end(), "TEST: **** Test 11.1 (Verify performance counters) ****");
+    auto to = from;
+    while (to != lines.end() && to->rfind("RESULTS: **** All Kavel-3 Dynamic", 0) != 0 &&
+           to->rfind("RESULTS: **** Kavel-3 Dynamic", 0) != 0)
+        ++to;
+    return Outline(Lines(from, to == lines.end() ? to : to + 1));
+}
+
+Lines PassedOutline11(const std::string &from, const std::string &to) {
+    static const Lines kPassed = {
+        "TEST: **** Test 11.1 (Verify performance counters) ****",
+        "RESULTS: **** Test 11.1 PASSED ****",
+        "TEST: **** Test 11.2 (Manufacture Specific Drive Cycle) ****",
+        "RESULTS: **** Test 11.2 PASSED ****",
+        "TEST: **** Test 11.3 (Turn engine off to allow drive cycle data to be collected without it changing during "
+        "data collection process.)) ****",
+        "PROMPT: Pull over to a safe spot and turn the ignition off for at least 30 sec.",
+        "PROMPT: Turn key on without cranking or starting engine.",
+        "RESULTS: **** Test 11.3 PASSED ****",
+        "TEST: **** Test 11.4 (Re-establish communication, ignition on, engine off) ****",
+        "RESULTS: **** Test 11.4 PASSED ****",
+        "TEST: **** Test 11.5 (Verify Diagnostic Data (Service $01), Engine Off) ****",
+        "RESULTS: **** Test 11.5 PASSED ****",
+        "TEST: **** Test 11.6 (Verify Monitor Test Results (Service $06), Engine Off) ****",
+        "RESULTS: **** Test 11.6 PASSED ****",
+        "TEST: **** Test 11.7 (Verify Vehicle Information (Sevice $09), Engine Off) ****",
+        "RESULTS: **** Test 11.7 PASSED ****",
+        "TEST: **** Test 11.8 (Verify Diagnostic Data (Service $01), Engine Off) ****",
+        "RESULTS: **** Test 11.8 PASSED ****",
+        "TEST: **** Test 11.9 (Verify DTCs (Service $03), Engine Off) ****",
+        "RESULTS: **** Test 11.9 PASSED ****",
+        "TEST: **** Test 11.10 (Verify Pending DTCs (Service $07), Engine Off) ****",
+        "PROMPT: Pending DTCs have been cleared",
+        "RESULTS: **** Test 11.10 PASSED ****",
+        "TEST: **** Test 11.11 (Clear DTCs (Service $04), Engine Off) ****",
+        "RESULTS: **** Test 11.11 PASSED ****",
+        "TEST: **** Test 11.12 (Verify Vehicle Information (Service $09), Engine Off) ****",
+        "RESULTS: **** Test 11.12 PASSED ****",
+    };
+    const std::string header = "TEST: **** Test " + from + " (", verdict = "RESULTS: **** Test " + to + " PASSED ****";
+    auto first = std::find_if(kPassed.begin(), kPassed.end(), [&](const std::string &l) { return l.rfind(header, 0) == 0; });
+    auto last = std::find(first, kPassed.end(), verdict);
+    return last == kPassed.end() ? Lines{} : Lines(first, last + 1);
+}
+
 namespace {
 
 json ReadVehicle(const std::string &file) {
@@ -129,6 +196,17 @@ std::string CarJson(CarVariant variant) {
         };
         break;
     }
+    case CAR_LATE_EVAP:
+        car["ecus"][0]["monitors"]["EVAP"] = "incomplete";
+        car["life"] = {{"monitor_runs", {{"EVAP", {{"run_s", 700}, {"speed_s", 400}, {"idle_s", 30}}}}}};
+        break;
+    case CAR_EVAP_NEVER:
+        car["life"] = {{"monitor_runs", {{"EVAP", "never"}}}};
+        break;
+    case CAR_AIR_COUNTERS:
+        car["ecus"][0]["ipt"][12] = 5;  // AIRCOMP
+        car["ecus"][0]["ipt"][13] = 10;  // AIRCOND
+        break;
     case CAR_COMPLIANT:
         break;
     }

@@ -476,8 +476,8 @@ TEST_F(FaultSectionsTest, ACanCarThroughTheFaultAndThePermanentCodeDriveCycle) {
          "INFORMATION: SO2SCOND1 = 110",
          "INFORMATION: SO2SCOMP2 = 0",
          "INFORMATION: SO2SCOND2 = 0",
-         "INFORMATION: AFRICOMP1 = 0",
-         "INFORMATION: AFRICOND1 = 0",
+         "INFORMATION: AFRICOMP1 = 90",  // the fuel system's monitor ran in ten of the cycles
+         "INFORMATION: AFRICOND1 = 110",
          "INFORMATION: AFRICOMP2 = 0",
          "INFORMATION: AFRICOND2 = 0",
          "INFORMATION: PFCOMP1   = 0",

@@ -89,11 +89,19 @@ constexpr DemoStep kDynamicSteps[] = {
     {"10.12", "(Complete CARB drive cycle)"},
     {"10.13", "(Verify Diagnostic Data (Service $01), Engine Running)"},
     {"10.14", "(Verify Vehicle Information (Service $09), Engine Running)"},
-};
-
-// What the dynamic log says after section 10 while section 11 is not built.
-const std::vector<std::string> kSection11Lines = {
-    "FAILURE: Test section 11 is not available in this version of kavel",
+    {"11.1", "(Verify performance counters)"},
+    {"11.2", "(Manufacture Specific Drive Cycle)"},
+    {"11.3", "(Turn engine off to allow drive cycle data to be collected without it changing during data collection "
+             "process.))"},
+    {"11.4", "(Re-establish communication, ignition on, engine off)"},
+    {"11.5", "(Verify Diagnostic Data (Service $01), Engine Off)"},
+    {"11.6", "(Verify Monitor Test Results (Service $06), Engine Off)"},
+    {"11.7", "(Verify Vehicle Information (Sevice $09), Engine Off)"},
+    {"11.8", "(Verify Diagnostic Data (Service $01), Engine Off)"},
+    {"11.9", "(Verify DTCs (Service $03), Engine Off)"},
+    {"11.10", "(Verify Pending DTCs (Service $07), Engine Off)"},
+    {"11.11", "(Clear DTCs (Service $04), Engine Off)"},
+    {"11.12", "(Verify Vehicle Information (Service $09), Engine Off)"},
 };
 
 template <size_t N>
@@ -158,9 +166,7 @@ std::vector<std::string> DemoStaticOutline() {
 std::vector<std::string> DemoDynamicOutline() {
     std::vector<std::string> out;
     AddSteps(&out, kDynamicSteps);
-    out.insert(out.end(), kSection11Lines.begin(), kSection11Lines.end());
-    out.push_back("RESULTS: **** Kavel-3 Dynamic Test FAILED ****");
-    out.push_back(std::string("RESULTS: **** Failures detected, view ") + DEMO_DYNAMIC_LOG + " file ****");
+    out.push_back("RESULTS: **** All Kavel-3 Dynamic Tests PASSED ****");
     return out;
 }
 

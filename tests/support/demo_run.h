@@ -10,8 +10,8 @@
 #include <vector>
 
 // The static log (sections 5 to 9, the permanent-code drive cycle included)
-// and the dynamic log (named after the VIN: section 10, then what section 11
-// writes) of the demo's run.
+// and the dynamic log (named after the VIN: sections 10 and 11) of the
+// demo's run.
 constexpr const char *DEMO_STATIC_LOG = "2022-Kavel-Demo-1.log";
 constexpr const char *DEMO_DYNAMIC_LOG = "1KAVLSM25NC000042.log";
 
@@ -20,8 +20,8 @@ constexpr const char *DEMO_DYNAMIC_LOG = "1KAVLSM25NC000042.log";
 // run part's verdict and the closing line, in order.
 std::vector<std::string> RunOutline(const std::vector<std::string> &lines);
 
-// The outline of the demo's static and dynamic log: every step passed, the
-// only FAILURE the one of the section not built yet.
+// The outline of the demo's static and dynamic log: every step passed, and
+// the run parts' verdicts.
 std::vector<std::string> DemoStaticOutline();
 std::vector<std::string> DemoDynamicOutline();
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sequences/buffers.h"
+#include "sequences/drive_cycle_monitor.h"
 #include "log/log.h"
 #include "obd/request.h"
 #include "obd/store.h"
@@ -36,9 +37,8 @@ int PrepareImMonitor() {
 }
 
 int RunImMonitor(int resumed, uint32_t engineStartTick) {
-    StopTesterPresent(1);
-    PlatformSleepMs(gInterRequestDelay);
+    PausePeriodicMessages(1);
     const int result = ImReadinessMonitor(resumed, engineStartTick);
-    StartTesterPresent();
+    ResumePeriodicMessages();
     return result;
 }
