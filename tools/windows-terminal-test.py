@@ -308,7 +308,9 @@ def wait_for_rows(rows):
 
 
 def monitor_probe(folder, wine, probe):
-    exit_file = os.path.join(folder, ".monitor-exit-code")
+    # Its own exit file: the name of the tmux server follows it, and a new
+    # server on a socket just killed (the drive-cycle monitor's) may not start.
+    exit_file = os.path.join(folder, ".monitor-probe-exit-code")
     start(folder, wine + [probe], exit_file)
     # The first pass shows its Test Status, then counts the ECUs done.
     wait_for("Test Status: Normal")
