@@ -45,6 +45,13 @@ bool ThreeCycleFault();
 // The fault the operator induces in Tests 6.1 and 9.8.
 extern const char *const INDUCE_FAULT_INSTRUCTION;
 
+// The note, in capitals, that ends most instructions to start the engine in
+// sections 6 to 9 (a literal, joined to the instruction's own text; the
+// instructions whose note begins "Note:" write theirs out).
+#define STOP_START_NOTE                                                              \
+    "NOTE: Some powertrain control systems have engine controls that can start and\n" \
+    "stop the engine without regard to ignition position.\n"
+
 // The expectation flags as the steps set them.
 void ExpectPendingDTC();          // gPendingDTCExpected := 1
 void ExpectNoPendingDTC();        // gPendingDTCExpected := 0

@@ -57,8 +57,7 @@ const TestStep kPermanentDriveCycle[] = {
                              "\n"
                              "Let idle for one minute or whatever time it takes to set a pending DTC.\n"
                              "\n"
-                             "NOTE: Some powertrain control systems have engine controls that can start and\n"
-                             "stop the engine without regard to ignition position.\n"),
+                             STOP_START_NOTE),
                  Instruction(kKeyOffKeepFailure),
                  If(ThreeCycleFault,
                     Instruction("Start engine or activate propulsion system for Hybrid/PHEV.\n"
@@ -66,16 +65,14 @@ const TestStep kPermanentDriveCycle[] = {
                                 "Let idle for one minute or whatever time it takes to set\n"
                                 "a confirmed DTC. The MIL may or may not illuminate on this driving cycle.\n"
                                 "\n"
-                                "NOTE: Some powertrain control systems have engine controls that can start and\n"
-                                "stop the engine without regard to ignition position.\n")),
+                                STOP_START_NOTE)),
                  If(ThreeCycleFault, Instruction(kKeyOffKeepFailure)),
                  Instruction("Start engine or activate propulsion system for Hybrid/PHEV.\n"
                              "\n"
                              "Let idle for one minute or whatever time it takes to set\n"
                              "a confirmed DTC and illuminate the MIL.\n"
                              "\n"
-                             "NOTE: Some powertrain control systems have engine controls that can start and\n"
-                             "stop the engine without regard to ignition position.\n"),
+                             STOP_START_NOTE),
                  Instruction("Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate\n"
                              "for the ECU, and keep failure present.\n"
                              "(This completes the driving cycle and allows permanent code to be set).\n"),
@@ -108,8 +105,7 @@ const TestStep kPermanentDriveCycle[] = {
                              "to run monitor and detect that there is no malfunction\n"
                              "(Monitor may have already run with engine off).\n"
                              "\n"
-                             "NOTE: Some powertrain control systems have engine controls that can start and\n"
-                             "stop the engine without regard to ignition position.\n"),
+                             STOP_START_NOTE),
                  Instruction("Turn ignition OFF (engine OFF) for 30 seconds or longer, as appropriate\n"
                              "for the ECU.\n"
                              "(This completes one driving cycle with no fault).\n"),
@@ -121,8 +117,7 @@ const TestStep kPermanentDriveCycle[] = {
                              "(This starts the second driving cycle; however, second driving cycle\n"
                              "will not be complete until key is turned off.)\n"
                              "\n"
-                             "NOTE: Some powertrain control systems have engine controls that can start and\n"
-                             "stop the engine without regard to ignition position.\n"),
+                             STOP_START_NOTE),
                  Engine(1)},
      .Spacing = 3},
     DetermineWithEngineRunning(17, kThenExpectPermanentDTC),

@@ -35,8 +35,7 @@ const TestStep kSection6[] = {
                              "\n"
                              "Let idle.\n"
                              "\n"
-                             "NOTE: Some powertrain control systems have engine controls that can start and\n"
-                             "stop the engine without regard to ignition position.\n"),
+                             STOP_START_NOTE),
                  Engine(1)}},
     DetermineWithEngineRunning(2),
     {.Number = 3, .Title = "(Verify Pending DTCs (Service $07), Engine Running)", .StateCheck = VerifyVehicleState,
@@ -52,8 +51,7 @@ const TestStep kSection6[] = {
                              "\n"
                              "Let idle for 1 minute or whatever time it takes to set a pending DTC.\n"
                              "\n"
-                             "NOTE: Some powertrain control systems have engine controls that can start and\n"
-                             "stop the engine without regard to ignition position.\n")},
+                             STOP_START_NOTE)},
      .When = ThreeCycleFault},
 };
 

@@ -22,8 +22,7 @@ const TestStep kSection7[] = {
                              "Let idle for 1 minute or whatever time it takes to set\n"
                              "a confirmed DTC and illuminate the MIL.\n"
                              "\n"
-                             "NOTE: Some powertrain control systems have engine controls that can start and\n"
-                             "stop the engine without regard to ignition position.\n"),
+                             STOP_START_NOTE),
                  Engine(1)}},
     DetermineWithEngineRunning(2),
     {.Number = 3, .Title = "(Verify Pending DTCs (Service $07), Engine Running)", .StateCheck = VerifyVehicleState,
